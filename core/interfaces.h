@@ -1,0 +1,101 @@
+#pragma once
+
+// The small interfaces through which the tasks reach the rest of the system.
+// The window implements them, so does the command line, so do the tests'
+// recording fakes. Nothing here depends on Qt.
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quarrow::core {
+
+/// The progress interface: seven operations that run on the main thread.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    /// A task is starting: lock the controls, show an indeterminate bar and the waiting text.
+    virtual void startProgress() = 0;
+    /// The task has reached percent (0 to 100).
+    virtual void updateProgress(double percent) = 0;
+    /// The task is at the step text (already localized).
+    virtual void updateStatus(const std::string& text) = 0;
+    /// The task has ended without a message: unlock the controls.
+    virtual void stopProgress() = 0;
+    /// The task has succeeded: show text, unlock the controls.
+    virtual void stopSuccess(const std::string& text) = 0;
+    /// Show text as an error, unlock the controls.
+    virtual void stopError(const std::string& text) = 0;
+    /// The task has failed: show text as an error, leave the tables and extract locked.
+    virtual void stopSevere(const std::string& text) = 0;
+};
+
+/// The window as the tasks see it: the progress interface plus the other main-thread work.
+/// Every operation runs on the main thread; tasks reach it through MainThread.
+class TaskWindow : public Progress {
+public:
+    /// Reloads every row of the playlist table.
+    virtual void reloadPlaylistTable() = 0;
+    /// Reloads every row of the artist table.
+    virtual void reloadArtistTable() = 0;
+    /// Returns whether the synchronize switch is on.
+    virtual bool isSynchronizeOn() = 0;
+    /// Asks where to save the exported library, seeded with a folder and a file name;
+    /// returns the chosen absolute path, or nullopt when the user cancels.
+    virtual std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) = 0;
+};
+
+/// Hands work from a task thread to the main thread, in the order handed over.
+class MainThread {
+public:
+    virtual ~MainThread() = default;
+    /// Runs work on the main thread and returns when it has run.
+    virtual void invokeBlocking(std::function<void()> work) = 0;
+    /// Queues work for the main thread and returns at once.
+    virtual void invokeQueued(std::function<void()> work) = 0;
+};
+
+/// The user's preferences store. Thread-safe; each read or write takes effect whole.
+/// Absent keys read as nullopt: readers form their defaults themselves.
+class Settings {
+public:
+    virtual ~Settings() = default;
+    [[nodiscard]] virtual std::optional<std::string> stringValue(std::string_view key) const = 0;
+    [[nodiscard]] virtual std::optional<bool> boolValue(std::string_view key) const = 0;
+    virtual void setString(std::string_view key, const std::string& value) = 0;
+    virtual void setBool(std::string_view key, bool value) = 0;
+    virtual void remove(std::string_view key) = 0;
+};
+
+inline constexpr std::string_view kSettingSourceLibrary = "SourceLibrary";
+inline constexpr std::string_view kSettingTargetLibrary = "TargetLibrary";
+inline constexpr std::string_view kSettingExportFolder = "ExportFolder";
+inline constexpr std::string_view kSettingSynchronize = "Synchronize";
+
+/// The localized string table, looked up by key at the moment of use, from any thread.
+class Texts {
+public:
+    virtual ~Texts() = default;
+    /// Returns the text of key; a key the table lacks gives the key itself.
+    [[nodiscard]] virtual std::string text(std::string_view key) const = 0;
+};
+
+/// Replaces %1, %2, ... in format with the arguments, as Qt Linguist texts expect.
+[[nodiscard]] std::string formatText(std::string_view format, std::initializer_list<std::string_view> arguments);
+
+/// The folders the defaults are formed from.
+struct Environment {
+    std::string homeFolder;   // the user's home folder
+    std::string musicFolder;  // the user's Music folder
+};
+
+/// Returns "SourceLibrary", or its default: <music>/iTunes/iTunes Library.xml.
+[[nodiscard]] std::string sourceLibraryPath(const Settings& settings, const Environment& environment);
+/// Returns "TargetLibrary", or its default: <home>/Desktop/Exported Library.xml.
+[[nodiscard]] std::string targetLibraryPath(const Settings& settings, const Environment& environment);
+/// Returns "ExportFolder", or its default: <home>/Desktop/Exported Music.
+[[nodiscard]] std::string exportFolderPath(const Settings& settings, const Environment& environment);
+
+}  // namespace quarrow::core

@@ -1,0 +1,1 @@
+#include "window/quarrow_app_delegate.h"
