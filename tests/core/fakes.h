@@ -1,0 +1,212 @@
+#pragma once
+
+// Test doubles for the interfaces through which the tasks reach the rest of the system.
+// RecordingWindow and InlineMainThread together record every call a task makes of the
+// window, in order, with whether the task waited for it.
+
+#include "core/app_state.h"
+#include "core/interfaces.h"
+#include "core/tasks.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow::test {
+
+/// Runs handed-over work at once on the calling thread and remembers how it was handed over.
+class InlineMainThread final : public core::MainThread {
+public:
+    /// How the work now running was handed over.
+    enum class Call { None, Blocking, Queued };
+
+    void invokeBlocking(std::function<void()> work) override { run(Call::Blocking, work); }
+    void invokeQueued(std::function<void()> work) override { run(Call::Queued, work); }
+
+    /// Returns how the work now running was handed over; None outside handed-over work.
+    [[nodiscard]] Call current() const { return m_current; }
+
+    int blockingCalls = 0;
+    int queuedCalls = 0;
+
+private:
+    void run(Call how, const std::function<void()>& work)
+    {
+        (how == Call::Blocking ? blockingCalls : queuedCalls)++;
+        const Call outer = m_current;
+        m_current = how;
+        work();
+        m_current = outer;
+    }
+    Call m_current = Call::None;
+};
+
+/// A TaskWindow that records each call as a line such as "updateProgress(10) wait",
+/// "stopProgress queued", or "updateStatus(x) direct" when a task skipped the main thread.
+class RecordingWindow final : public core::TaskWindow {
+public:
+    explicit RecordingWindow(const InlineMainThread& mainThread)
+        : m_mainThread(mainThread)
+    {
+    }
+
+    void startProgress() override { record("startProgress"); }
+    void updateProgress(double percent) override { record("updateProgress(" + number(percent) + ")"); }
+    void updateStatus(const std::string& text) override { record("updateStatus(" + text + ")"); }
+    void stopProgress() override { record("stopProgress"); }
+    void stopSuccess(const std::string& text) override { record("stopSuccess(" + text + ")"); }
+    void stopError(const std::string& text) override { record("stopError(" + text + ")"); }
+    void stopSevere(const std::string& text) override { record("stopSevere(" + text + ")"); }
+    void reloadPlaylistTable() override { record("reloadPlaylistTable"); }
+    void reloadArtistTable() override { record("reloadArtistTable"); }
+    bool isSynchronizeOn() override
+    {
+        record("isSynchronizeOn");
+        return synchronize;
+    }
+    std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override
+    {
+        record("runSavePanel(" + folder + ", " + fileName + ")");
+        return savePanelAnswer;
+    }
+
+    /// Every call so far, in order.
+    std::vector<std::string> calls;
+    /// Called after each call is recorded, with its line, to look at the state at that moment.
+    std::function<void(const std::string&)> onCall;
+    /// What isSynchronizeOn answers.
+    bool synchronize = false;
+    /// What runSavePanel answers; nullopt is a cancelled panel.
+    std::optional<std::string> savePanelAnswer;
+
+private:
+    static std::string number(double value)
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", value);
+        return buffer;
+    }
+    void record(std::string line)
+    {
+        switch (m_mainThread.current()) {
+        case InlineMainThread::Call::Blocking:
+            line += " wait";
+            break;
+        case InlineMainThread::Call::Queued:
+            line += " queued";
+            break;
+        case InlineMainThread::Call::None:
+            line += " direct";
+            break;
+        }
+        calls.push_back(line);
+        if (onCall) {
+            onCall(line);
+        }
+    }
+    const InlineMainThread& m_mainThread;
+};
+
+/// An in-memory settings store that also logs every write.
+class MemorySettings final : public core::Settings {
+public:
+    [[nodiscard]] std::optional<std::string> stringValue(std::string_view key) const override
+    {
+        const std::lock_guard lock(m_mutex);
+        if (auto found = strings.find(key); found != strings.end()) {
+            return found->second;
+        }
+        return std::nullopt;
+    }
+    [[nodiscard]] std::optional<bool> boolValue(std::string_view key) const override
+    {
+        const std::lock_guard lock(m_mutex);
+        if (auto found = booleans.find(key); found != booleans.end()) {
+            return found->second;
+        }
+        return std::nullopt;
+    }
+    void setString(std::string_view key, const std::string& value) override
+    {
+        const std::lock_guard lock(m_mutex);
+        booleans.erase(std::string(key));
+        strings.insert_or_assign(std::string(key), value);
+        writes.push_back("set " + std::string(key) + "=" + value);
+    }
+    void setBool(std::string_view key, bool value) override
+    {
+        const std::lock_guard lock(m_mutex);
+        strings.erase(std::string(key));
+        booleans.insert_or_assign(std::string(key), value);
+        writes.push_back("set " + std::string(key) + "=" + (value ? "true" : "false"));
+    }
+    void remove(std::string_view key) override
+    {
+        const std::lock_guard lock(m_mutex);
+        strings.erase(std::string(key));
+        booleans.erase(std::string(key));
+        writes.push_back("remove " + std::string(key));
+    }
+
+    std::map<std::string, std::string, std::less<>> strings;
+    std::map<std::string, bool, std::less<>> booleans;
+    /// Every write so far, as "set Key=value" or "remove Key".
+    std::vector<std::string> writes;
+
+private:
+    mutable std::mutex m_mutex;
+};
+
+/// A string table that answers each key with the key itself, or with a text given for it.
+class EchoTexts final : public core::Texts {
+public:
+    [[nodiscard]] std::string text(std::string_view key) const override
+    {
+        if (auto found = overrides.find(key); found != overrides.end()) {
+            return found->second;
+        }
+        return std::string(key);
+    }
+    std::map<std::string, std::string, std::less<>> overrides;
+};
+
+/// Everything a task needs, faked: build one, adjust it, then run a task on context().
+struct FakeHost {
+    core::AppState state;
+    InlineMainThread mainThread;
+    RecordingWindow window{mainThread};
+    MemorySettings settings;
+    EchoTexts texts;
+    core::Environment environment{"/nonexistent-home", "/nonexistent-home/Music"};
+    /// The number of pauses the task made.
+    int pauses = 0;
+    /// What the running-process check answers.
+    bool applicationRunning = false;
+    /// Every bundle identifier the task asked about.
+    std::vector<std::string> askedRunning;
+
+    core::TaskContext context()
+    {
+        return core::TaskContext{
+            .state = state,
+            .mainThread = mainThread,
+            .window = window,
+            .settings = settings,
+            .texts = texts,
+            .environment = environment,
+            .pause = [this] { ++pauses; },
+            .isApplicationRunning =
+                [this](std::string_view bundleIdentifier) {
+                    askedRunning.emplace_back(bundleIdentifier);
+                    return applicationRunning;
+                },
+        };
+    }
+};
+
+} // namespace quarrow::test
