@@ -1,1 +1,380 @@
-// placeholder: filled in by its owner
+#include "core/extract_task.h"
+
+#include "core/export_folder.h"
+#include "core/file_url.h"
+#include "library/lookups.h"
+#include "library/plist_writer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace quarrow::core {
+
+namespace fs = std::filesystem;
+using library::Value;
+
+namespace {
+
+/// A set that remembers the order of insertion, so every walk over it, and so the exported
+/// file, comes out the same from run to run.
+template <typename T>
+class OrderedSet {
+public:
+    void reserve(std::size_t count)
+    {
+        m_members.reserve(count);
+        m_order.reserve(count);
+    }
+    void insert(const T& member)
+    {
+        if (m_members.insert(member).second) {
+            m_order.push_back(member);
+        }
+    }
+    [[nodiscard]] bool contains(const T& member) const { return m_members.contains(member); }
+    [[nodiscard]] std::size_t size() const { return m_order.size(); }
+    [[nodiscard]] auto begin() const { return m_order.begin(); }
+    [[nodiscard]] auto end() const { return m_order.end(); }
+
+private:
+    std::unordered_set<T> m_members;
+    std::vector<T> m_order;
+};
+
+/// The selected tracks, as pairs of "Track ID" and "Persistent ID" put into two sets.
+struct Selection {
+    OrderedSet<std::int64_t> trackIds;
+    OrderedSet<std::string_view> persistentIds;
+
+    // A track lacking either identifier is passed over whole, so the two sets name the same tracks.
+    void add(Value track)
+    {
+        const std::optional<std::int64_t> trackId = library::getIdFromTrack(track);
+        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(track);
+        if (trackId && persistentId) {
+            trackIds.insert(*trackId);
+            persistentIds.insert(*persistentId);
+        }
+    }
+};
+
+class Extraction {
+public:
+    explicit Extraction(TaskContext& context)
+        : m_context(context), m_source(context.state.sourceLibrary()), m_target(context.state.targetLibrary())
+    {}
+
+    ExtractReport run();
+
+private:
+    // Progress reports: each waits for the main thread; status lines are followed by the pause.
+    void progress(double percent)
+    {
+        m_context.mainThread.invokeBlocking([this, percent] { m_context.window.updateProgress(percent); });
+    }
+    void status(std::string_view key)
+    {
+        const std::string text = m_context.texts.text(key);
+        m_context.mainThread.invokeBlocking([this, &text] { m_context.window.updateStatus(text); });
+        if (m_context.pause) {
+            m_context.pause();
+        }
+    }
+    bool isSynchronizeOn()
+    {
+        bool on = false;
+        m_context.mainThread.invokeBlocking([this, &on] { on = m_context.window.isSynchronizeOn(); });
+        return on;
+    }
+    void problem(std::string_view key, std::string_view argument)
+    {
+        m_problems.push_back(formatText(m_context.texts.text(key), {argument}));
+    }
+    std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
+
+    void selectPlaylists();
+    void selectArtists();
+    void buildMasterPlaylist();
+    void fillTracksFromSource();
+    void removeUnselectedCopies();
+    void decideWhatToCopy();
+    void copyFiles();
+    void save();
+    void fileTrack(std::int64_t trackId, Value track);
+
+    TaskContext& m_context;
+    const library::LibraryPtr m_source;
+    const library::LibraryPtr m_target;
+    library::DocumentBuilder m_builder;
+    library::MutableDictionary* m_tracks = nullptr;
+    library::MutableArray* m_playlists = nullptr;
+    library::MutableArray* m_artists = nullptr;
+    std::vector<std::string> m_problems;
+    Selection m_selection;
+    std::unordered_set<std::int64_t> m_filed;
+    std::vector<std::pair<std::int64_t, Value>> m_tracksToCopy;
+    std::string m_exportFolder;
+    std::string m_exportFolderUrl;
+};
+
+ExtractReport Extraction::run()
+{
+    m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
+    m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
+
+    // The exported document refers to track and playlist dictionaries of both libraries.
+    m_builder.retain(m_source);
+    m_builder.retain(m_target);
+    library::MutableDictionary& root = m_builder.root();
+    root.append("Major Version", Value::integer(1));
+    root.append("Minor Version", Value::integer(1));
+    root.append("Application Version", Value::string("10.5"));
+    if (isSynchronizeOn()) {
+        root.append("Music Folder", Value::string(m_builder.keep(m_exportFolderUrl)));
+    }
+    m_tracks = &m_builder.newDictionary();
+    m_playlists = &m_builder.newArray();
+    m_artists = &m_builder.newArray();
+    root.append("Tracks", m_tracks->value());
+    root.append("Playlists", m_playlists->value());
+    root.append("Artists", m_artists->value());
+
+    progress(10);
+    status("status.search_to_copy");
+    if (m_source) {
+        const std::size_t trackCount = m_source->root().find("Tracks").size();
+        m_selection.trackIds.reserve(trackCount);
+        m_selection.persistentIds.reserve(trackCount);
+    }
+    selectPlaylists();
+    selectArtists();
+
+    progress(25);
+    status("status.create_playlist");
+    buildMasterPlaylist();
+
+    const bool synchronizing = isSynchronizeOn();
+    progress(30);
+    if (!synchronizing) {
+        status("status.create_library");
+        fillTracksFromSource();
+    } else {
+        removeUnselectedCopies();
+        decideWhatToCopy();
+        copyFiles();
+    }
+    save();
+    return ExtractReport{std::move(m_problems)};
+}
+
+void Extraction::selectPlaylists()
+{
+    for (const SelectionRow& row : m_context.state.lists.playlists) {
+        if (!row.selected) {
+            continue;
+        }
+        const Value playlist = library::getPlaylistWithPersistentId(getPersistentIdFromPlaylist(row), m_source.get());
+        library::MutableDictionary& copy = m_builder.shallowCopy(playlist);
+        // The exported library has no folders: every copied playlist sits at the top.
+        copy.remove("Parent Persistent ID");
+        m_playlists->append(copy.value());
+        for (const Value item : copy.find("Playlist Items").elements()) {
+            // An item without a "Track ID", or naming no track, selects nothing.
+            m_selection.add(library::getTrackWithId(library::getIdFromTrack(item), m_source.get()));
+        }
+    }
+}
+
+void Extraction::selectArtists()
+{
+    // One pass over the tracks for all ticked artists together, matched by the names as read.
+    std::unordered_set<std::string_view> names;
+    for (const SelectionRow& row : m_context.state.lists.artists) {
+        if (row.selected) {
+            m_artists->append(Value::string(m_builder.keep(row.nameAsRead)));
+            names.insert(row.nameAsRead);
+        }
+    }
+    if (names.empty() || !m_source) {
+        return;
+    }
+    for (const library::Entry entry : m_source->root().find("Tracks").entries()) {
+        const std::optional<std::string_view> artist = entry.value.find("Artist").asString();
+        if (artist && names.contains(*artist)) {
+            m_selection.add(entry.value);
+        }
+    }
+}
+
+void Extraction::buildMasterPlaylist()
+{
+    library::MutableDictionary& master = m_builder.shallowCopy(library::getMasterPlaylistFromLibrary(m_source.get()));
+    library::MutableArray& items = m_builder.newArray();
+    for (const std::int64_t trackId : m_selection.trackIds) {
+        library::MutableDictionary& item = m_builder.newDictionary();
+        item.append("Track ID", Value::integer(trackId));
+        items.append(item.value());
+    }
+    master.set("Playlist Items", items.value());
+    m_playlists->append(master.value());
+}
+
+void Extraction::fileTrack(std::int64_t trackId, Value track)
+{
+    // Two selected tracks claiming one "Track ID" (only in a damaged library) get one entry.
+    if (m_filed.insert(trackId).second) {
+        m_tracks->append(trackKey(trackId), track);
+    }
+}
+
+void Extraction::fillTracksFromSource()
+{
+    for (const std::int64_t trackId : m_selection.trackIds) {
+        if (const Value track = library::getTrackWithId(trackId, m_source.get())) {
+            fileTrack(trackId, track);
+        }
+    }
+}
+
+void Extraction::removeUnselectedCopies()
+{
+    status("status.remove_unused");
+    if (!m_target) {
+        return;
+    }
+    for (const library::Entry entry : m_target->root().find("Tracks").entries()) {
+        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(entry.value);
+        if (persistentId && m_selection.persistentIds.contains(*persistentId)) {
+            continue;
+        }
+        const std::optional<std::string_view> location = entry.value.find("Location").asString();
+        if (!persistentId || !location || !isReachable(*location)) {
+            continue;
+        }
+        // Only a copy of ours in the current export folder goes; a file the target names
+        // elsewhere (the user's own library, a former export folder) stays.
+        const std::optional<fs::path> file = pathFromFileUrl(*location);
+        if (removeCopy(*file, m_exportFolder, *persistentId) == RemoveResult::Failed) {
+            problem("message.cant_remove", *location);
+        }
+    }
+}
+
+void Extraction::decideWhatToCopy()
+{
+    progress(40);
+    status("status.prepare_copy");
+    m_tracksToCopy.reserve(m_selection.persistentIds.size());
+    for (const std::string_view persistentId : m_selection.persistentIds) {
+        const Value sourceTrack = library::getTrackWithPersistentId(persistentId, m_source.get());
+        const std::optional<std::int64_t> trackId = library::getIdFromTrack(sourceTrack);
+        if (!trackId) {
+            continue;
+        }
+        const Value earlierTrack = library::getTrackWithPersistentId(persistentId, m_target.get());
+        const std::optional<std::string_view> earlierLocation = earlierTrack.find("Location").asString();
+        if (earlierLocation && isReachable(*earlierLocation)) {
+            fileTrack(*trackId, earlierTrack);
+        } else {
+            m_tracksToCopy.emplace_back(*trackId, sourceTrack);
+        }
+    }
+}
+
+void Extraction::copyFiles()
+{
+    progress(55);
+    status("status.copy_files");
+    std::error_code ignored;
+    fs::create_directories(m_exportFolder, ignored);
+
+    const std::string count = std::to_string(m_tracksToCopy.size());
+    const std::string format = m_context.texts.text("status.copy_file");
+    std::size_t position = 0;
+    bool copiedAny = false;
+    for (const auto& [trackId, sourceTrack] : m_tracksToCopy) {
+        ++position;
+        m_context.mainThread.invokeQueued(
+            [&window = m_context.window, text = formatText(format, {std::to_string(position), count})] {
+                window.updateStatus(text);
+            });
+
+        const std::optional<std::string_view> location = sourceTrack.find("Location").asString();
+        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(sourceTrack);
+        if (!location) {
+            // Nothing to copy from; the track's name tells the user which one.
+            const std::optional<std::string_view> name = sourceTrack.find("Name").asString();
+            problem("message.cant_copy", name ? *name : persistentId.value_or(""));
+            continue;
+        }
+        const std::optional<fs::path> sourceFile = pathFromFileUrl(*location);
+        const std::optional<std::string> copyName =
+            sourceFile ? copyNameFor(persistentId.value_or(""), *sourceFile) : std::nullopt;
+        if (!copyName) {
+            problem("message.cant_copy", *location);
+            continue;
+        }
+        const CopyResult result = copyIntoFolder(*sourceFile, m_exportFolder, *copyName);
+        if (result == CopyResult::Failed) {
+            problem("message.cant_copy", *location);
+            continue;
+        }
+        copiedAny = copiedAny || result == CopyResult::Copied;
+        library::MutableDictionary& track = m_builder.shallowCopy(sourceTrack);
+        track.set("Location", Value::string(m_builder.keep(m_exportFolderUrl + percentEncodePath(*copyName))));
+        fileTrack(trackId, track.value());
+    }
+    if (copiedAny) {
+        syncFolder(m_exportFolder);
+    }
+}
+
+void Extraction::save()
+{
+    progress(90);
+    status("status.write_library");
+
+    const fs::path targetPath = targetLibraryPath(m_context.settings, m_context.environment);
+    const std::string folder = targetPath.parent_path().string();
+    const std::string fileName = targetPath.filename().string();
+    std::optional<std::string> chosen;
+    m_context.mainThread.invokeBlocking(
+        [this, &chosen, &folder, &fileName] { chosen = m_context.window.runSavePanel(folder, fileName); });
+    if (!chosen) {
+        m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
+        return;
+    }
+    m_context.settings.setString(kSettingTargetLibrary, *chosen);
+
+    const library::LibraryPtr document = m_builder.finish();
+    if (library::writeLibrary(*document, *chosen)) {
+        const std::string text = m_context.texts.text("message.write_library_failed");
+        m_context.mainThread.invokeBlocking([this, &text] { m_context.window.stopSevere(text); });
+        return;
+    }
+    m_context.state.setTargetLibrary(document);
+    const std::string text =
+        m_context.texts.text(m_problems.empty() ? "message.extract_success" : "message.extract_problem");
+    m_context.mainThread.invokeBlocking([this, &text] { m_context.window.stopSuccess(text); });
+}
+
+}  // namespace
+
+ExtractReport runExtraction(TaskContext& context)
+{
+    return Extraction(context).run();
+}
+
+void threadExtract(TaskContext& context)
+{
+    (void)runExtraction(context);
+}
+
+}  // namespace quarrow::core

@@ -1,0 +1,22 @@
+#pragma once
+
+// The extraction task with what the command line needs beyond its ending call.
+
+#include "core/tasks.h"
+
+#include <string>
+#include <vector>
+
+namespace quarrow::core {
+
+/// What one extraction leaves besides its effects: the texts of the file operations that failed.
+struct ExtractReport {
+    /// One "message.cant_remove" or "message.cant_copy" text per failed removal or copy, in order.
+    std::vector<std::string> problems;
+};
+
+/// Runs the extraction exactly as threadExtract does (ending with exactly one outcome call) and
+/// returns its problems, which the window never shows and the command line prints.
+[[nodiscard]] ExtractReport runExtraction(TaskContext& context);
+
+}  // namespace quarrow::core
