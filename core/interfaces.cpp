@@ -52,7 +52,7 @@ std::string joinPath(std::string_view folder, std::string_view relative)
     return path;
 }
 
-} // namespace
+}  // namespace
 
 std::string sourceLibraryPath(const Settings& settings, const Environment& environment)
 {
@@ -78,4 +78,4 @@ std::string exportFolderPath(const Settings& settings, const Environment& enviro
     return joinPath(environment.homeFolder, "Desktop/Exported Music");
 }
 
-} // namespace quarrow::core
+}  // namespace quarrow::core

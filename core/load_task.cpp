@@ -1,1 +1,183 @@
-// placeholder: filled in by its owner
+#include "core/load_rows.h"
+#include "core/platform.h"
+#include "core/selection_order.h"
+#include "core/tasks.h"
+
+#include "library/lookups.h"
+#include "library/plist_reader.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+namespace quarrow::core {
+
+namespace {
+
+using library::Value;
+
+// A file the reader may open: a regular file, or a link to one. A named pipe or a device would
+// block the read or never end, so it counts as no library file.
+bool isRegularFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// What a source path holds, as the check before reading sees it.
+enum class SourceKind { Nothing, Folder, Other };
+
+SourceKind examineSource(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+        return SourceKind::Nothing;
+    }
+    return std::filesystem::is_directory(status) ? SourceKind::Folder : SourceKind::Other;
+}
+
+// The steps of threadLoad that talk to the window.
+class LoadRun {
+public:
+    explicit LoadRun(TaskContext& context) : m_context(context) {}
+
+    // Sends a progress value and a status line, each waited for, then pauses.
+    void report(double percent, std::string_view statusKey)
+    {
+        TaskWindow& window = m_context.window;
+        m_context.mainThread.invokeBlocking([&window, percent] { window.updateProgress(percent); });
+        const std::string status = m_context.texts.text(statusKey);
+        m_context.mainThread.invokeBlocking([&window, &status] { window.updateStatus(status); });
+        if (m_context.pause) {
+            m_context.pause();
+        }
+    }
+
+    // Sends the severe outcome and waits for it.
+    void fail(std::string_view messageKey)
+    {
+        TaskWindow& window = m_context.window;
+        const std::string message = m_context.texts.text(messageKey);
+        m_context.mainThread.invokeBlocking([&window, &message] { window.stopSevere(message); });
+    }
+
+private:
+    TaskContext& m_context;
+};
+
+}  // namespace
+
+std::vector<SelectionRow> buildPlaylistRows(const library::LibraryDocument& source,
+                                            const library::LibraryDocument* target)
+{
+    std::vector<SelectionRow> rows;
+    const Value playlists = source.root().find("Playlists");
+    rows.reserve(playlists.size());
+    for (const Value playlist : playlists.elements()) {
+        const std::optional<std::string_view> name = playlist.find("Name").asString();
+        if (!name || *name == "Library" || *name == "Music") {
+            continue;
+        }
+        // Without an id the row could be neither pre-ticked nor exported, so it is left out.
+        const std::optional<std::string_view> persistentId = library::getPersistentIdFromPlaylist(playlist);
+        if (!persistentId) {
+            continue;
+        }
+        SelectionRow& row = rows.emplace_back();
+        row.name = unescapeEntities(*name);
+        row.nameAsRead = std::string(*name);
+        row.playlistPersistentId = std::string(*persistentId);
+        row.selected = target != nullptr && library::isPlaylist(persistentId, target);
+    }
+    return rows;
+}
+
+std::vector<SelectionRow> buildArtistRows(const library::LibraryDocument& source,
+                                          const library::LibraryDocument* target)
+{
+    // One pass over the tracks; the views point into the source document, which outlives them.
+    const Value tracks = source.root().find("Tracks");
+    std::unordered_set<std::string_view> seen;
+    std::vector<std::string_view> names;
+    for (const library::Entry entry : tracks.entries()) {
+        const std::optional<std::string_view> artist = entry.value.find("Artist").asString();
+        if (artist && seen.insert(*artist).second) {
+            names.push_back(*artist);
+        }
+    }
+    std::vector<SelectionRow> rows;
+    rows.reserve(names.size());
+    for (const std::string_view name : names) {
+        SelectionRow& row = rows.emplace_back();
+        row.name = unescapeEntities(name);
+        row.nameAsRead = std::string(name);
+        row.selected = target != nullptr && library::isArtist(name, target);
+    }
+    return rows;
+}
+
+void threadLoad(TaskContext& context)
+{
+    AppState& state = context.state;
+    TaskWindow& window = context.window;
+    LoadRun run(context);
+
+    context.mainThread.invokeBlocking([&state, &window] {
+        // Swapped out rather than cleared, so the rows' memory goes back at once.
+        std::vector<SelectionRow>().swap(state.lists.playlists);
+        std::vector<SelectionRow>().swap(state.lists.artists);
+        window.reloadPlaylistTable();
+        window.reloadArtistTable();
+    });
+
+    run.report(10, "status.check_itunes");
+    if (context.isApplicationRunning && context.isApplicationRunning(kITunesBundleIdentifier)) {
+        run.fail("message.itunes_open");
+        return;
+    }
+
+    run.report(15, "status.check_folders");
+    const std::string sourcePath = sourceLibraryPath(context.settings, context.environment);
+    if (examineSource(sourcePath) != SourceKind::Other) {
+        run.fail("message.source_library_not_found");
+        return;
+    }
+
+    run.report(20, "status.read_source_library");
+    library::LibraryPtr source;
+    if (isRegularFile(sourcePath)) {
+        source = library::readLibrary(sourcePath).document;
+    }
+    state.setSourceLibrary(source);
+    if (!source) {
+        run.fail("message.read_source_library_failed");
+        return;
+    }
+
+    run.report(40, "status.read_target_library");
+    const std::string targetPath = targetLibraryPath(context.settings, context.environment);
+    library::LibraryPtr target;
+    if (isRegularFile(targetPath)) {
+        target = library::readLibrary(targetPath).document;
+    }
+    state.setTargetLibrary(target);
+
+    run.report(50, "status.collect_information");
+    std::vector<SelectionRow> playlists = buildPlaylistRows(*source, target.get());
+    sortRows(playlists);
+    std::vector<SelectionRow> artists = buildArtistRows(*source, target.get());
+    sortRows(artists);
+
+    context.mainThread.invokeBlocking([&state, &window, &playlists, &artists] {
+        state.lists.playlists.swap(playlists);
+        state.lists.artists.swap(artists);
+        window.reloadPlaylistTable();
+        window.reloadArtistTable();
+    });
+
+    context.mainThread.invokeQueued([&window] { window.stopProgress(); });
+}
+
+}  // namespace quarrow::core

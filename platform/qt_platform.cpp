@@ -24,14 +24,11 @@ QtSettings::QtSettings(SettingsAccess access)
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quarrow"),
                                              QStringLiteral("Quarrow")))
     , m_access(access)
-{
-}
+{}
 
 QtSettings::QtSettings(const QString& filePath, SettingsAccess access)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
-    , m_access(access)
-{
-}
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)), m_access(access)
+{}
 
 QtSettings::~QtSettings() = default;
 
@@ -166,4 +163,4 @@ bool installTranslators(QCoreApplication& application)
     return haveEnglish;
 }
 
-} // namespace quarrow::platform
+}  // namespace quarrow::platform

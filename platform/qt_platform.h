@@ -74,4 +74,4 @@ bool installTranslators(QCoreApplication& application);
 [[nodiscard]] QString toQString(std::string_view text);
 [[nodiscard]] std::string toStdString(const QString& text);
 
-} // namespace quarrow::platform
+}  // namespace quarrow::platform

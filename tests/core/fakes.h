@@ -50,10 +50,7 @@ private:
 /// "stopProgress queued", or "updateStatus(x) direct" when a task skipped the main thread.
 class RecordingWindow final : public core::TaskWindow {
 public:
-    explicit RecordingWindow(const InlineMainThread& mainThread)
-        : m_mainThread(mainThread)
-    {
-    }
+    explicit RecordingWindow(const InlineMainThread& mainThread) : m_mainThread(mainThread) {}
 
     void startProgress() override { record("startProgress"); }
     void updateProgress(double percent) override { record("updateProgress(" + number(percent) + ")"); }
@@ -209,4 +206,4 @@ struct FakeHost {
     }
 };
 
-} // namespace quarrow::test
+}  // namespace quarrow::test

@@ -1,0 +1,23 @@
+#pragma once
+
+// Building the rows of the two selection lists from a source library, pre-ticked from a target.
+
+#include "core/selection.h"
+#include "library/library_document.h"
+
+#include <vector>
+
+namespace quarrow::core {
+
+/// Returns a row for each source playlist with a "Name" other than exactly "Library" or "Music"
+/// and with a "Playlist Persistent ID", in "Playlists" order, ticked when target holds that id.
+/// A null target ticks nothing.
+[[nodiscard]] std::vector<SelectionRow> buildPlaylistRows(const library::LibraryDocument& source,
+                                                          const library::LibraryDocument* target);
+
+/// Returns a row for each distinct "Artist" string of the source's tracks, in order of first
+/// appearance, ticked when target's "Artists" holds the name as read. A null target ticks nothing.
+[[nodiscard]] std::vector<SelectionRow> buildArtistRows(const library::LibraryDocument& source,
+                                                        const library::LibraryDocument* target);
+
+}  // namespace quarrow::core

@@ -1,0 +1,23 @@
+#pragma once
+
+// The order of the selection lists, for the code that builds them.
+
+#include "core/selection.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow::core {
+
+/// Returns whether name left sorts before name right in the order of compareRowNames.
+[[nodiscard]] bool nameSortsBefore(std::string_view left, std::string_view right);
+
+/// Returns a key whose plain comparison gives the order of compareRowNames: the name
+/// case-folded and canonically decomposed, one code point per element.
+[[nodiscard]] std::u32string nameSortKey(std::string_view name);
+
+/// Sorts rows ascending by compareRowNames; rows whose names compare equal keep their order.
+void sortRows(std::vector<SelectionRow>& rows);
+
+}  // namespace quarrow::core
