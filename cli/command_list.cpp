@@ -1,5 +1,116 @@
+// quarrow-cli list: runs the loading task and prints both selection lists with their ticks.
+
+#include "cli/cli_host.h"
 #include "cli/commands.h"
 
+#include "core/selection.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
 namespace quarrow::cli {
-int runList(const QStringList&) { return 1; }
+
+namespace {
+
+void printText(const core::SelectionLists& lists)
+{
+    std::string out;
+    out += "Playlists (" + std::to_string(lists.playlists.size()) + "):\n";
+    for (const core::SelectionRow& row : lists.playlists) {
+        out += row.selected ? "  [x] " : "  [ ] ";
+        out += row.name;
+        out += "  (" + row.playlistPersistentId.value_or(std::string()) + ")\n";
+    }
+    out += "Artists (" + std::to_string(lists.artists.size()) + "):\n";
+    for (const core::SelectionRow& row : lists.artists) {
+        out += row.selected ? "  [x] " : "  [ ] ";
+        out += row.name;
+        out += '\n';
+    }
+    writeOut(out);
+}
+
+void printJson(const core::SelectionLists& lists)
+{
+    std::string out = "{\"playlists\":[";
+    bool first = true;
+    for (const core::SelectionRow& row : lists.playlists) {
+        out += first ? "" : ",";
+        first = false;
+        out += "{\"name\":" + jsonString(row.name) +
+               ",\"persistentId\":" + jsonString(row.playlistPersistentId.value_or(std::string())) +
+               ",\"selected\":" + (row.selected ? "true" : "false") + "}";
+    }
+    out += "],\"artists\":[";
+    first = true;
+    for (const core::SelectionRow& row : lists.artists) {
+        out += first ? "" : ",";
+        first = false;
+        out += "{\"name\":" + jsonString(row.name) + ",\"selected\":" + (row.selected ? "true" : "false") + "}";
+    }
+    out += "]}\n";
+    writeOut(out);
+}
+
+}  // namespace
+
+int runList(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Loads the source library and the last export, and prints the playlists and artists in list "
+                       "order with their ticks. Without --source or --target the stored settings name the files; "
+                       "the settings are only read, never written."));
+    parser.addHelpOption();
+    const QCommandLineOption sourceOption(QStringLiteral("source"), QStringLiteral("The source library file."),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption targetOption(
+        QStringLiteral("target"), QStringLiteral("The exported library of the last export."), QStringLiteral("FILE"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print the lists as JSON."));
+    const QCommandLineOption settingsOption(QStringLiteral("settings"),
+                                            QStringLiteral("Read the settings from this file instead of the "
+                                                           "application's store."),
+                                            QStringLiteral("FILE"));
+    const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not print status lines."));
+    parser.addOptions({sourceOption, targetOption, jsonOption, settingsOption, quietOption});
+    if (!parser.parse(arguments)) {
+        writeError("quarrow-cli list: " + platform::toStdString(parser.errorText()) + "\n");
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        writeOut(platform::toStdString(parser.helpText()));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        writeError("quarrow-cli list: unexpected argument '" +
+                   platform::toStdString(parser.positionalArguments().first()) + "'\n");
+        return 2;
+    }
+
+    std::unique_ptr<platform::QtSettings> settings = openSettings(parser.value(settingsOption));
+    // Given files stand in for the stored paths for this run only: the store is read-only.
+    if (parser.isSet(sourceOption)) {
+        settings->setString(core::kSettingSourceLibrary,
+                            platform::toStdString(QFileInfo(parser.value(sourceOption)).absoluteFilePath()));
+    }
+    if (parser.isSet(targetOption)) {
+        settings->setString(core::kSettingTargetLibrary,
+                            platform::toStdString(QFileInfo(parser.value(targetOption)).absoluteFilePath()));
+    }
+
+    CliHost host(std::move(settings), parser.isSet(quietOption) ? StatusLines::Hide : StatusLines::Show);
+    core::TaskContext context = host.context();
+    host.window.startProgress();
+    core::threadLoad(context);
+    if (host.window.exitStatus() != 0) {
+        return 1;
+    }
+    if (parser.isSet(jsonOption)) {
+        printJson(host.state.lists);
+    } else {
+        printText(host.state.lists);
+    }
+    return 0;
+}
+
 }  // namespace quarrow::cli

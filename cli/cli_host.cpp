@@ -1,0 +1,164 @@
+#include "cli/cli_host.h"
+
+#include "core/platform.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdio>
+
+namespace quarrow::cli {
+
+void writeOut(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void writeError(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+CliWindow::CliWindow(StatusLines statusLines) : m_statusLines(statusLines) {}
+
+void CliWindow::startProgress()
+{
+    m_outcome = Outcome::None;
+    m_outcomeText.clear();
+    m_percent = 0;
+}
+
+void CliWindow::updateProgress(double percent)
+{
+    m_percent = percent;
+}
+
+void CliWindow::updateStatus(const std::string& text)
+{
+    if (m_statusLines == StatusLines::Hide) {
+        return;
+    }
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "[%3d%%] ", static_cast<int>(std::lround(m_percent)));
+    writeError(prefix + text + "...\n");
+}
+
+void CliWindow::stopProgress()
+{
+    finish(Outcome::Progress, {});
+}
+
+void CliWindow::stopSuccess(const std::string& text)
+{
+    finish(Outcome::Success, text);
+    writeError(text + "\n");
+}
+
+void CliWindow::stopError(const std::string& text)
+{
+    finish(Outcome::Error, text);
+    writeError("quarrow-cli: " + text + "\n");
+}
+
+void CliWindow::stopSevere(const std::string& text)
+{
+    finish(Outcome::Severe, text);
+    writeError("quarrow-cli: " + text + "\n");
+}
+
+std::optional<std::string> CliWindow::runSavePanel(const std::string& folder, const std::string& fileName)
+{
+    savePanelRequests.emplace_back(folder, fileName);
+    return savePanelAnswer;
+}
+
+int CliWindow::exitStatus() const
+{
+    return (m_outcome == Outcome::Progress || m_outcome == Outcome::Success) ? 0 : 1;
+}
+
+void CliWindow::finish(Outcome outcome, const std::string& text)
+{
+    m_outcome = outcome;
+    m_outcomeText = text;
+}
+
+std::unique_ptr<platform::QtSettings> openSettings(const QString& settingsFile)
+{
+    if (settingsFile.isEmpty()) {
+        return std::make_unique<platform::QtSettings>(platform::SettingsAccess::ReadOnly);
+    }
+    return std::make_unique<platform::QtSettings>(QFileInfo(settingsFile).absoluteFilePath(),
+                                                  platform::SettingsAccess::ReadOnly);
+}
+
+CliHost::CliHost(std::unique_ptr<core::Settings> store, StatusLines statusLines)
+    : window(statusLines), settings(std::move(store)), environment(platform::userEnvironment())
+{
+    static bool translatorsInstalled = false;
+    if (!translatorsInstalled && QCoreApplication::instance() != nullptr) {
+        platform::installTranslators(*QCoreApplication::instance());
+        translatorsInstalled = true;
+    }
+}
+
+core::TaskContext CliHost::context()
+{
+    return core::TaskContext{
+        .state = state,
+        .mainThread = mainThread,
+        .window = window,
+        .settings = *settings,
+        .texts = texts,
+        .environment = environment,
+        .pause = [] {},
+        .isApplicationRunning =
+            [](std::string_view bundleIdentifier) { return core::isApplicationRunning(bundleIdentifier); },
+    };
+}
+
+std::string jsonString(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace quarrow::cli

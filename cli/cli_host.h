@@ -1,0 +1,110 @@
+#pragma once
+
+// What the command line puts behind the core's task interfaces: a main thread that runs
+// handed-over work at once, a window that writes status lines to stderr and records how the
+// task ended, and the settings, texts and folders a task context needs.
+
+#include "core/app_state.h"
+#include "core/interfaces.h"
+#include "core/tasks.h"
+#include "platform/qt_platform.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow::cli {
+
+/// The command line has no event loop: the task runs on the main thread, so handed-over
+/// work runs at once, in order, whether or not the caller would wait for it.
+class CliMainThread final : public core::MainThread {
+public:
+    void invokeBlocking(std::function<void()> work) override { work(); }
+    void invokeQueued(std::function<void()> work) override { work(); }
+};
+
+/// How a task ended.
+enum class Outcome {
+    None,      // no outcome call yet
+    Progress,  // stopProgress: ended without a message
+    Success,   // stopSuccess
+    Error,     // stopError
+    Severe     // stopSevere
+};
+
+/// Whether status lines are written.
+enum class StatusLines { Show, Hide };
+
+/// The window as a command sees it: status lines and outcome messages go to stderr; the
+/// synchronize switch and the save panel answer what the command was told.
+class CliWindow final : public core::TaskWindow {
+public:
+    explicit CliWindow(StatusLines statusLines = StatusLines::Show);
+
+    void startProgress() override;
+    void updateProgress(double percent) override;
+    void updateStatus(const std::string& text) override;
+    void stopProgress() override;
+    void stopSuccess(const std::string& text) override;
+    void stopError(const std::string& text) override;
+    void stopSevere(const std::string& text) override;
+    void reloadPlaylistTable() override {}
+    void reloadArtistTable() override {}
+    bool isSynchronizeOn() override { return synchronize; }
+    std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override;
+
+    /// Returns how the task ended.
+    [[nodiscard]] Outcome outcome() const { return m_outcome; }
+    /// Returns the text of the outcome call, empty for stopProgress.
+    [[nodiscard]] const std::string& outcomeText() const { return m_outcomeText; }
+    /// Returns 0 when the task ended with stopProgress or stopSuccess, 1 otherwise.
+    [[nodiscard]] int exitStatus() const;
+
+    /// What isSynchronizeOn answers.
+    bool synchronize = false;
+    /// What the save panel answers: the path to save to, or nullopt to cancel.
+    std::optional<std::string> savePanelAnswer;
+    /// The folder and file name of each save panel asked for, in order.
+    std::vector<std::pair<std::string, std::string>> savePanelRequests;
+
+private:
+    void finish(Outcome outcome, const std::string& text);
+
+    StatusLines m_statusLines;
+    double m_percent = 0;
+    Outcome m_outcome = Outcome::None;
+    std::string m_outcomeText;
+};
+
+/// Opens the settings for a command, read-only: the application's usual store, or the INI
+/// file settingsFile when it is not empty. Values set on it stay in this process.
+[[nodiscard]] std::unique_ptr<platform::QtSettings> openSettings(const QString& settingsFile);
+
+/// Everything a task run from the command line needs.
+struct CliHost {
+    /// Installs the translations once per process and takes the settings to use.
+    CliHost(std::unique_ptr<core::Settings> settings, StatusLines statusLines);
+
+    /// Returns a task context over this host: no pauses, the real running-process check.
+    [[nodiscard]] core::TaskContext context();
+
+    core::AppState state;
+    CliMainThread mainThread;
+    CliWindow window;
+    std::unique_ptr<core::Settings> settings;
+    platform::QtTexts texts;
+    core::Environment environment;
+};
+
+/// Returns text as a JSON string literal, quotes included.
+[[nodiscard]] std::string jsonString(std::string_view text);
+
+/// Writes UTF-8 text to stdout or stderr unchanged.
+void writeOut(std::string_view text);
+void writeError(std::string_view text);
+
+}  // namespace quarrow::cli
