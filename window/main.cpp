@@ -1,9 +1,50 @@
+// quarrow: the window.
+
+#include "platform/qt_platform.h"
+#include "window/launch_options.h"
 #include "window/quarrow_app_delegate.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+#include <QMainWindow>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quarrow"));
+    QApplication::setOrganizationName(QStringLiteral("Quarrow"));
+    QApplication::setApplicationVersion(QStringLiteral(QUARROW_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quarrow.Quarrow"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.quarrow.Quarrow")));
+
+    QCommandLineParser parser;
+    quarrow::window::addLaunchOptions(parser);
+    parser.process(application);
+    const quarrow::window::LaunchOptions options = quarrow::window::launchOptionsFrom(parser);
+
+    quarrow::platform::installTranslators(application);
+
+    std::unique_ptr<quarrow::platform::QtSettings> store =
+        options.settingsFile ? std::make_unique<quarrow::platform::QtSettings>(*options.settingsFile)
+                             : std::make_unique<quarrow::platform::QtSettings>();
+    quarrow::window::OverrideSettings settings(*store);
+    if (options.sourceLibrary) {
+        settings.setOverride(quarrow::core::kSettingSourceLibrary, options.sourceLibrary->toStdString());
+    }
+    if (options.targetLibrary) {
+        settings.setOverride(quarrow::core::kSettingTargetLibrary, options.targetLibrary->toStdString());
+    }
+    const quarrow::platform::QtTexts texts;
+
+    quarrow::window::QuarrowAppDelegate delegate(settings, texts, quarrow::platform::userEnvironment());
+    delegate.setChooseLibraryAtLaunch(options.chooseLibrary);
+    QObject::connect(&delegate, &quarrow::window::QuarrowAppDelegate::applicationShouldTerminate, &application,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!delegate.launch()) {
+        return 0;  // the user declined to choose a library: nothing was stored
+    }
+    return QApplication::exec();
 }

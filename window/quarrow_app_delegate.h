@@ -1,13 +1,197 @@
 #pragma once
 
+// The controller of Quarrow's window: it owns the libraries and the selection lists, answers
+// the two tables, runs the four commands and the start-up, and shows the tasks' progress.
+
+#include "core/app_state.h"
+#include "core/interfaces.h"
+#include "core/tasks.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QAbstractAnimation;
+class QCheckBox;
+class QDialog;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QMainWindow;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QWidget;
+
+namespace Ui {
+class MainWindow;
+}  // namespace Ui
 
 namespace quarrow::window {
 
-class QuarrowAppDelegate : public QObject {
+class CheckBoxDelegate;
+class QtMainThread;
+class SelectionTableModel;
+class WindowPresence;
+
+/// Reads the keyboard's modifier keys at launch.
+class ModifierKeys {
+public:
+    virtual ~ModifierKeys() = default;
+    /// Returns whether an Alt key is down now.
+    [[nodiscard]] virtual bool isAltDown() const = 0;
+};
+
+/// The modifier keys as the window system reports them.
+class SystemModifierKeys final : public ModifierKeys {
+public:
+    [[nodiscard]] bool isAltDown() const override;
+};
+
+/// Who runs the synchronize command: the user through the switch, or the program itself.
+enum class Sender { User, Program };
+
+class QuarrowAppDelegate : public QObject, public core::TaskWindow {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    /// Runs a dialog modally and returns its result; tests put in one that answers the dialog.
+    using DialogRunner = std::function<int(QDialog&)>;
+
+    /// settings and texts must outlive the delegate.
+    QuarrowAppDelegate(core::Settings& settings, const core::Texts& texts, core::Environment environment,
+                       QObject* parent = nullptr);
+    /// Waits for a running task, which skips all window work from the moment the window is gone.
+    ~QuarrowAppDelegate() override;
+    QuarrowAppDelegate(const QuarrowAppDelegate&) = delete;
+    QuarrowAppDelegate& operator=(const QuarrowAppDelegate&) = delete;
+
+    // The outlets: controls of the window, owned by it.
+    [[nodiscard]] QMainWindow* window() const { return m_window.get(); }
+    [[nodiscard]] QLabel* labelDescription() const;
+    [[nodiscard]] QPushButton* buttonRefresh() const;
+    [[nodiscard]] QPushButton* buttonExtract() const;
+    [[nodiscard]] QCheckBox* buttonSynchronize() const;
+    [[nodiscard]] QPushButton* buttonChooseFolder() const;
+    [[nodiscard]] QTabWidget* tabType() const;
+    [[nodiscard]] QTableView* tablePlaylist() const;
+    [[nodiscard]] CheckBoxDelegate* tablePlaylistRow() const { return m_tablePlaylistRow; }
+    [[nodiscard]] QTableView* tableArtist() const;
+    [[nodiscard]] CheckBoxDelegate* tableArtistRow() const { return m_tableArtistRow; }
+    [[nodiscard]] QProgressBar* progress() const;
+    [[nodiscard]] QLabel* status() const;
+
+    /// The libraries and the two lists.
+    [[nodiscard]] core::AppState& state() { return m_state; }
+
+    /// Replaces how the modifier keys are read at launch; keys must outlive the delegate.
+    void setModifierKeys(const ModifierKeys& keys) { m_modifierKeys = &keys; }
+    /// Asks for the source library at launch whatever the modifier keys say.
+    void setChooseLibraryAtLaunch(bool ask) { m_chooseLibraryAtLaunch = ask; }
+    /// Replaces how dialogs are run (modally, by default).
+    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    /// Replaces the pause after each status line (0.6 seconds, cut short when the window goes).
+    void setPause(std::function<void()> pause) { m_pause = std::move(pause); }
+    /// Replaces the check for a running process (by default the system's process list).
+    void setApplicationCheck(std::function<bool(std::string_view)> check) { m_isApplicationRunning = std::move(check); }
+
+    /// The start-up: the source-library question and the labelling. Returns false when the user
+    /// declined the question or cancelled the file choice, and the application is to end.
+    [[nodiscard]] bool applicationWillFinishLaunching();
+    /// The start-up after the window shows: the restored switch, the first tab and the first load.
+    void applicationDidFinishLaunching();
+    /// Both start-up steps with the window shown between them; false as applicationWillFinishLaunching.
+    [[nodiscard]] bool launch();
+
+    /// Returns whether a task thread is running.
+    [[nodiscard]] bool isTaskRunning() const { return m_taskRunning.load(); }
+
+    // The progress interface; main thread only.
+    void startProgress() override;
+    void updateProgress(double percent) override;
+    void updateStatus(const std::string& text) override;
+    void stopProgress() override;
+    void stopSuccess(const std::string& text) override;
+    void stopError(const std::string& text) override;
+    void stopSevere(const std::string& text) override;
+
+    // The rest of the tasks' window work; main thread only.
+    void reloadPlaylistTable() override;
+    void reloadArtistTable() override;
+    bool isSynchronizeOn() override;
+    std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override;
+
+    /// Locks the controls and loads the libraries on a thread of its own.
+    void actionRefresh();
+    /// Locks the controls and extracts the selection on a thread of its own.
+    void actionExtract();
+    /// Follows the switch's new state: animates, saves the mode and makes sure that an export
+    /// folder exists while it is on, else turns it off again. Only the user is asked to confirm.
+    void actionSynchronize(Sender sender);
+    /// Lets the user pick the export folder and saves it.
+    void actionChooseFolder();
+
+signals:
+    /// The window was closed: the application is to end.
+    void applicationShouldTerminate();
+    /// A task thread has ended (emitted on the main thread).
+    void taskEnded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    [[nodiscard]] QString text(const char* key) const;
+    void label();
+    void fitSynchronizeBox();
+    void setLocked(bool locked, std::size_t count);
+    void showSheet(bool critical, const char* titleKey, const std::string& message);
+    [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
+                                   const char* otherKey);
+    [[nodiscard]] std::optional<QString> chooseSourceLibrary();
+    [[nodiscard]] bool hasUsableExportFolder() const;
+    void animateSynchronize(bool on);
+    void startTask(void (*body)(core::TaskContext&));
+    void windowClosed();
+
+    core::Settings& m_settings;
+    const core::Texts& m_texts;
+    core::Environment m_environment;
+    core::AppState m_state;
+
+    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    SelectionTableModel* m_playlistModel = nullptr;
+    SelectionTableModel* m_artistModel = nullptr;
+    CheckBoxDelegate* m_tablePlaylistRow = nullptr;
+    CheckBoxDelegate* m_tableArtistRow = nullptr;
+    QGraphicsOpacityEffect* m_chooseFolderOpacity = nullptr;
+    QPointer<QAbstractAnimation> m_synchronizeAnimation;
+    // The switch's frame in the off state; both moves are measured from it.
+    QRect m_switchOffFrame;
+    // The six controls a task locks, in the order they are locked and unlocked.
+    std::vector<QWidget*> m_lockOrder;
+
+    SystemModifierKeys m_systemModifierKeys;
+    const ModifierKeys* m_modifierKeys = &m_systemModifierKeys;
+    bool m_chooseLibraryAtLaunch = false;
+    DialogRunner m_runDialog;
+
+    // The task threads hand their calls to this object; it lives until the last task has ended.
+    std::unique_ptr<QObject> m_handOff;
+    std::shared_ptr<WindowPresence> m_presence;
+    std::unique_ptr<QtMainThread> m_mainThread;
+    std::function<void()> m_pause;
+    std::function<bool(std::string_view)> m_isApplicationRunning;
+    std::atomic<bool> m_taskRunning{false};
+    std::thread m_task;
 };
 
 }  // namespace quarrow::window

@@ -1,0 +1,20 @@
+#pragma once
+
+// Draws each row of a selection table as a check box titled with the row's name, and lets a
+// click anywhere on the row, or the space key, toggle it.
+
+#include <QStyledItemDelegate>
+
+namespace quarrow::window {
+
+class CheckBoxDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+};
+
+}  // namespace quarrow::window
