@@ -1,0 +1,224 @@
+#include "core/export_folder.h"
+
+#include "extract_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quarrow::core {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Sandbox;
+
+using test::FileSizeLimit;
+const auto namesIn = test::namesOfFolder;
+
+TEST(ExportFolder, copyNamesArePersistentIdsWithTheSourceExtension)
+{
+    struct Case {
+        const char* name;
+        const char* persistentId;
+        const char* source;
+        std::optional<std::string> copyName;
+    };
+    const Case cases[] = {
+        {.name = "extension", .persistentId = "A1B2", .source = "/m/Song.mp3", .copyName = "A1B2.mp3"},
+        {.name = "upper-case extension kept", .persistentId = "A1B2", .source = "/m/Song.M4A", .copyName = "A1B2.M4A"},
+        {.name = "last extension only", .persistentId = "A1B2", .source = "/m/x.tar.flac", .copyName = "A1B2.flac"},
+        {.name = "no extension", .persistentId = "A1B2", .source = "/m/Song", .copyName = "A1B2"},
+        {.name = "dot in a folder name only", .persistentId = "A1B2", .source = "/m.d/Song", .copyName = "A1B2"},
+        {.name = "hidden file", .persistentId = "A1B2", .source = "/m/.song", .copyName = "A1B2"},
+        {.name = "trailing dot", .persistentId = "A1B2", .source = "/m/Song.", .copyName = "A1B2"},
+        {.name = "climbing out", .persistentId = "../../x", .source = "/m/a.mp3", .copyName = std::nullopt},
+        {.name = "slash", .persistentId = "a/b", .source = "/m/a.mp3", .copyName = std::nullopt},
+        {.name = "empty", .persistentId = "", .source = "/m/a.mp3", .copyName = std::nullopt},
+        {.name = "dot", .persistentId = ".", .source = "/m/a.mp3", .copyName = std::nullopt},
+        {.name = "dot dot", .persistentId = "..", .source = "/m/a", .copyName = std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(copyNameFor(c.persistentId, c.source), c.copyName);
+    }
+    EXPECT_FALSE(isSafeFileName(std::string_view("a\0b", 3)));
+    EXPECT_TRUE(isSafeFileName("...."));
+}
+
+TEST(ExportFolder, recognisesOnlyTheCopyNamesOfATrack)
+{
+    struct Case {
+        const char* fileName;
+        bool isCopy;
+    };
+    const Case cases[] = {
+        {"ABCD", true},       {"ABCD.mp3", true},  {"ABCD.M4A", true},   {"ABCD.", false},    {"ABCD.tar.gz", false},
+        {"ABCDE.mp3", false}, {"abcd.mp3", false}, {"XABCD.mp3", false}, {"Song.mp3", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        EXPECT_EQ(isCopyNameOf(c.fileName, "ABCD"), c.isCopy);
+    }
+    EXPECT_FALSE(isCopyNameOf("..", ".."));
+    EXPECT_FALSE(isCopyNameOf("", ""));
+}
+
+TEST(ExportFolder, removesOnlyCopiesDirectlyInsideTheExportFolder)
+{
+    Sandbox sandbox;
+    const fs::path folder = sandbox / "Exported Music";
+    fs::create_directories(folder / "sub");
+    fs::create_directories(folder / "ABCD.dir");
+    fs::create_directory_symlink(folder, sandbox / "link to export");
+
+    struct Case {
+        const char* name;
+        fs::path file;     // the file the target track's "Location" names
+        fs::path created;  // the file that is really there
+        RemoveResult result;
+    };
+    const Case cases[] = {
+        {"copy with extension", folder / "ABCD.mp3", folder / "ABCD.mp3", RemoveResult::Removed},
+        {"copy without extension", folder / "ABCD", folder / "ABCD", RemoveResult::Removed},
+        {"named through a link to the folder", sandbox / "link to export" / "ABCD.m4a", folder / "ABCD.m4a",
+         RemoveResult::Removed},
+        {"spelled with a detour", folder / "sub" / ".." / "ABCD.wav", folder / "ABCD.wav", RemoveResult::Removed},
+        {"the user's own file", sandbox / "Music" / "Artist" / "Song.mp3", sandbox / "Music" / "Artist" / "Song.mp3",
+         RemoveResult::NotACopy},
+        {"user's file named like a copy", sandbox / "Music" / "ABCD.mp3", sandbox / "Music" / "ABCD.mp3",
+         RemoveResult::NotACopy},
+        {"a former export folder", sandbox / "Old Export" / "ABCD.mp3", sandbox / "Old Export" / "ABCD.mp3",
+         RemoveResult::NotACopy},
+        {"in a subfolder", folder / "sub" / "ABCD.mp3", folder / "sub" / "ABCD.mp3", RemoveResult::NotACopy},
+        {"another track's name", folder / "EFGH.mp3", folder / "EFGH.mp3", RemoveResult::NotACopy},
+        {"another name", folder / "Song.mp3", folder / "Song.mp3", RemoveResult::NotACopy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(c.created, "audio");
+        EXPECT_EQ(removeCopy(c.file, folder, "ABCD"), c.result);
+        EXPECT_EQ(fs::exists(c.created), c.result != RemoveResult::Removed);
+        fs::remove(c.created);
+    }
+
+    SCOPED_TRACE("a folder named like a copy, and a persistent id that climbs out");
+    EXPECT_EQ(removeCopy(folder / "ABCD.dir", folder, "ABCD"), RemoveResult::NotACopy);
+    EXPECT_TRUE(fs::is_directory(folder / "ABCD.dir"));
+    test::writeFile(sandbox / "x", "keep");
+    EXPECT_EQ(removeCopy(folder / ".." / "x", folder / "sub", ".."), RemoveResult::NotACopy);
+    EXPECT_EQ(removeCopy(sandbox / "x", folder, "../x"), RemoveResult::NotACopy);
+    EXPECT_TRUE(fs::exists(sandbox / "x"));
+}
+
+TEST(ExportFolder, removingALinkLeavesWhatItPointsTo)
+{
+    Sandbox sandbox;
+    const fs::path folder = sandbox / "Exported Music";
+    test::writeFile(sandbox / "Music" / "Song.mp3", "user's audio");
+    fs::create_directories(folder);
+    fs::create_symlink(sandbox / "Music" / "Song.mp3", folder / "ABCD.mp3");
+    EXPECT_EQ(removeCopy(folder / "ABCD.mp3", folder, "ABCD"), RemoveResult::Removed);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "ABCD.mp3")));
+    EXPECT_EQ(test::readFile(sandbox / "Music" / "Song.mp3"), "user's audio");
+}
+
+TEST(ExportFolder, copiesWholeFilesUnderTheirName)
+{
+    Sandbox sandbox;
+    const fs::path folder = sandbox / "Exported Music";
+    fs::create_directories(folder);
+    const std::string small = test::audioBytes("small");
+    const std::string large = test::audioBytes("large", (std::size_t{3} << 20) + 17);  // beyond one buffer
+    test::writeFile(sandbox / "small.mp3", small);
+    test::writeFile(sandbox / "large.flac", large);
+    test::writeFile(sandbox / "empty.wav", "");
+    ::chmod((sandbox / "small.mp3").c_str(), 0640);
+
+    EXPECT_EQ(copyIntoFolder(sandbox / "small.mp3", folder, "A.mp3"), CopyResult::Copied);
+    EXPECT_EQ(copyIntoFolder(sandbox / "large.flac", folder, "B.flac"), CopyResult::Copied);
+    EXPECT_EQ(copyIntoFolder(sandbox / "empty.wav", folder, "C.wav"), CopyResult::Copied);
+    EXPECT_EQ(test::readFile(folder / "A.mp3"), small);
+    EXPECT_EQ(test::readFile(folder / "B.flac"), large);
+    EXPECT_EQ(test::readFile(folder / "C.wav"), "");
+    EXPECT_EQ(fs::status(folder / "A.mp3").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::last_write_time(folder / "A.mp3"), fs::last_write_time(sandbox / "small.mp3"));
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"A.mp3", "B.flac", "C.wav"}));
+}
+
+TEST(ExportFolder, aFileAlreadyThereIsTakenAsTheCopyAndNeverOverwritten)
+{
+    Sandbox sandbox;
+    const fs::path folder = sandbox / "Exported Music";
+    test::writeFile(folder / "A.mp3", "earlier copy");
+    test::writeFile(sandbox / "new.mp3", "changed since");
+    const auto inode = test::inodeOf(folder / "A.mp3");
+    EXPECT_EQ(copyIntoFolder(sandbox / "new.mp3", folder, "A.mp3"), CopyResult::AlreadyPresent);
+    EXPECT_EQ(test::readFile(folder / "A.mp3"), "earlier copy");
+    EXPECT_EQ(test::inodeOf(folder / "A.mp3"), inode);
+
+    SCOPED_TRACE("a folder or a dangling link under the name is no copy, and stays");
+    fs::create_directories(folder / "B.mp3");
+    EXPECT_EQ(copyIntoFolder(sandbox / "new.mp3", folder, "B.mp3"), CopyResult::Failed);
+    fs::create_symlink(sandbox / "gone.mp3", folder / "C.mp3");
+    EXPECT_EQ(copyIntoFolder(sandbox / "new.mp3", folder, "C.mp3"), CopyResult::Failed);
+    EXPECT_TRUE(fs::is_symlink(folder / "C.mp3"));
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"A.mp3", "B.mp3", "C.mp3"}));
+}
+
+TEST(ExportFolder, aFailedCopyLeavesNoFileBehind)
+{
+    Sandbox sandbox;
+    const fs::path folder = sandbox / "Exported Music";
+    fs::create_directories(folder);
+    fs::create_directories(sandbox / "a folder.mp3");
+    ASSERT_EQ(::mkfifo((sandbox / "pipe.mp3").c_str(), 0600), 0);
+    test::writeFile(sandbox / "fine.mp3", "audio");
+
+    struct Case {
+        const char* name;
+        fs::path source;
+        fs::path folder;
+        const char* copyName;
+    };
+    const Case cases[] = {
+        {"missing source", sandbox / "missing.mp3", folder, "A.mp3"},
+        {"a FIFO, which must not block the copy", sandbox / "pipe.mp3", folder, "A.mp3"},
+        {"a folder", sandbox / "a folder.mp3", folder, "A.mp3"},
+        {"a missing export folder", sandbox / "fine.mp3", sandbox / "missing folder", "A.mp3"},
+        {"a name that climbs out", sandbox / "fine.mp3", folder, "../A.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(copyIntoFolder(c.source, c.folder, c.copyName), CopyResult::Failed);
+        EXPECT_TRUE(namesIn(folder).empty());
+    }
+    EXPECT_FALSE(fs::exists(sandbox / "A.mp3"));
+}
+
+TEST(ExportFolder, aCopyThatFailsMidwayLeavesNoFileUnderTheCopyName)
+{
+    Sandbox sandbox;
+    const fs::path folder = sandbox / "Exported Music";
+    fs::create_directories(folder);
+    test::writeFile(sandbox / "big.mp3", test::audioBytes("big", 256 * 1024));
+    {
+        // Writes past 64 KiB fail, as on a full disk: the copy stops part of the way.
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_EQ(copyIntoFolder(sandbox / "big.mp3", folder, "A.mp3"), CopyResult::Failed);
+    }
+    EXPECT_TRUE(namesIn(folder).empty());
+    EXPECT_EQ(copyIntoFolder(sandbox / "big.mp3", folder, "A.mp3"), CopyResult::Copied);
+    EXPECT_EQ(fs::file_size(folder / "A.mp3"), 256u * 1024u);
+}
+
+}  // namespace
+}  // namespace quarrow::core

@@ -1,0 +1,362 @@
+// Synchronizing the export folder: which files are copied, which removed, and
+// that nothing outside the export folder and the chosen file is ever touched.
+
+#include "extract_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace quarrow::test {
+namespace {
+
+using library::Value;
+
+class ExtractSync : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        music = sandbox / "Music";
+        writeFile(music / "Alpha" / "One.mp3", audioBytes("one"));
+        writeFile(music / "Beta" / "Two Song.M4A", audioBytes("two"));
+        writeFile(music / "Alpha" / "Three", audioBytes("three"));
+        writeFile(music / "Gamma" / "Six.mp3", audioBytes("six"));
+        host.setSource(libraryText(
+            {
+                {.id = 1,
+                 .persistentId = "P1",
+                 .artist = "Alpha",
+                 .location = itunesUrl(music / "Alpha" / "One.mp3"),
+                 .name = "One"},
+                {.id = 2,
+                 .persistentId = "P2",
+                 .artist = "Beta",
+                 .location = itunesUrl(music / "Beta" / "Two Song.M4A"),
+                 .name = "Two"},
+                {.id = 3,
+                 .persistentId = "P3",
+                 .artist = "Alpha",
+                 .location = core::fileUrlForFile(music / "Alpha" / "Three"),
+                 .name = "Three"},
+                {.id = 4,
+                 .persistentId = "P4",
+                 .artist = "Gamma",
+                 .location = "http://radio.example.com/live.mp3",
+                 .name = "Stream"},
+                {.id = 5, .persistentId = "P5", .artist = "Gamma", .location = std::nullopt, .name = "Remote"},
+                {.id = 6,
+                 .persistentId = "../../x",
+                 .artist = "Gamma",
+                 .location = itunesUrl(music / "Gamma" / "Six.mp3"),
+                 .name = "Six"},
+            },
+            {
+                {.name = "Library", .persistentId = "MASTER", .items = {1, 2, 3, 4, 5, 6}, .master = true},
+                {.name = "Mix", .persistentId = "MIX", .items = {1, 2}},
+                {.name = "Other", .persistentId = "OTHER", .items = {3}},
+            }));
+        host.state.lists.playlists = {playlistRow("Mix", "MIX", true), playlistRow("Other", "OTHER", true)};
+        host.state.lists.artists = {artistRow("Alpha", false), artistRow("Beta", false), artistRow("Gamma", false)};
+        host.window.synchronize = true;
+        userFilesBefore = snapshot(music);
+    }
+
+    void TearDown() override { EXPECT_EQ(snapshot(music), userFilesBefore) << "the user's files must never change"; }
+
+    static std::string itunesUrl(const fs::path& path)
+    {
+        return "file://localhost" + core::percentEncodePath(path.string());
+    }
+
+    /// Every file under folder with its content.
+    static std::map<std::string, std::string> snapshot(const fs::path& folder)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
+                files[entry.path().string()] = readFile(entry.path());
+            }
+        }
+        return files;
+    }
+
+    /// Runs one extraction that must save, and returns the problems.
+    std::vector<std::string> extract()
+    {
+        std::vector<std::string> problems = host.extract();
+        EXPECT_EQ(host.endings().size(), 1u);
+        EXPECT_TRUE(host.endings().at(0).starts_with("stopSuccess(")) << host.endings().at(0);
+        return problems;
+    }
+
+    [[nodiscard]] Value exportedTracks() const { return host.state.targetLibrary()->root().find("Tracks"); }
+    [[nodiscard]] std::string locationOf(const char* key) const
+    {
+        return stringOf(exportedTracks().find(key).find("Location"));
+    }
+    [[nodiscard]] int copyLines() const
+    {
+        int lines = 0;
+        for (const std::string& call : host.window.calls) {
+            lines += call.starts_with("updateStatus(copy_file") ? 1 : 0;
+        }
+        return lines;
+    }
+
+    Sandbox sandbox;
+    ExtractHost host{sandbox};
+    fs::path music;
+    std::map<std::string, std::string> userFilesBefore;
+};
+
+TEST_F(ExtractSync, copiesTheSelectedTracksUnderTheirPersistentIds)
+{
+    EXPECT_TRUE(extract().empty());
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_success) wait"});
+    const std::string folderUrl = core::fileUrlForDirectory(host.exportFolder);
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A", "P3"}));
+    EXPECT_EQ(readFile(host.exportFolder / "P2.M4A"), audioBytes("two"));
+
+    const Value root = host.state.targetLibrary()->root();
+    EXPECT_EQ(keysOf(root), (std::vector<std::string>{"Major Version", "Minor Version", "Application Version",
+                                                      "Music Folder", "Tracks", "Playlists", "Artists"}));
+    EXPECT_EQ(stringOf(root.find("Music Folder")), folderUrl);
+    EXPECT_TRUE(folderUrl.ends_with("/Exported%20Music/"));
+    EXPECT_EQ(keysOf(exportedTracks()), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(locationOf("2"), folderUrl + "P2.M4A");
+    EXPECT_EQ(core::pathFromFileUrl(locationOf("1")), host.exportFolder / "P1.mp3");
+    // The entry is a copy of the source's track with only "Location" changed.
+    const Value sourceTrack = host.state.sourceLibrary()->root().find("Tracks").find("2");
+    EXPECT_EQ(keysOf(exportedTracks().find("2")), keysOf(sourceTrack));
+    EXPECT_TRUE(library::deepEqual(exportedTracks().find("2").find("Name"), sourceTrack.find("Name")));
+    EXPECT_FALSE(library::deepEqual(exportedTracks().find("2"), sourceTrack));
+
+    const std::vector<std::string> expected = {
+        "isSynchronizeOn wait",
+        "updateProgress(10) wait",
+        "updateStatus(status.search_to_copy) wait",
+        "updateProgress(25) wait",
+        "updateStatus(status.create_playlist) wait",
+        "isSynchronizeOn wait",
+        "updateProgress(30) wait",
+        "updateStatus(status.remove_unused) wait",
+        "updateProgress(40) wait",
+        "updateStatus(status.prepare_copy) wait",
+        "updateProgress(55) wait",
+        "updateStatus(status.copy_files) wait",
+        "updateStatus(copy_file 1 3) queued",
+        "updateStatus(copy_file 2 3) queued",
+        "updateStatus(copy_file 3 3) queued",
+        "updateProgress(90) wait",
+        "updateStatus(status.write_library) wait",
+        "runSavePanel(" + (sandbox / "home" / "Desktop").string() + ", Exported Library.xml) wait",
+        "stopSuccess(message.extract_success) wait",
+    };
+    EXPECT_EQ(host.window.calls, expected);
+    EXPECT_EQ(host.pauses, 6);
+}
+
+TEST_F(ExtractSync, aSecondRunCopiesAndRemovesNothing)
+{
+    ASSERT_TRUE(extract().empty());
+    std::map<std::string, std::uint64_t> inodes;
+    for (const std::string& name : namesOfFolder(host.exportFolder)) {
+        inodes[name] = inodeOf(host.exportFolder / name);
+    }
+    const library::LibraryPtr first = host.state.targetLibrary();
+
+    struct Case {
+        const char* name;
+        library::LibraryPtr target;
+    };
+    const Case cases[] = {
+        {"the first run's document in memory", first},
+        {"the first run's file, read back as the next load does", library::readLibrary(host.output).document},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.target);
+        host.state.setTargetLibrary(c.target);
+        EXPECT_TRUE(extract().empty());
+        EXPECT_EQ(copyLines(), 0);
+        for (const auto& [name, inode] : inodes) {
+            EXPECT_EQ(inodeOf(host.exportFolder / name), inode) << name;
+        }
+        EXPECT_EQ(namesOfFolder(host.exportFolder).size(), inodes.size());
+        EXPECT_EQ(keysOf(exportedTracks()), keysOf(first->root().find("Tracks")));
+        EXPECT_TRUE(library::deepEqual(exportedTracks(), first->root().find("Tracks")));
+    }
+}
+
+TEST_F(ExtractSync, theCopiesOfAnUntickedPlaylistGoUnlessAnotherRowSelectsThem)
+{
+    host.state.lists.artists.at(1).selected = true;  // Beta: track 2, also in Mix
+    ASSERT_TRUE(extract().empty());
+    const auto keptInode = inodeOf(host.exportFolder / "P2.M4A");
+
+    host.state.lists.playlists.at(0).selected = false;  // Mix: tracks 1 and 2
+    EXPECT_TRUE(extract().empty());
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P2.M4A", "P3"}));
+    EXPECT_EQ(inodeOf(host.exportFolder / "P2.M4A"), keptInode);
+    EXPECT_EQ(keysOf(exportedTracks()), (std::vector<std::string>{"3", "2"}));
+    EXPECT_EQ(copyLines(), 0);
+
+    SCOPED_TRACE("a file the user put into the export folder stays");
+    writeFile(host.exportFolder / "notes.txt", "mine");
+    host.state.lists.playlists.at(1).selected = false;
+    host.state.lists.artists.at(1).selected = false;
+    EXPECT_TRUE(extract().empty());
+    EXPECT_EQ(namesOfFolder(host.exportFolder), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(exportedTracks().size(), 0u);
+}
+
+TEST_F(ExtractSync, aTargetWrittenWithoutSynchronizingNeverLosesTheUsersFiles)
+{
+    host.window.synchronize = false;
+    ASSERT_TRUE(extract().empty());
+    EXPECT_EQ(locationOf("1"), itunesUrl(music / "Alpha" / "One.mp3"));
+
+    SCOPED_TRACE("synchronizing with everything unticked removes nothing of the user's");
+    host.window.synchronize = true;
+    const library::LibraryPtr plainTarget = host.state.targetLibrary();
+    host.state.lists.playlists.at(0).selected = false;
+    host.state.lists.playlists.at(1).selected = false;
+    EXPECT_TRUE(extract().empty());
+    EXPECT_EQ(exportedTracks().size(), 0u);  // TearDown checks that every file in Music is still there
+
+    SCOPED_TRACE("selected tracks whose files are reachable are taken over where they are");
+    host.state.setTargetLibrary(plainTarget);
+    host.state.lists.playlists.at(0).selected = true;
+    EXPECT_TRUE(extract().empty());
+    EXPECT_EQ(copyLines(), 0);
+    EXPECT_EQ(locationOf("2"), itunesUrl(music / "Beta" / "Two Song.M4A"));
+    EXPECT_TRUE(namesOfFolder(host.exportFolder).empty());
+}
+
+TEST_F(ExtractSync, copiesInAFormerExportFolderStayAndServeAgain)
+{
+    ASSERT_TRUE(extract().empty());
+    const fs::path former = host.exportFolder;
+    host.exportFolder = sandbox / "Stick" / "New Export";
+    host.settings.strings["ExportFolder"] = host.exportFolder.string();
+
+    // Other (track 3) unticked, Beta's track 2 kept, Alpha's track 1 too, and a new artist's track.
+    writeFile(music / "Delta" / "Seven.flac", audioBytes("seven"));
+    host.setSource(libraryText(
+        {
+            {.id = 1, .persistentId = "P1", .artist = "Alpha", .location = itunesUrl(music / "Alpha" / "One.mp3")},
+            {.id = 2, .persistentId = "P2", .artist = "Beta", .location = itunesUrl(music / "Beta" / "Two Song.M4A")},
+            {.id = 3, .persistentId = "P3", .artist = "Alpha", .location = itunesUrl(music / "Alpha" / "Three")},
+            {.id = 7, .persistentId = "P7", .artist = "Delta", .location = itunesUrl(music / "Delta" / "Seven.flac")},
+        },
+        {
+            {.name = "Library", .persistentId = "MASTER", .items = {1, 2, 3, 7}, .master = true},
+            {.name = "Mix", .persistentId = "MIX", .items = {1, 2}},
+            {.name = "Other", .persistentId = "OTHER", .items = {3}},
+        }));
+    userFilesBefore = snapshot(music);
+    host.state.lists.playlists.at(1).selected = false;
+    host.state.lists.artists = {artistRow("Delta", true)};
+    EXPECT_TRUE(extract().empty());
+    EXPECT_EQ(namesOfFolder(former), (std::vector<std::string>{"P1.mp3", "P2.M4A", "P3"}));
+    EXPECT_EQ(namesOfFolder(host.exportFolder), std::vector<std::string>{"P7.flac"});
+    EXPECT_EQ(core::pathFromFileUrl(locationOf("1")), former / "P1.mp3");
+    EXPECT_EQ(core::pathFromFileUrl(locationOf("7")), host.exportFolder / "P7.flac");
+}
+
+TEST_F(ExtractSync, tracksThatCannotBeCopiedAreReportedAndLeftOut)
+{
+    // Gamma: a stream, a track without "Location" and one whose persistent id climbs out.
+    host.state.lists.playlists.at(1).selected = false;
+    host.state.lists.artists.at(2).selected = true;
+    const std::vector<std::string> problems = extract();
+    EXPECT_EQ(problems, (std::vector<std::string>{"cant_copy http://radio.example.com/live.mp3", "cant_copy Remote",
+                                                  "cant_copy " + itunesUrl(music / "Gamma" / "Six.mp3")}));
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
+    EXPECT_EQ(keysOf(exportedTracks()), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}));
+    EXPECT_EQ(namesOfFolder(sandbox.root()),
+              (std::vector<std::string>{"Exported Library.xml", "Exported Music", "Music"}));
+    EXPECT_FALSE(fs::exists(sandbox.root().parent_path() / "x"));
+    EXPECT_FALSE(fs::exists(sandbox.root().parent_path() / "x.mp3"));
+    // The playlists still list every selected track.
+    const Value master = *std::next(host.state.targetLibrary()->root().find("Playlists").elements().begin());
+    EXPECT_EQ(itemIds(master), (std::vector<std::int64_t>{1, 2, 4, 5, 6}));
+}
+
+TEST_F(ExtractSync, aCopyThatFailsLeavesNoFileUnderItsNameAndTheRestGoesOn)
+{
+    // Track 1 is larger than the disk allows; track 2 is fine; track 3's file is a FIFO.
+    writeFile(music / "Alpha" / "One.mp3", audioBytes("one", 1 << 20));
+    fs::remove(music / "Alpha" / "Three");
+    ASSERT_EQ(::mkfifo((music / "Alpha" / "Three").c_str(), 0600), 0);
+    userFilesBefore = snapshot(music);
+    std::vector<std::string> problems;
+    {
+        FileSizeLimit limit(512 * 1024);
+        problems = extract();
+    }
+    EXPECT_EQ(problems, (std::vector<std::string>{"cant_copy " + itunesUrl(music / "Alpha" / "One.mp3"),
+                                                  "cant_copy " + core::fileUrlForFile(music / "Alpha" / "Three")}));
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
+    EXPECT_EQ(namesOfFolder(host.exportFolder), std::vector<std::string>{"P2.M4A"});
+    EXPECT_EQ(keysOf(exportedTracks()), std::vector<std::string>{"2"});
+
+    SCOPED_TRACE("the next run copies what failed");
+    fs::remove(music / "Alpha" / "Three");
+    writeFile(music / "Alpha" / "Three", audioBytes("three"));
+    userFilesBefore = snapshot(music);
+    EXPECT_TRUE(extract().empty());
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A", "P3"}));
+    EXPECT_EQ(fs::file_size(host.exportFolder / "P1.mp3"), std::uintmax_t{1} << 20);
+}
+
+TEST_F(ExtractSync, aFileAlreadyUnderTheCopyNameIsTakenAsIs)
+{
+    writeFile(host.exportFolder / "P1.mp3", "copied long ago");
+    const auto inode = inodeOf(host.exportFolder / "P1.mp3");
+    EXPECT_TRUE(extract().empty());
+    EXPECT_EQ(readFile(host.exportFolder / "P1.mp3"), "copied long ago");
+    EXPECT_EQ(inodeOf(host.exportFolder / "P1.mp3"), inode);
+    EXPECT_EQ(core::pathFromFileUrl(locationOf("1")), host.exportFolder / "P1.mp3");
+    EXPECT_EQ(copyLines(), 3);
+}
+
+TEST_F(ExtractSync, aMissingExportFolderIsCreatedAndAnUnusableOneFailsEachCopy)
+{
+    host.exportFolder = sandbox / "Stick" / "deep" / "Exported Music";
+    host.settings.strings["ExportFolder"] = host.exportFolder.string();
+    EXPECT_TRUE(extract().empty());
+    EXPECT_EQ(namesOfFolder(host.exportFolder).size(), 3u);
+
+    SCOPED_TRACE("a file where the folder should be");
+    writeFile(sandbox / "not a folder", "x");
+    host.settings.strings["ExportFolder"] = (sandbox / "not a folder").string();
+    host.state.setTargetLibrary(nullptr);
+    EXPECT_EQ(extract().size(), 3u);
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
+    EXPECT_EQ(readFile(sandbox / "not a folder"), "x");
+}
+
+TEST_F(ExtractSync, aCancelledSaveKeepsTheFolderChangesButWritesNothing)
+{
+    ASSERT_TRUE(extract().empty());
+    const library::LibraryPtr first = host.state.targetLibrary();
+    const std::string firstFile = readFile(host.output);
+    host.state.lists.playlists.at(1).selected = false;
+    host.window.savePanelAnswer = std::nullopt;
+    host.settings.writes.clear();
+    EXPECT_TRUE(host.extract().empty());
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopProgress wait"});
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}));
+    EXPECT_EQ(readFile(host.output), firstFile);
+    EXPECT_EQ(host.state.targetLibrary(), first);
+    EXPECT_TRUE(host.settings.writes.empty());
+}
+
+}  // namespace
+}  // namespace quarrow::test
