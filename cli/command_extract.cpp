@@ -1,6 +1,235 @@
+// quarrow-cli extract and resync: load as the window does, tick rows, extract.
+
+#include "cli/cli_host.h"
 #include "cli/commands.h"
 
+#include "core/extract_task.h"
+#include "core/selection.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
 namespace quarrow::cli {
-int runExtract(const QStringList&) { return 1; }
-int runResync(const QStringList&) { return 1; }
+
+namespace {
+
+/// What one run of extract or resync is told.
+struct ExtractRequest {
+    std::string command;  // "extract" or "resync", for messages
+    QString settingsFile;
+    StatusLines statusLines = StatusLines::Show;
+    std::optional<std::string> source;
+    std::optional<std::string> target;
+    std::optional<std::string> output;
+    std::vector<std::string> playlists;
+    std::vector<std::string> artists;
+    bool keepSelection = false;
+    std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
+    std::optional<std::string> exportFolder;
+};
+
+std::string absolutePath(const QString& path)
+{
+    return platform::toStdString(QFileInfo(path).absoluteFilePath());
+}
+
+/// Ticks the rows the request names; returns false, with a message for each, when a name or
+/// an id matches no row.
+bool tickRows(const ExtractRequest& request, core::SelectionLists& lists)
+{
+    if (!request.keepSelection) {
+        for (core::SelectionRow& row : lists.playlists) {
+            row.selected = false;
+        }
+        for (core::SelectionRow& row : lists.artists) {
+            row.selected = false;
+        }
+    }
+    bool allFound = true;
+    for (const std::string& persistentId : request.playlists) {
+        bool found = false;
+        for (core::SelectionRow& row : lists.playlists) {
+            if (row.playlistPersistentId == persistentId) {
+                row.selected = found = true;
+            }
+        }
+        if (!found) {
+            writeError("quarrow-cli " + request.command + ": no playlist has the persistent id '" + persistentId +
+                       "'\n");
+            allFound = false;
+        }
+    }
+    for (const std::string& name : request.artists) {
+        // The name as `list` shows it, or as the library file holds it.
+        bool found = false;
+        for (core::SelectionRow& row : lists.artists) {
+            if (row.name == name || row.nameAsRead == name) {
+                row.selected = found = true;
+            }
+        }
+        if (!found) {
+            writeError("quarrow-cli " + request.command + ": no artist is named '" + name + "'\n");
+            allFound = false;
+        }
+    }
+    return allFound;
+}
+
+int runRequest(const ExtractRequest& request)
+{
+    std::unique_ptr<platform::QtSettings> settings = openSettings(request.settingsFile);
+    // The store is read-only: given files and folders stand in for the stored ones for this run only.
+    if (request.source) {
+        settings->setString(core::kSettingSourceLibrary, *request.source);
+    }
+    if (request.target) {
+        settings->setString(core::kSettingTargetLibrary, *request.target);
+    }
+    if (request.exportFolder) {
+        settings->setString(core::kSettingExportFolder, *request.exportFolder);
+    }
+
+    CliHost host(std::move(settings), request.statusLines);
+    core::TaskContext context = host.context();
+    host.window.startProgress();
+    core::threadLoad(context);
+    if (host.window.exitStatus() != 0) {
+        return 1;
+    }
+    if (!tickRows(request, host.state.lists)) {
+        return 2;
+    }
+
+    host.window.synchronize =
+        request.synchronize.value_or(host.settings->boolValue(core::kSettingSynchronize).value_or(false));
+    host.window.savePanelAnswer = request.output.value_or(core::targetLibraryPath(*host.settings, host.environment));
+    host.window.startProgress();
+    const core::ExtractReport report = core::runExtraction(context);
+    if (host.window.outcome() != Outcome::Success) {
+        return 1;
+    }
+    for (const std::string& problem : report.problems) {
+        writeError("quarrow-cli: " + problem + "\n");
+    }
+    return report.problems.empty() ? 0 : 3;
+}
+
+struct CommonOptions {
+    QCommandLineOption settings{QStringLiteral("settings"),
+                                QStringLiteral("Read the settings from this file instead of the application's store."),
+                                QStringLiteral("FILE")};
+    QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("Do not print status lines.")};
+};
+
+/// Parses arguments; returns an exit status when the command ends here (help, a usage error).
+std::optional<int> parse(QCommandLineParser& parser, const QStringList& arguments, const std::string& command)
+{
+    parser.addHelpOption();
+    if (!parser.parse(arguments)) {
+        writeError("quarrow-cli " + command + ": " + platform::toStdString(parser.errorText()) + "\n");
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        writeOut(platform::toStdString(parser.helpText()));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        writeError("quarrow-cli " + command + ": unexpected argument '" +
+                   platform::toStdString(parser.positionalArguments().first()) + "'\n");
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int runExtract(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Loads the libraries as 'list' does, ticks the given playlists and artists and writes an exported "
+        "library of them. With --sync the export folder is brought in step: copies of tracks no longer selected "
+        "are removed and the selected tracks' files copied. Exit status: 0 done, 3 done but some files could "
+        "not be copied or removed (each is printed), 1 failed, 2 unknown playlist or artist (nothing written)."));
+    const CommonOptions common;
+    const QCommandLineOption source(QStringLiteral("source"), QStringLiteral("The source library file."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption target(QStringLiteral("target"),
+                                    QStringLiteral("The exported library of the last export; also where to write "
+                                                   "without --output."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("Write the exported library here."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption playlist(QStringLiteral("playlist"),
+                                      QStringLiteral("Tick the playlist with this persistent id (repeatable)."),
+                                      QStringLiteral("PERSISTENT_ID"));
+    const QCommandLineOption artist(QStringLiteral("artist"),
+                                    QStringLiteral("Tick the artist with this name (repeatable)."),
+                                    QStringLiteral("NAME"));
+    const QCommandLineOption keep(QStringLiteral("keep-selection"),
+                                  QStringLiteral("Keep the rows ticked from the last export ticked too."));
+    const QCommandLineOption sync(QStringLiteral("sync"), QStringLiteral("Synchronize, with DIR as the export folder."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption noSync(QStringLiteral("no-sync"), QStringLiteral("Do not synchronize."));
+    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, common.settings, common.quiet});
+    if (const std::optional<int> status = parse(parser, arguments, "extract")) {
+        return *status;
+    }
+    if (parser.isSet(sync) && parser.isSet(noSync)) {
+        writeError("quarrow-cli extract: --sync and --no-sync exclude each other\n");
+        return 2;
+    }
+
+    ExtractRequest request;
+    request.command = "extract";
+    request.settingsFile = parser.value(common.settings);
+    request.statusLines = parser.isSet(common.quiet) ? StatusLines::Hide : StatusLines::Show;
+    if (parser.isSet(source)) {
+        request.source = absolutePath(parser.value(source));
+    }
+    if (parser.isSet(target)) {
+        request.target = absolutePath(parser.value(target));
+    }
+    if (parser.isSet(output)) {
+        request.output = absolutePath(parser.value(output));
+    }
+    for (const QString& value : parser.values(playlist)) {
+        request.playlists.push_back(platform::toStdString(value));
+    }
+    for (const QString& value : parser.values(artist)) {
+        request.artists.push_back(platform::toStdString(value));
+    }
+    request.keepSelection = parser.isSet(keep);
+    if (parser.isSet(sync)) {
+        request.synchronize = true;
+        request.exportFolder = absolutePath(parser.value(sync));
+    } else if (parser.isSet(noSync)) {
+        request.synchronize = false;
+    }
+    return runRequest(request);
+}
+
+int runResync(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Extracts again what the last export holds, with the stored settings, and saves over the stored "
+        "exported library: what the window does when extract is pressed right after a load. Exit status as "
+        "for 'extract'."));
+    const CommonOptions common;
+    parser.addOptions({common.settings, common.quiet});
+    if (const std::optional<int> status = parse(parser, arguments, "resync")) {
+        return *status;
+    }
+    ExtractRequest request;
+    request.command = "resync";
+    request.settingsFile = parser.value(common.settings);
+    request.statusLines = parser.isSet(common.quiet) ? StatusLines::Hide : StatusLines::Show;
+    request.keepSelection = true;
+    return runRequest(request);
+}
+
 }  // namespace quarrow::cli
