@@ -1,0 +1,186 @@
+// Times a whole load (the loading task without its pauses) against the reader alone on the
+// same two files: a 300,000-track source and a 100,000-track target made by make-library.
+//
+//   bench_load [CACHE_FOLDER]    (default /tmp/quarrow-bench; the libraries are made there once)
+
+#include "core/app_state.h"
+#include "core/load_rows.h"
+#include "core/selection_order.h"
+#include "core/tasks.h"
+#include "library/plist_reader.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace quarrow;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class InlineMainThread final : public core::MainThread {
+public:
+    void invokeBlocking(std::function<void()> work) override { work(); }
+    void invokeQueued(std::function<void()> work) override { work(); }
+};
+
+class QuietWindow final : public core::TaskWindow {
+public:
+    void startProgress() override {}
+    void updateProgress(double) override {}
+    void updateStatus(const std::string&) override {}
+    void stopProgress() override { succeeded = true; }
+    void stopSuccess(const std::string&) override {}
+    void stopError(const std::string&) override {}
+    void stopSevere(const std::string& text) override { failure = text; }
+    void reloadPlaylistTable() override {}
+    void reloadArtistTable() override {}
+    bool isSynchronizeOn() override { return false; }
+    std::optional<std::string> runSavePanel(const std::string&, const std::string&) override { return std::nullopt; }
+    bool succeeded = false;
+    std::string failure;
+};
+
+class FixedSettings final : public core::Settings {
+public:
+    FixedSettings(std::string source, std::string target) : m_source(std::move(source)), m_target(std::move(target)) {}
+    std::optional<std::string> stringValue(std::string_view key) const override
+    {
+        if (key == core::kSettingSourceLibrary) {
+            return m_source;
+        }
+        if (key == core::kSettingTargetLibrary) {
+            return m_target;
+        }
+        return std::nullopt;
+    }
+    std::optional<bool> boolValue(std::string_view) const override { return std::nullopt; }
+    void setString(std::string_view, const std::string&) override {}
+    void setBool(std::string_view, bool) override {}
+    void remove(std::string_view) override {}
+
+private:
+    std::string m_source;
+    std::string m_target;
+};
+
+class KeyTexts final : public core::Texts {
+public:
+    std::string text(std::string_view key) const override { return std::string(key); }
+};
+
+// Returns the path of a make-library output with this many tracks, making it when absent.
+std::string library(const std::filesystem::path& cache, int tracks)
+{
+    const std::filesystem::path path = cache / ("lib-" + std::to_string(tracks) + ".xml");
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+        return path.string();
+    }
+    std::filesystem::create_directories(cache, error);
+    const std::string tool = std::string(QUARROW_SHARED_DIR) + "/tools/make-library";
+    const std::string part = path.string() + ".part";
+    std::fprintf(stderr, "making %s ...\n", path.c_str());
+    const std::string command = "'" + tool + "' --tracks " + std::to_string(tracks) + " --output '" + part +
+                                "' && mv '" + part + "' '" + path.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "could not make %s with %s\n", path.c_str(), tool.c_str());
+        std::exit(1);
+    }
+    return path.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::filesystem::path cache = argc > 1 ? argv[1] : "/tmp/quarrow-bench";
+    const std::string sourcePath = library(cache, 300000);
+    const std::string targetPath = library(cache, 100000);
+    std::error_code error;
+    const double megabytes = static_cast<double>(std::filesystem::file_size(sourcePath, error) +
+                                                 std::filesystem::file_size(targetPath, error)) /
+                             1e6;
+
+    constexpr int kRounds = 3;
+    double bestRead = 1e30;
+    double bestLoad = 1e30;
+    double bestRows = 1e30;
+    std::size_t playlists = 0;
+    std::size_t artists = 0;
+    std::size_t ticked = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            const Clock::time_point start = Clock::now();
+            const library::ReadResult source = library::readLibrary(sourcePath);
+            const library::ReadResult target = library::readLibrary(targetPath);
+            bestRead = std::min(bestRead, secondsSince(start));
+            if (!source.document || !target.document) {
+                std::fprintf(stderr, "the reader failed: %s / %s\n", source.message().c_str(),
+                             target.message().c_str());
+                return 1;
+            }
+            // The rows alone, on the documents just read.
+            const Clock::time_point rowsStart = Clock::now();
+            std::vector<core::SelectionRow> playlistRows =
+                core::buildPlaylistRows(*source.document, target.document.get());
+            core::sortRows(playlistRows);
+            std::vector<core::SelectionRow> artistRows = core::buildArtistRows(*source.document, target.document.get());
+            core::sortRows(artistRows);
+            bestRows = std::min(bestRows, secondsSince(rowsStart));
+        }
+        {
+            core::AppState state;
+            InlineMainThread mainThread;
+            QuietWindow window;
+            FixedSettings settings(sourcePath, targetPath);
+            const KeyTexts texts;
+            core::TaskContext context{
+                .state = state,
+                .mainThread = mainThread,
+                .window = window,
+                .settings = settings,
+                .texts = texts,
+                .environment = {},
+                .pause = [] {},
+                .isApplicationRunning = [](std::string_view) { return false; },
+            };
+            const Clock::time_point start = Clock::now();
+            core::threadLoad(context);
+            bestLoad = std::min(bestLoad, secondsSince(start));
+            if (!window.succeeded) {
+                std::fprintf(stderr, "the load failed: %s\n", window.failure.c_str());
+                return 1;
+            }
+            playlists = state.lists.playlists.size();
+            artists = state.lists.artists.size();
+            ticked = 0;
+            for (const auto* list : {&state.lists.playlists, &state.lists.artists}) {
+                ticked += static_cast<std::size_t>(std::count_if(
+                    list->begin(), list->end(), [](const core::SelectionRow& row) { return row.selected; }));
+            }
+        }
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("load of a 300,000-track source with a 100,000-track target (%.0f MB of XML), best of %d\n", megabytes,
+                kRounds);
+    std::printf("  reader alone, both files:   %8.3f s  (%.0f MB/s)\n", bestRead, megabytes / bestRead);
+    std::printf("  whole load, no pauses:      %8.3f s\n", bestLoad);
+    std::printf("  rows built and sorted:      %8.3f s  (%zu playlists, %zu artists, %zu ticked)\n", bestRows,
+                playlists, artists, ticked);
+    std::printf("  load / reader:              %8.3f    (target <= 1.3)\n", bestLoad / bestRead);
+    std::printf("  peak resident memory:       %8.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return bestLoad / bestRead <= 1.3 ? 0 : 2;
+}

@@ -1,0 +1,175 @@
+#include "core/platform.h"
+
+#include "load_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+namespace quarrow::core {
+namespace {
+
+using test::TempFolder;
+
+TEST(UnescapeEntitiesTest, decodesTheFivePredefinedEntitiesAndCharacterReferences)
+{
+    struct Case {
+        const char* name;
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain text is unchanged", "Road Trip", "Road Trip"},
+        {"ampersand", "R&amp;B", "R&B"},
+        {"all five", "&lt;&gt;&quot;&apos;&amp;", "<>\"'&"},
+        {"decoded once only", "&amp;amp;", "&amp;"},
+        {"decimal reference", "Caf&#233;", "Caf\u00e9"},
+        {"hexadecimal reference", "Caf&#xE9; &#x1F600;", "Caf\u00e9 \U0001F600"},
+        {"leading zeros", "&#0065;&#x0041;", "AA"},
+        {"references side by side", "&#65;&#66;&amp;", "AB&"},
+        {"a bare ampersand stays", "Simon & Garfunkel", "Simon & Garfunkel"},
+        {"no semicolon stays", "&amp", "&amp"},
+        {"unknown entity stays", "&nbsp;&copy;", "&nbsp;&copy;"},
+        {"entity names are case-sensitive", "&AMP;", "&AMP;"},
+        {"empty reference stays", "&#; &#x; &;", "&#; &#x; &;"},
+        {"bad digits stay", "&#12a; &#xZZ;", "&#12a; &#xZZ;"},
+        {"capital X is not a hexadecimal reference", "&#X41;", "&#X41;"},
+        {"NUL is not a character XML allows", "&#0;", "&#0;"},
+        {"surrogates stay", "&#xD800;", "&#xD800;"},
+        {"beyond Unicode stays", "&#x110000; &#99999999999999999999;", "&#x110000; &#99999999999999999999;"},
+        {"a malformed one does not hide the next", "&bad &amp;", "&bad &"},
+        {"ampersand at the end", "Tom &", "Tom &"},
+        {"UTF-8 text passes through", "\u00e9&amp;\u4e00", "\u00e9&\u4e00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(unescapeEntities(c.input), c.expected);
+    }
+}
+
+// A running copy of sleep under another name, ended by its process id.
+class NamedProcess {
+public:
+    NamedProcess(const std::filesystem::path& program)
+    {
+        const std::string path = program.string();
+        char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
+        if (::posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            m_pid = -1;
+        }
+    }
+    NamedProcess(const NamedProcess&) = delete;
+    NamedProcess& operator=(const NamedProcess&) = delete;
+    ~NamedProcess() { stop(); }
+
+    [[nodiscard]] bool started() const { return m_pid > 0; }
+    void stop()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+TEST(IsApplicationRunningTest, findsARunningProcessNamedITunesUntilItEnds)
+{
+    for (const char* name : {"iTunes", "iTunes.exe"}) {
+        SCOPED_TRACE(name);
+        if (isApplicationRunning(kITunesBundleIdentifier)) {
+            GTEST_SKIP() << "a process named iTunes is already running on this machine";
+        }
+        TempFolder folder;
+        const std::filesystem::path program = folder.root() / name;
+        std::error_code error;
+        std::filesystem::copy_file("/bin/sleep", program, error);
+        ASSERT_FALSE(error) << error.message();
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all, error);
+
+        NamedProcess process(program);
+        ASSERT_TRUE(process.started());
+        // The new process shows its name once exec has happened.
+        bool seen = false;
+        for (int attempt = 0; attempt < 200 && !seen; ++attempt) {
+            seen = isApplicationRunning(kITunesBundleIdentifier);
+            if (!seen) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(isApplicationRunning("com.example.NotInstalled"));
+        process.stop();
+        EXPECT_FALSE(isApplicationRunning(kITunesBundleIdentifier));
+    }
+}
+
+// Writes a fake /proc entry for process id with the given files.
+void fakeProcess(const TempFolder& proc, const std::string& id, const std::string& comm,
+                 const std::string& cmdline = {}, const std::string& state = "S")
+{
+    proc.write(id + "/comm", comm + "\n");
+    proc.write(id + "/cmdline", cmdline);
+    proc.write(id + "/stat", id + " (" + comm + ") " + state + " 1 1 1 0 -1");
+}
+
+TEST(IsApplicationRunningTest, recognisesITunesByItsNamesOnlyAndPassesOverWhatItCannotRead)
+{
+    struct Case {
+        const char* name;
+        void (*prepare)(const TempFolder& proc);
+        bool running;
+    };
+    const Case cases[] = {
+        {"no processes", [](const TempFolder&) {}, false},
+        {"command name iTunes", [](const TempFolder& p) { fakeProcess(p, "12", "iTunes"); }, true},
+        {"Wine's iTunes.exe", [](const TempFolder& p) { fakeProcess(p, "12", "iTunes.exe"); }, true},
+        {"Windows path in the first argument",
+         [](const TempFolder& p) {
+             fakeProcess(p, "12", "wine-preloader", std::string("C:\\Program Files\\iTunes\\iTunes.exe\0-x", 38));
+         },
+         true},
+        {"letter case counts", [](const TempFolder& p) { fakeProcess(p, "12", "itunes"); }, false},
+        {"a longer name is another program", [](const TempFolder& p) { fakeProcess(p, "12", "iTunesHelper"); }, false},
+        {"a name in a later argument does not count",
+         [](const TempFolder& p) { fakeProcess(p, "12", "vim", std::string("vim\0iTunes", 10)); }, false},
+        {"non-numeric entries are not processes", [](const TempFolder& p) { fakeProcess(p, "self", "iTunes"); }, false},
+        {"an ended process waiting for its parent",
+         [](const TempFolder& p) { fakeProcess(p, "12", "iTunes", {}, "Z"); }, false},
+        {"an unreadable entry is passed over",
+         [](const TempFolder& p) {
+             std::filesystem::create_directories(p.root() / "11");
+             fakeProcess(p, "13", "iTunes");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder proc;
+        c.prepare(proc);
+        EXPECT_EQ(isApplicationRunning(kITunesBundleIdentifier, proc.root()), c.running);
+        EXPECT_FALSE(isApplicationRunning("com.apple.Music", proc.root())) << "only known identifiers match";
+    }
+}
+
+TEST(IsApplicationRunningTest, aProcessListThatCannotBeReadFindsNothing)
+{
+    EXPECT_FALSE(isApplicationRunning(kITunesBundleIdentifier, "/nonexistent/proc"));
+}
+
+}  // namespace
+}  // namespace quarrow::core
