@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
+// How much may wait for one flush: few enough open files, little enough unwritten data.
+constexpr std::size_t kMaxWaitingFiles = 256;
+constexpr std::uint64_t kMaxWaitingBytes = std::uint64_t{256} << 20;
 
 class FileDescriptor {
 public:
@@ -127,7 +130,7 @@ bool copyContents(int in, int out)
 enum class Publish { Done, Exists, Failed };
 
 // Gives the finished temporary file its name, never replacing what is already there.
-Publish publish(const std::string& temporary, const std::string& destination)
+Publish publishFile(const std::string& temporary, const std::string& destination)
 {
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
         return Publish::Done;
@@ -210,26 +213,47 @@ RemoveResult removeCopy(const fs::path& file, const fs::path& exportFolder, std:
     return fs::remove(inFolder, error) && !error ? RemoveResult::Removed : RemoveResult::Failed;
 }
 
-CopyResult copyIntoFolder(const fs::path& source, const fs::path& folder, std::string_view name)
+FolderCopier::FolderCopier(fs::path folder) : m_folder(std::move(folder)) {}
+
+FolderCopier::~FolderCopier()
 {
-    if (!isSafeFileName(name)) {
-        return CopyResult::Failed;
+    for (Pending& pending : m_pending) {
+        discard(pending);
     }
-    const fs::path destination = folder / name;
+}
+
+void FolderCopier::discard(Pending& pending)
+{
+    if (pending.fd >= 0) {
+        ::close(pending.fd);
+        pending.fd = -1;
+    }
+    if (!pending.temporary.empty()) {
+        ::unlink(pending.temporary.c_str());
+        pending.temporary.clear();
+    }
+}
+
+void FolderCopier::add(const fs::path& source, std::string_view name)
+{
+    Pending& pending = m_pending.emplace_back();
+    if (!isSafeFileName(name)) {
+        return;
+    }
+    const fs::path destination = m_folder / name;
+    pending.destination = destination.string();
     std::error_code error;
-    const fs::file_status present = fs::symlink_status(destination, error);
-    if (fs::exists(present)) {
-        return isRegularFile(destination) ? CopyResult::AlreadyPresent : CopyResult::Failed;
+    if (fs::exists(fs::symlink_status(destination, error))) {
+        // Taken as the copy, never compared or overwritten; a folder or a dangling link is no copy.
+        pending.result = isRegularFile(destination) ? CopyResult::AlreadyPresent : CopyResult::Failed;
+        return;
     }
 
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is refused just below.
     FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (in.get() < 0) {
-        return CopyResult::Failed;
-    }
     struct stat sourceStatus {};
-    if (::fstat(in.get(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode)) {
-        return CopyResult::Failed;
+    if (in.get() < 0 || ::fstat(in.get(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode)) {
+        return;
     }
     const int flags = ::fcntl(in.get(), F_GETFL);
     if (flags >= 0) {
@@ -237,42 +261,98 @@ CopyResult copyIntoFolder(const fs::path& source, const fs::path& folder, std::s
     }
     ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    std::string temporary = (folder / ".quarrow-copy-XXXXXX").string();
-    FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (out.get() < 0) {
-        return CopyResult::Failed;
+    std::string temporary = (m_folder / ".quarrow-copy-XXXXXX").string();
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0) {
+        return;
     }
-    bool ok = copyContents(in.get(), out.get());
-    if (ok) {
-        // Like a copy in a file manager: the source's permissions and modification time.
-        // Filesystems that cannot hold them (FAT) refuse, which does not matter.
-        (void)::fchmod(out.get(), sourceStatus.st_mode & 0777);
-        const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
-        (void)::futimens(out.get(), times);
-        ok = ::fsync(out.get()) == 0;
+    pending.temporary = std::move(temporary);
+    pending.fd = out;
+    if (!copyContents(in.get(), out)) {
+        discard(pending);
+        return;
     }
-    ok = out.close() && ok;
-    if (ok) {
-        switch (publish(temporary, destination.string())) {
-        case Publish::Done:
-            return CopyResult::Copied;
-        case Publish::Exists:
-            ::unlink(temporary.c_str());
-            return isRegularFile(destination) ? CopyResult::AlreadyPresent : CopyResult::Failed;
-        case Publish::Failed:
-            break;
-        }
-    }
-    ::unlink(temporary.c_str());
-    return CopyResult::Failed;
+    // Like a copy in a file manager: the source's permissions and modification time.
+    // Filesystems that cannot hold them (FAT) refuse, which does not matter.
+    (void)::fchmod(out, sourceStatus.st_mode & 0777);
+    const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
+    (void)::futimens(out, times);
+    pending.result = CopyResult::Copied;
+    ++m_waiting;
+    m_waitingBytes += static_cast<std::uint64_t>(sourceStatus.st_size);
 }
 
-void syncFolder(const fs::path& folder)
+bool FolderCopier::wantsPublish() const
 {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) {
-        (void)::fsync(fd.get());
+    return m_waiting >= kMaxWaitingFiles || m_waitingBytes >= kMaxWaitingBytes;
+}
+
+std::vector<CopyResult> FolderCopier::publish()
+{
+    if (m_waiting > 0) {
+        // One flush of the filesystem writes every pending copy; each fsync then only confirms
+        // that its file made it, so a write error still fails just that copy.
+        for (const Pending& pending : m_pending) {
+            if (pending.fd >= 0) {
+                (void)::syncfs(pending.fd);
+                break;
+            }
+        }
+        for (Pending& pending : m_pending) {
+            if (pending.fd >= 0) {
+                bool ok = ::fsync(pending.fd) == 0;
+                ok = ::close(pending.fd) == 0 && ok;
+                pending.fd = -1;
+                if (!ok) {
+                    pending.result = CopyResult::Failed;
+                    discard(pending);
+                }
+            }
+        }
+        bool renamed = false;
+        for (Pending& pending : m_pending) {
+            if (pending.temporary.empty()) {
+                continue;
+            }
+            switch (publishFile(pending.temporary, pending.destination)) {
+            case Publish::Done:
+                pending.temporary.clear();
+                renamed = true;
+                break;
+            case Publish::Exists:
+                discard(pending);
+                pending.result = isRegularFile(pending.destination) ? CopyResult::AlreadyPresent : CopyResult::Failed;
+                break;
+            case Publish::Failed:
+                discard(pending);
+                pending.result = CopyResult::Failed;
+                break;
+            }
+        }
+        if (renamed) {
+            // The new names themselves must reach the disk too.
+            FileDescriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folder.get() >= 0) {
+                (void)::fsync(folder.get());
+            }
+        }
     }
+    std::vector<CopyResult> results;
+    results.reserve(m_pending.size());
+    for (const Pending& pending : m_pending) {
+        results.push_back(pending.result);
+    }
+    m_pending.clear();
+    m_waiting = 0;
+    m_waitingBytes = 0;
+    return results;
+}
+
+CopyResult copyIntoFolder(const fs::path& source, const fs::path& folder, std::string_view name)
+{
+    FolderCopier copier(folder);
+    copier.add(source, name);
+    return copier.publish().front();
 }
 
 }  // namespace quarrow::core

@@ -295,10 +295,37 @@ void Extraction::copyFiles()
     std::error_code ignored;
     fs::create_directories(m_exportFolder, ignored);
 
+    // Copies are published in batches; each track's outcome is settled, in list order, when its batch is.
+    struct Pending {
+        std::int64_t trackId;
+        Value sourceTrack;
+        std::string copyName;  // empty: failed before copying, with problemArgument
+        std::string problemArgument;
+    };
+    std::vector<Pending> pending;
+    FolderCopier copier(m_exportFolder);
+    const auto settle = [&] {
+        const std::vector<CopyResult> results = copier.publish();
+        auto result = results.begin();
+        for (const Pending& copy : pending) {
+            if (copy.copyName.empty()) {
+                problem("message.cant_copy", copy.problemArgument);
+                continue;
+            }
+            if (*result++ == CopyResult::Failed) {
+                problem("message.cant_copy", copy.problemArgument);
+                continue;
+            }
+            library::MutableDictionary& track = m_builder.shallowCopy(copy.sourceTrack);
+            track.set("Location", Value::string(m_builder.keep(m_exportFolderUrl + percentEncodePath(copy.copyName))));
+            fileTrack(copy.trackId, track.value());
+        }
+        pending.clear();
+    };
+
     const std::string count = std::to_string(m_tracksToCopy.size());
     const std::string format = m_context.texts.text("status.copy_file");
     std::size_t position = 0;
-    bool copiedAny = false;
     for (const auto& [trackId, sourceTrack] : m_tracksToCopy) {
         ++position;
         m_context.mainThread.invokeQueued(
@@ -306,34 +333,29 @@ void Extraction::copyFiles()
                 window.updateStatus(text);
             });
 
+        Pending& copy = pending.emplace_back(Pending{trackId, sourceTrack, {}, {}});
         const std::optional<std::string_view> location = sourceTrack.find("Location").asString();
         const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(sourceTrack);
         if (!location) {
             // Nothing to copy from; the track's name tells the user which one.
             const std::optional<std::string_view> name = sourceTrack.find("Name").asString();
-            problem("message.cant_copy", name ? *name : persistentId.value_or(""));
+            copy.problemArgument = name ? *name : persistentId.value_or("");
             continue;
         }
+        copy.problemArgument = *location;
         const std::optional<fs::path> sourceFile = pathFromFileUrl(*location);
-        const std::optional<std::string> copyName =
+        std::optional<std::string> copyName =
             sourceFile ? copyNameFor(persistentId.value_or(""), *sourceFile) : std::nullopt;
         if (!copyName) {
-            problem("message.cant_copy", *location);
-            continue;
+            continue;  // a stream, a remote file, or a persistent id that is no file name
         }
-        const CopyResult result = copyIntoFolder(*sourceFile, m_exportFolder, *copyName);
-        if (result == CopyResult::Failed) {
-            problem("message.cant_copy", *location);
-            continue;
+        copy.copyName = std::move(*copyName);
+        copier.add(*sourceFile, copy.copyName);
+        if (copier.wantsPublish()) {
+            settle();
         }
-        copiedAny = copiedAny || result == CopyResult::Copied;
-        library::MutableDictionary& track = m_builder.shallowCopy(sourceTrack);
-        track.set("Location", Value::string(m_builder.keep(m_exportFolderUrl + percentEncodePath(*copyName))));
-        fileTrack(trackId, track.value());
     }
-    if (copiedAny) {
-        syncFolder(m_exportFolder);
-    }
+    settle();
 }
 
 void Extraction::save()

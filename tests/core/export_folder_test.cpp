@@ -220,5 +220,37 @@ TEST(ExportFolder, aCopyThatFailsMidwayLeavesNoFileUnderTheCopyName)
     EXPECT_EQ(fs::file_size(folder / "A.mp3"), 256u * 1024u);
 }
 
+TEST(ExportFolder, copiesGetTheirNamesOnlyWhenPublished)
+{
+    Sandbox sandbox;
+    const fs::path folder = sandbox / "Exported Music";
+    fs::create_directories(folder);
+    test::writeFile(sandbox / "a.mp3", "a");
+    test::writeFile(sandbox / "b.mp3", "b");
+    test::writeFile(folder / "C.mp3", "earlier");
+    {
+        FolderCopier copier(folder);
+        copier.add(sandbox / "a.mp3", "A.mp3");
+        copier.add(sandbox / "missing.mp3", "M.mp3");
+        copier.add(sandbox / "b.mp3", "C.mp3");
+        copier.add(sandbox / "b.mp3", "B.mp3");
+        EXPECT_FALSE(fs::exists(folder / "A.mp3")) << "a pending copy has no name yet";
+        EXPECT_EQ(copier.publish(), (std::vector<CopyResult>{CopyResult::Copied, CopyResult::Failed,
+                                                             CopyResult::AlreadyPresent, CopyResult::Copied}));
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"A.mp3", "B.mp3", "C.mp3"}));
+        EXPECT_EQ(test::readFile(folder / "C.mp3"), "earlier");
+
+        SCOPED_TRACE("the same copy twice in one batch: the second finds the first");
+        copier.add(sandbox / "a.mp3", "D.mp3");
+        copier.add(sandbox / "b.mp3", "D.mp3");
+        EXPECT_EQ(copier.publish(), (std::vector<CopyResult>{CopyResult::Copied, CopyResult::AlreadyPresent}));
+        EXPECT_EQ(test::readFile(folder / "D.mp3"), "a");
+
+        SCOPED_TRACE("copies never published are dropped with the copier");
+        copier.add(sandbox / "a.mp3", "E.mp3");
+    }
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"A.mp3", "B.mp3", "C.mp3", "D.mp3"}));
+}
+
 }  // namespace
 }  // namespace quarrow::core

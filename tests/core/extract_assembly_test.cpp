@@ -54,7 +54,8 @@ protected:
         library::ReadResult written = library::readLibrary(host.output);
         EXPECT_TRUE(written.document) << written.message();
         EXPECT_TRUE(host.state.targetLibrary());
-        return written.document;
+        // An empty document keeps a failed read from ending the whole run.
+        return written.document ? written.document : parseLibrary("<plist version=\"1.0\"><dict/></plist>");
     }
 
     Sandbox sandbox;
