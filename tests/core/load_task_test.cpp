@@ -311,6 +311,46 @@ TEST_F(LoadTaskTest, aLoadReplacesTheUsersTicksWithThoseOfTheTarget)
     EXPECT_FALSE(host.state.lists.artists[0].selected);
 }
 
+TEST_F(LoadTaskTest, aRefreshAfterAnExtractionTicksWhatWasExported)
+{
+    // A library whose master playlist has a translated name, so it gets a row of its own.
+    folder.write("source.xml",
+                 libraryText("<key>Tracks</key><dict>\n" + trackEntry(1, "Zed") + trackEntry(2, "abba") +
+                             trackEntry(3, "R&amp;amp;B Crew") + trackEntry(4, "Zed") +
+                             "</dict>\n<key>Playlists</key><array>\n" +
+                             playlistEntry("Mediathek", "P0",
+                                           "<key>Master</key><true/><key>Playlist Items</key><array>"
+                                           "<dict><key>Track ID</key><integer>1</integer></dict>"
+                                           "<dict><key>Track ID</key><integer>2</integer></dict>"
+                                           "<dict><key>Track ID</key><integer>3</integer></dict>"
+                                           "<dict><key>Track ID</key><integer>4</integer></dict></array>") +
+                             playlistEntry("Road", "P1",
+                                           "<key>Playlist Items</key><array>"
+                                           "<dict><key>Track ID</key><integer>2</integer></dict></array>") +
+                             playlistEntry("evening", "P2") + "</array>\n"));
+    host.settings.strings["TargetLibrary"] = folder / "nothing-yet.xml";
+    load();
+    ASSERT_EQ(host.window.calls.back(), "stopProgress queued");
+    for (SelectionRow& row : host.state.lists.playlists) {
+        row.selected = row.name == "Road";
+    }
+    for (SelectionRow& row : host.state.lists.artists) {
+        row.selected = row.name == "R&B Crew";
+    }
+    host.window.savePanelAnswer = folder / "Exported Library.xml";
+    core::TaskContext context = host.context();
+    core::threadExtract(context);
+    ASSERT_TRUE(std::filesystem::exists(folder / "Exported Library.xml")) << host.window.calls.back();
+
+    host.window.calls.clear();
+    load();
+    ASSERT_EQ(host.window.calls.back(), "stopProgress queued");
+    EXPECT_EQ(view(host.state.lists.playlists),
+              (std::vector<RowView>{{"evening", "P2", false}, {"Mediathek", "P0", true}, {"Road", "P1", true}}));
+    EXPECT_EQ(view(host.state.lists.artists),
+              (std::vector<RowView>{{"abba", "-", false}, {"R&B Crew", "-", true}, {"Zed", "-", false}}));
+}
+
 TEST(LoadRowsTest, playlistRowsSkipTheMasterNamesAndPlaylistsWithoutNameOrId)
 {
     const library::LibraryPtr source = documentFrom(libraryText(

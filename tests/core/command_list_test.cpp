@@ -1,0 +1,152 @@
+// Runs quarrow-cli list as a user would, on small libraries in a temporary folder.
+
+#include "load_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace quarrow::test {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (const char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the command with HOME pointing into folder, so the user's own settings stay out of it.
+CliRun runCli(const TempFolder& folder, const std::string& arguments)
+{
+    const std::string errPath = folder / "stderr.txt";
+    const std::string command =
+        "HOME=" + quoted(folder / "home") + " XDG_CONFIG_HOME=" + quoted(folder / "home/.config") +
+        " LANG=C LC_ALL=C LANGUAGE= " + quoted(QUARROW_CLI) + " list " + arguments + " 2>" + quoted(errPath);
+    CliRun run;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::array<char, 4096> buffer{};
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        run.out.append(buffer.data(), got);
+    }
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = slurp(errPath);
+    return run;
+}
+
+std::string source()
+{
+    return libraryText("<key>Tracks</key><dict>\n" + trackEntry(1, "Zed \"Z\" Band") + trackEntry(2, "abba") +
+                       trackEntry(3, "R&amp;amp;B Crew") + trackEntry(4, "Zed \"Z\" Band") +
+                       "</dict>\n<key>Playlists</key><array>\n" + playlistEntry("Library", "P0") +
+                       playlistEntry("Road \\ Trip", "P1") + playlistEntry("evening", "P2") + "</array>\n");
+}
+
+std::string previousExport()
+{
+    return libraryText("<key>Playlists</key><array>\n" + playlistEntry("Road \\ Trip", "P1") +
+                       "</array>\n<key>Artists</key><array><string>R&amp;amp;B Crew</string></array>\n");
+}
+
+TEST(CommandListTest, printsBothListsAsJsonWithTheTicksOfThePreviousExport)
+{
+    TempFolder folder;
+    const std::string sourcePath = folder.write("source.xml", source());
+    const std::string targetPath = folder.write("target.xml", previousExport());
+    const CliRun run = runCli(folder, "--source " + quoted(sourcePath) + " --target " + quoted(targetPath) + " --json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"playlists\":[{\"name\":\"evening\",\"persistentId\":\"P2\",\"selected\":false},"
+                       "{\"name\":\"Road \\\\ Trip\",\"persistentId\":\"P1\",\"selected\":true}],"
+                       "\"artists\":[{\"name\":\"abba\",\"selected\":false},{\"name\":\"R&B Crew\",\"selected\":true},"
+                       "{\"name\":\"Zed \\\"Z\\\" Band\",\"selected\":false}]}\n");
+    // Status lines go to stderr, in English when no other language is asked for.
+    EXPECT_NE(run.err.find("Reading the iTunes library..."), std::string::npos) << run.err;
+}
+
+TEST(CommandListTest, printsTextAndReadsThePathsFromTheSettingsWithoutChangingThem)
+{
+    TempFolder folder;
+    const std::string sourcePath = folder.write("source.xml", source());
+    const std::string settings = folder.write("settings.ini", "[General]\nSourceLibrary=" + sourcePath +
+                                                                  "\nTargetLibrary=" + (folder / "none.xml") + "\n");
+    const std::string before = slurp(settings);
+    const CliRun run = runCli(folder, "--settings " + quoted(settings) + " --quiet");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Playlists (2):\n"
+                       "  [ ] evening  (P2)\n"
+                       "  [ ] Road \\ Trip  (P1)\n"
+                       "Artists (3):\n"
+                       "  [ ] abba\n"
+                       "  [ ] R&B Crew\n"
+                       "  [ ] Zed \"Z\" Band\n");
+    EXPECT_EQ(run.err, "") << "--quiet leaves out the status lines";
+    EXPECT_EQ(slurp(settings), before);
+    EXPECT_FALSE(std::filesystem::exists(folder / "home/.config")) << "the command line writes no settings";
+}
+
+TEST(CommandListTest, failedLoadsPrintTheirMessageAndExitWithOne)
+{
+    struct Case {
+        const char* name;
+        const char* sourceContent;  // nullptr: nothing there; "": a folder
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no source file", nullptr, "could not be found"},
+        {"a folder as the source", "", "could not be found"},
+        {"a source that is no library", "<plist><array/></plist>", "could not be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string sourcePath = folder / "source.xml";
+        if (c.sourceContent != nullptr && *c.sourceContent == '\0') {
+            std::filesystem::create_directory(sourcePath);
+        } else if (c.sourceContent != nullptr) {
+            folder.write("source.xml", c.sourceContent);
+        }
+        const CliRun run = runCli(folder, "--source " + quoted(sourcePath) + " --json");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "") << "nothing on stdout for a failed load";
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST(CommandListTest, wrongUsageExitsWithTwo)
+{
+    TempFolder folder;
+    for (const char* arguments : {"--no-such-option", "stray-argument", "--source"}) {
+        SCOPED_TRACE(arguments);
+        const CliRun run = runCli(folder, arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_FALSE(run.err.empty());
+    }
+}
+
+}  // namespace
+}  // namespace quarrow::test
