@@ -1,1 +1,1617 @@
-// placeholder: filled in by its owner
+#include "library/plist_reader.h"
+
+#include "library/compact_store.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quarrow::library {
+
+using detail::CompactStore;
+using detail::Node;
+using detail::NodeCode;
+using detail::PodBuffer;
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes read from a file at a time
+constexpr std::size_t kLook = 64;                     // bytes a markup check may look ahead
+constexpr std::size_t kBufferSize = kChunk + 4096;
+
+enum class Name : std::uint8_t { Unknown, Plist, Dict, Array, Key, String, Integer, Real, True, False, Date, Data };
+
+struct Tag {
+    Name name = Name::Unknown;
+    bool end = false;    // </name>
+    bool empty = false;  // <name/>
+};
+
+bool isSpace(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isNameChar(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == ':' || c >= 0x80;
+}
+
+Name nameOf(const char* p, std::size_t n)
+{
+    auto is = [&](const char* literal) { return std::memcmp(p, literal, n) == 0; };
+    switch (n) {
+    case 3:
+        return is("key") ? Name::Key : Name::Unknown;
+    case 4:
+        if (is("dict")) {
+            return Name::Dict;
+        }
+        if (is("real")) {
+            return Name::Real;
+        }
+        if (is("true")) {
+            return Name::True;
+        }
+        if (is("date")) {
+            return Name::Date;
+        }
+        if (is("data")) {
+            return Name::Data;
+        }
+        return Name::Unknown;
+    case 5:
+        if (is("array")) {
+            return Name::Array;
+        }
+        if (is("plist")) {
+            return Name::Plist;
+        }
+        if (is("false")) {
+            return Name::False;
+        }
+        return Name::Unknown;
+    case 6:
+        return is("string") ? Name::String : Name::Unknown;
+    case 7:
+        return is("integer") ? Name::Integer : Name::Unknown;
+    default:
+        return Name::Unknown;
+    }
+}
+
+std::string_view textOf(Name name)
+{
+    switch (name) {
+    case Name::Plist:
+        return "plist";
+    case Name::Dict:
+        return "dict";
+    case Name::Array:
+        return "array";
+    case Name::Key:
+        return "key";
+    case Name::String:
+        return "string";
+    case Name::Integer:
+        return "integer";
+    case Name::Real:
+        return "real";
+    case Name::True:
+        return "true";
+    case Name::False:
+        return "false";
+    case Name::Date:
+        return "date";
+    case Name::Data:
+        return "data";
+    case Name::Unknown:
+        break;
+    }
+    return {};
+}
+
+bool isXmlChar(std::uint32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+/// Returns the length of the UTF-8 sequence at s holding a character XML allows,
+/// 0 when it is invalid, or -1 when more than avail bytes would be needed.
+int utf8Sequence(const unsigned char* s, std::size_t avail)
+{
+    const unsigned char c = s[0];
+    auto cont = [&](std::size_t i, unsigned char lo, unsigned char hi) { return s[i] >= lo && s[i] <= hi; };
+    if (c < 0xC2) {
+        return 0;
+    }
+    if (c < 0xE0) {
+        if (avail < 2) {
+            return -1;
+        }
+        return cont(1, 0x80, 0xBF) ? 2 : 0;
+    }
+    if (c < 0xF0) {
+        if (avail < 2) {
+            return -1;
+        }
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = c == 0xED ? 0x9F : 0xBF;  // no surrogates
+        if (!cont(1, lo, hi)) {
+            return 0;
+        }
+        if (avail < 3) {
+            return -1;
+        }
+        if (!cont(2, 0x80, 0xBF)) {
+            return 0;
+        }
+        if (c == 0xEF && s[1] == 0xBF && (s[2] == 0xBE || s[2] == 0xBF)) {
+            return 0;  // U+FFFE and U+FFFF
+        }
+        return 3;
+    }
+    if (c < 0xF5) {
+        if (avail < 2) {
+            return -1;
+        }
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = c == 0xF4 ? 0x8F : 0xBF;
+        if (!cont(1, lo, hi)) {
+            return 0;
+        }
+        if (avail < 3) {
+            return -1;
+        }
+        if (!cont(2, 0x80, 0xBF)) {
+            return 0;
+        }
+        if (avail < 4) {
+            return -1;
+        }
+        return cont(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+int encodeUtf8(std::uint32_t c, char* out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+/// Returns the first byte in [p, end) that text scanning must look at: '<', '&',
+/// a control character (CR, LF and tab included) or any byte of a multibyte character.
+const char* scanText(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // A signed compare catches both the control characters and the bytes from 0x80 up.
+        const __m128i hit =
+            _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, amp)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x80 || c == '<' || c == '&') {
+            return p;
+        }
+        ++p;
+    }
+    return p;
+}
+
+/// Days from 1970-01-01 to the given civil date (proleptic Gregorian calendar).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+unsigned daysInMonth(std::int64_t y, unsigned m)
+{
+    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+std::string_view trimSpace(std::string_view s)
+{
+    while (!s.empty() && isSpace(static_cast<unsigned char>(s.front()))) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && isSpace(static_cast<unsigned char>(s.back()))) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+class Parser {
+public:
+    explicit Parser(std::string_view text)
+        : m_p(text.data()), m_end(text.data() + text.size()), m_bufStart(text.data()), m_eof(true)
+    {
+        reserveFor(text.size());
+    }
+    Parser(int fd, std::uint64_t sizeHint) : m_fd(fd)
+    {
+        m_owned.reset(new char[kBufferSize + 16]);
+        m_p = m_end = m_bufStart = m_owned.get();
+        reserveFor(sizeHint);
+    }
+
+    ReadResult run()
+    {
+        ReadResult result;
+        if (!m_outOfMemory && parseDocument()) {
+            result.document = LibraryDocument::fromCompact(std::move(m_store));
+            return result;
+        }
+        if (m_outOfMemory) {
+            m_status = ReadStatus::TooLarge;
+        }
+        if (m_ioError) {
+            m_status = ReadStatus::FileUnreadable;
+        }
+        result.status = m_status;
+        result.offset = m_errOffset;
+        return result;
+    }
+
+private:
+    struct Frame {
+        std::uint32_t node;
+        std::uint32_t count;
+        std::uint32_t key;
+        bool isDict;
+        bool hasKey;
+    };
+
+    void reserveFor(std::uint64_t size)
+    {
+        // Every value takes at least 7 bytes of text and decoded text is never longer
+        // than its source, so these capacities hold any input of this size. They cost
+        // address space; only the pages written count.
+        const std::uint64_t capped = std::min<std::uint64_t>(size, std::uint64_t{1} << 36);
+        if (!m_store->nodes.reserve(static_cast<std::size_t>(capped / 7 + 16)) ||
+            !m_store->arena.reserve(static_cast<std::size_t>(capped + 64))) {
+            m_outOfMemory = true;
+        }
+        m_stack.reserve(64);
+    }
+
+    // ------------------------------------------------------------ input window
+
+    bool fail(ReadStatus status, const char* at)
+    {
+        if (m_status == ReadStatus::Ok) {
+            m_status = status;
+            m_errOffset = m_base + static_cast<std::uint64_t>(at - m_bufStart);
+        }
+        return false;
+    }
+    bool failHere(ReadStatus status) { return fail(status, m_p); }
+    bool truncated() { return fail(ReadStatus::Truncated, m_end); }
+
+    /// Reads more of the file behind the unread bytes; false at the end of input.
+    bool refill()
+    {
+        if (m_fd < 0 || m_eof) {
+            return false;
+        }
+        char* buffer = m_owned.get();
+        const auto keep = static_cast<std::size_t>(m_end - m_p);
+        if (m_p != buffer) {
+            std::memmove(buffer, m_p, keep);
+            m_base += static_cast<std::uint64_t>(m_p - buffer);
+        }
+        std::size_t got = 0;
+        const std::size_t room = kBufferSize - keep;
+        while (got < room) {
+            const ssize_t n = ::read(m_fd, buffer + keep + got, room - got);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                m_ioError = true;
+                m_eof = true;
+                break;
+            }
+            if (n == 0) {
+                m_eof = true;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        m_p = buffer;
+        m_end = buffer + keep + got;
+        return got > 0;
+    }
+    bool ensure(std::size_t n) { return static_cast<std::size_t>(m_end - m_p) >= n || ensureSlow(n); }
+    bool ensureSlow(std::size_t n)
+    {
+        while (static_cast<std::size_t>(m_end - m_p) < n) {
+            if (!refill()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    /// Returns whether the next bytes are literal (reading ahead as needed).
+    bool startsWith(std::string_view literal)
+    {
+        ensure(literal.size());
+        return static_cast<std::size_t>(m_end - m_p) >= literal.size() &&
+               std::memcmp(m_p, literal.data(), literal.size()) == 0;
+    }
+    /// Returns the next byte, or -1 at the end of input.
+    int peek()
+    {
+        if (m_p == m_end && !refill()) {
+            return -1;
+        }
+        return static_cast<unsigned char>(*m_p);
+    }
+
+    /// Checks and passes one character at m_p that is a control character or starts a
+    /// multibyte sequence, for the markup that is skipped (comments, declarations).
+    bool passSpecialChar()
+    {
+        const auto c = static_cast<unsigned char>(*m_p);
+        if (c < 0x80) {
+            if (c == '\t' || c == '\n' || c == '\r' || c >= 0x20) {
+                ++m_p;
+                return true;
+            }
+            return failHere(ReadStatus::BadUtf8);
+        }
+        ensure(4);
+        const int n = utf8Sequence(reinterpret_cast<const unsigned char*>(m_p), static_cast<std::size_t>(m_end - m_p));
+        if (n < 0) {
+            return truncated();
+        }
+        if (n == 0) {
+            return failHere(ReadStatus::BadUtf8);
+        }
+        m_p += n;
+        return true;
+    }
+
+    // ------------------------------------------------------------ arena
+
+    bool append(const char* p, std::size_t n)
+    {
+        PodBuffer<char>& arena = m_store->arena;
+        if (!arena.ensureRoom(n)) {
+            m_outOfMemory = true;
+            return failHere(ReadStatus::TooLarge);
+        }
+        arena.appendUnchecked(p, n);
+        return true;
+    }
+
+    // ------------------------------------------------------------ markup that is skipped
+
+    bool skipComment()  // at "<!--"
+    {
+        m_p += 4;
+        for (;;) {
+            while (m_p < m_end) {
+                const auto c = static_cast<unsigned char>(*m_p);
+                if (c == '-') {
+                    break;
+                }
+                if (c < 0x20 || c >= 0x80) {
+                    if (!passSpecialChar()) {
+                        return false;
+                    }
+                    continue;
+                }
+                ++m_p;
+            }
+            if (m_p == m_end) {
+                if (!refill()) {
+                    return truncated();
+                }
+                continue;
+            }
+            if (!ensure(3)) {
+                return truncated();
+            }
+            if (m_p[1] == '-') {
+                if (m_p[2] != '>') {
+                    return failHere(ReadStatus::NotPropertyList);  // "--" inside a comment
+                }
+                m_p += 3;
+                return true;
+            }
+            ++m_p;
+        }
+    }
+
+    bool skipProcessingInstruction(bool atStart)  // at "<?"
+    {
+        const char* start = m_p;
+        m_p += 2;
+        ensure(kLook);
+        const char* name = m_p;
+        while (m_p < m_end && isNameChar(static_cast<unsigned char>(*m_p))) {
+            ++m_p;
+        }
+        const auto length = static_cast<std::size_t>(m_p - name);
+        if (length == 0) {
+            return m_p == m_end ? truncated() : fail(ReadStatus::NotPropertyList, start);
+        }
+        if (length == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l' && !atStart) {
+            return fail(ReadStatus::NotPropertyList, start);  // an XML declaration after the start
+        }
+        for (;;) {
+            const int c = peek();
+            if (c < 0) {
+                return truncated();
+            }
+            if (c == '?') {
+                if (!ensure(2)) {
+                    return truncated();
+                }
+                if (m_p[1] == '>') {
+                    m_p += 2;
+                    return true;
+                }
+                ++m_p;
+            } else if (c < 0x20 || c >= 0x80) {
+                if (!passSpecialChar()) {
+                    return false;
+                }
+            } else {
+                ++m_p;
+            }
+        }
+    }
+
+    bool skipDoctype()  // at "<!DOCTYPE"
+    {
+        m_p += 9;
+        char quote = 0;
+        int brackets = 0;
+        for (;;) {
+            const int c = peek();
+            if (c < 0) {
+                return truncated();
+            }
+            if (c < 0x20 || c >= 0x80) {
+                if (!passSpecialChar()) {
+                    return false;
+                }
+                continue;
+            }
+            if (quote == 0 && brackets > 0 && c == '<' && startsWith("<!--")) {
+                if (!skipComment()) {  // a comment in the internal subset may hold anything
+                    return false;
+                }
+                continue;
+            }
+            ++m_p;
+            if (quote != 0) {
+                if (c == quote) {
+                    quote = 0;
+                }
+            } else if (c == '"' || c == '\'') {
+                quote = static_cast<char>(c);
+            } else if (c == '[') {
+                ++brackets;
+            } else if (c == ']') {
+                --brackets;
+            } else if (c == '>' && brackets <= 0) {
+                return true;
+            }
+        }
+    }
+
+    /// Passes whitespace; false at the end of input.
+    bool skipSpace()
+    {
+        for (;;) {
+            while (m_p < m_end) {
+                if (!isSpace(static_cast<unsigned char>(*m_p))) {
+                    return true;
+                }
+                ++m_p;
+            }
+            if (!refill()) {
+                return false;
+            }
+        }
+    }
+
+    /// Passes whitespace, comments and processing instructions between elements and
+    /// stops at the '<' of the next tag.
+    bool skipToTag()
+    {
+        for (;;) {
+            if (!skipSpace()) {
+                return truncated();
+            }
+            if (*m_p != '<') {
+                return failHere(ReadStatus::NotPropertyList);  // text where an element belongs
+            }
+            if (!ensure(4)) {
+                return truncated();
+            }
+            if (m_p[1] == '!') {
+                if (m_p[2] == '-' && m_p[3] == '-') {
+                    if (!skipComment()) {
+                        return false;
+                    }
+                    continue;
+                }
+                return failHere(ReadStatus::NotPropertyList);
+            }
+            if (m_p[1] == '?') {
+                if (!skipProcessingInstruction(false)) {
+                    return false;
+                }
+                continue;
+            }
+            return true;
+        }
+    }
+
+    // ------------------------------------------------------------ tags
+
+    /// Decodes the reference at m_p ('&') into out; returns its length, 0 on failure.
+    int decodeReference(char* out)
+    {
+        ensure(kLook);
+        const char* start = m_p;
+        const char* limit = m_p + std::min<std::size_t>(kLook, static_cast<std::size_t>(m_end - m_p));
+        const char* semi = m_p + 1;
+        while (semi < limit && (isNameChar(static_cast<unsigned char>(*semi)) || *semi == '#')) {
+            ++semi;
+        }
+        if (semi == limit || *semi != ';') {
+            if (semi == m_end && m_eof) {
+                truncated();
+            } else {
+                fail(ReadStatus::BadEntity, start);
+            }
+            return 0;
+        }
+        const std::string_view name(m_p + 1, static_cast<std::size_t>(semi - m_p - 1));
+        int length = 0;
+        if (name == "lt") {
+            out[0] = '<';
+            length = 1;
+        } else if (name == "gt") {
+            out[0] = '>';
+            length = 1;
+        } else if (name == "amp") {
+            out[0] = '&';
+            length = 1;
+        } else if (name == "quot") {
+            out[0] = '"';
+            length = 1;
+        } else if (name == "apos") {
+            out[0] = '\'';
+            length = 1;
+        } else if (name.size() >= 2 && name[0] == '#') {
+            const bool hex = name[1] == 'x';
+            std::string_view digits = name.substr(hex ? 2 : 1);
+            std::uint32_t code = 0;
+            bool valid = !digits.empty();
+            for (char ch : digits) {
+                unsigned digit;
+                if (ch >= '0' && ch <= '9') {
+                    digit = static_cast<unsigned>(ch - '0');
+                } else if (hex && ch >= 'a' && ch <= 'f') {
+                    digit = static_cast<unsigned>(ch - 'a' + 10);
+                } else if (hex && ch >= 'A' && ch <= 'F') {
+                    digit = static_cast<unsigned>(ch - 'A' + 10);
+                } else {
+                    valid = false;
+                    break;
+                }
+                code = code * (hex ? 16 : 10) + digit;
+                if (code > 0x10FFFF) {
+                    valid = false;
+                    break;
+                }
+            }
+            if (!valid || !isXmlChar(code)) {
+                fail(ReadStatus::BadEntity, start);
+                return 0;
+            }
+            length = encodeUtf8(code, out);
+        } else {
+            fail(ReadStatus::BadEntity, start);  // never expanded
+            return 0;
+        }
+        m_p = semi + 1;
+        return length;
+    }
+
+    /// Passes the attributes of a start tag, after its name, up to and including '>' or "/>".
+    bool skipAttributes(Tag& tag, const char* start)
+    {
+        bool spaced = false;
+        for (;;) {
+            for (;;) {
+                const int ch = peek();
+                if (ch < 0) {
+                    return truncated();
+                }
+                if (!isSpace(static_cast<unsigned char>(ch))) {
+                    break;
+                }
+                spaced = true;
+                ++m_p;
+            }
+            const int c = peek();
+            if (c == '>') {
+                ++m_p;
+                return true;
+            }
+            if (c == '/') {
+                if (!ensure(2)) {
+                    return truncated();
+                }
+                if (m_p[1] != '>') {
+                    return failHere(ReadStatus::NotPropertyList);
+                }
+                m_p += 2;
+                tag.empty = true;
+                return true;
+            }
+            if (!spaced || !isNameChar(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9') || c == '-' ||
+                c == '.') {
+                return fail(ReadStatus::NotPropertyList, start);
+            }
+            for (int ch = peek(); ch >= 0 && isNameChar(static_cast<unsigned char>(ch)); ch = peek()) {
+                ++m_p;
+            }
+            if (!skipSpace()) {
+                return truncated();
+            }
+            if (*m_p != '=') {
+                return fail(ReadStatus::NotPropertyList, start);
+            }
+            ++m_p;
+            if (!skipSpace()) {
+                return truncated();
+            }
+            const char quote = *m_p;
+            if (quote != '"' && quote != '\'') {
+                return fail(ReadStatus::NotPropertyList, start);
+            }
+            ++m_p;
+            for (;;) {
+                const int ch = peek();
+                if (ch < 0) {
+                    return truncated();
+                }
+                if (ch == quote) {
+                    ++m_p;
+                    break;
+                }
+                if (ch == '<') {
+                    return failHere(ReadStatus::NotPropertyList);
+                }
+                if (ch == '&') {
+                    char scratch[4];
+                    if (decodeReference(scratch) == 0) {
+                        return false;
+                    }
+                } else if (ch < 0x20 || ch >= 0x80) {
+                    if (!passSpecialChar()) {
+                        return false;
+                    }
+                } else {
+                    ++m_p;
+                }
+            }
+            // The next attribute needs whitespace before it, which the loop checks.
+            const int after = peek();
+            if (after < 0) {
+                return truncated();
+            }
+            if (!isSpace(static_cast<unsigned char>(after)) && after != '>' && after != '/') {
+                return failHere(ReadStatus::NotPropertyList);
+            }
+            spaced = false;
+        }
+    }
+
+    /// Reads the tag at m_p ('<'), which is not a comment or processing instruction.
+    bool readTag(Tag& tag)
+    {
+        ensure(kLook);
+        const char* start = m_p;
+        const char* p = m_p + 1;
+        tag = Tag{};
+        if (p < m_end && *p == '/') {
+            tag.end = true;
+            ++p;
+        }
+        const char* name = p;
+        while (p < m_end && isNameChar(static_cast<unsigned char>(*p))) {
+            ++p;
+        }
+        if (p == m_end) {
+            return m_eof ? truncated() : fail(ReadStatus::NotPropertyList, start);
+        }
+        tag.name = nameOf(name, static_cast<std::size_t>(p - name));
+        if (tag.name == Name::Unknown) {
+            return fail(ReadStatus::NotPropertyList, start);
+        }
+        m_p = p;
+        if (tag.end) {
+            if (!skipSpace()) {
+                return truncated();
+            }
+            if (*m_p != '>') {
+                return failHere(ReadStatus::NotPropertyList);
+            }
+            ++m_p;
+            return true;
+        }
+        if (*m_p == '>') {
+            ++m_p;
+            return true;
+        }
+        if (*m_p == '/' && m_p + 1 < m_end && m_p[1] == '>') {
+            m_p += 2;
+            tag.empty = true;
+            return true;
+        }
+        if (!isSpace(static_cast<unsigned char>(*m_p)) && *m_p != '/') {
+            return fail(ReadStatus::NotPropertyList, start);
+        }
+        return skipAttributes(tag, start);
+    }
+
+    /// Reads the end tag of name at m_p.
+    bool expectEnd(Name name)
+    {
+        const std::string_view text = textOf(name);
+        if (ensure(text.size() + 3) && m_p[1] == '/' && std::memcmp(m_p + 2, text.data(), text.size()) == 0 &&
+            m_p[2 + text.size()] == '>') {
+            m_p += text.size() + 3;
+            return true;
+        }
+        const char* start = m_p;
+        Tag tag;
+        if (!readTag(tag)) {
+            return false;
+        }
+        if (!tag.end || tag.name != name) {
+            return fail(ReadStatus::NotPropertyList, start);
+        }
+        return true;
+    }
+
+    // ------------------------------------------------------------ text
+
+    /// Appends the decoded character data at m_p to the arena and stops at the '<' of
+    /// the next tag; comments, processing instructions and CDATA sections are handled.
+    bool gatherText()
+    {
+        for (;;) {
+            const char* start = m_p;
+            const char* stop = scanText(m_p, m_end);
+            if (stop != start && !append(start, static_cast<std::size_t>(stop - start))) {
+                return false;
+            }
+            m_p = stop;
+            if (stop == m_end) {
+                if (!refill()) {
+                    return truncated();
+                }
+                continue;
+            }
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '<') {
+                ensure(9);
+                if (startsWith("<!--")) {
+                    if (!skipComment()) {
+                        return false;
+                    }
+                    continue;
+                }
+                if (startsWith("<![CDATA[")) {
+                    if (!copyCdata()) {
+                        return false;
+                    }
+                    continue;
+                }
+                if (startsWith("<?")) {
+                    if (!skipProcessingInstruction(false)) {
+                        return false;
+                    }
+                    continue;
+                }
+                if (m_end - m_p >= 2 && m_p[1] == '!') {
+                    return failHere(ReadStatus::NotPropertyList);
+                }
+                return true;
+            }
+            if (c == '&') {
+                char decoded[4];
+                const int n = decodeReference(decoded);
+                if (n == 0 || !append(decoded, static_cast<std::size_t>(n))) {
+                    return false;
+                }
+                continue;
+            }
+            if (c == '\r') {
+                // XML reads CR LF and a lone CR as one LF.
+                ensure(2);
+                m_p += (m_end - m_p >= 2 && m_p[1] == '\n') ? 2 : 1;
+                if (!append("\n", 1)) {
+                    return false;
+                }
+                continue;
+            }
+            const char* at = m_p;
+            if (!passSpecialChar() || !append(at, static_cast<std::size_t>(m_p - at))) {
+                return false;
+            }
+        }
+    }
+
+    bool copyCdata()  // at "<![CDATA["
+    {
+        m_p += 9;
+        for (;;) {
+            const int c = peek();
+            if (c < 0) {
+                return truncated();
+            }
+            if (c == ']') {
+                if (!ensure(3)) {
+                    return truncated();
+                }
+                if (m_p[1] == ']' && m_p[2] == '>') {
+                    m_p += 3;
+                    return true;
+                }
+                ++m_p;
+                if (!append("]", 1)) {
+                    return false;
+                }
+            } else if (c == '\r') {
+                ensure(2);
+                m_p += (m_end - m_p >= 2 && m_p[1] == '\n') ? 2 : 1;
+                if (!append("\n", 1)) {
+                    return false;
+                }
+            } else if (c < 0x20 || c >= 0x80) {
+                const char* at = m_p;
+                if (!passSpecialChar() || !append(at, static_cast<std::size_t>(m_p - at))) {
+                    return false;
+                }
+            } else {
+                const char ch = static_cast<char>(c);
+                ++m_p;
+                if (!append(&ch, 1)) {
+                    return false;
+                }
+            }
+        }
+    }
+
+    /// Gathers the text of a scalar element into the arena from offset and reads its end tag.
+    bool scalarText(const Tag& tag, std::size_t& offset)
+    {
+        offset = m_store->arena.size();
+        if (tag.empty) {
+            return true;
+        }
+        return gatherText() && expectEnd(tag.name);
+    }
+
+    // ------------------------------------------------------------ values
+
+    bool pushNode(NodeCode code, std::uint32_t key, std::uint32_t a, std::uint32_t b)
+    {
+        PodBuffer<Node>& nodes = m_store->nodes;
+        if (nodes.size() >= std::numeric_limits<std::uint32_t>::max() - 1 || !nodes.ensureRoom(1)) {
+            return failHere(ReadStatus::TooLarge);
+        }
+        nodes.pushUnchecked(Node{static_cast<std::uint32_t>(code) | (key << detail::kKeyShift), a, b});
+        return true;
+    }
+    bool pushNumber(NodeCode code, std::uint32_t key, std::uint64_t bits)
+    {
+        return pushNode(code, key, static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
+    }
+
+    bool readKey(const Tag& tag, std::uint32_t& id)
+    {
+        std::size_t offset = 0;
+        if (!scalarText(tag, offset)) {
+            return false;
+        }
+        PodBuffer<char>& arena = m_store->arena;
+        id = m_store->keys.intern(std::string_view(arena.data() + offset, arena.size() - offset));
+        arena.setSize(offset);
+        if (id == 0) {
+            return failHere(ReadStatus::TooLarge);
+        }
+        return true;
+    }
+
+    bool readString(const Tag& tag, std::uint32_t key)
+    {
+        std::size_t offset = 0;
+        if (!scalarText(tag, offset)) {
+            return false;
+        }
+        const std::size_t end = m_store->arena.size();
+        if (end > std::numeric_limits<std::uint32_t>::max()) {
+            return failHere(ReadStatus::TooLarge);
+        }
+        return pushNode(tag.name == Name::String ? NodeCode::String : NodeCode::Data, key,
+                        static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(end - offset));
+    }
+
+    /// Pushes an integer from its text: decimal with an optional sign, or "0x" hexadecimal.
+    bool integerFromText(std::string_view text, std::uint32_t key, const char* at)
+    {
+        text = trimSpace(text);
+        bool negative = false;
+        unsigned base = 10;
+        if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+            base = 16;
+            text.remove_prefix(2);
+        } else if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+            negative = text[0] == '-';
+            text.remove_prefix(1);
+        }
+        if (text.empty()) {
+            return fail(ReadStatus::BadValue, at);
+        }
+        std::uint64_t magnitude = 0;
+        bool overflow = false;
+        for (char ch : text) {
+            unsigned digit;
+            if (ch >= '0' && ch <= '9') {
+                digit = static_cast<unsigned>(ch - '0');
+            } else if (base == 16 && ch >= 'a' && ch <= 'f') {
+                digit = static_cast<unsigned>(ch - 'a' + 10);
+            } else if (base == 16 && ch >= 'A' && ch <= 'F') {
+                digit = static_cast<unsigned>(ch - 'A' + 10);
+            } else {
+                return fail(ReadStatus::BadValue, at);
+            }
+            if (__builtin_mul_overflow(magnitude, base, &magnitude) ||
+                __builtin_add_overflow(magnitude, digit, &magnitude)) {
+                overflow = true;
+            }
+        }
+        if (overflow) {
+            return fail(ReadStatus::NumberOutOfRange, at);
+        }
+        return pushInteger(negative, magnitude, key, at);
+    }
+
+    bool pushInteger(bool negative, std::uint64_t magnitude, std::uint32_t key, const char* at)
+    {
+        constexpr std::uint64_t kSignedMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (negative) {
+            if (magnitude > kSignedMax + 1) {
+                return fail(ReadStatus::NumberOutOfRange, at);
+            }
+            return pushNumber(NodeCode::Integer, key, ~magnitude + 1);
+        }
+        return pushNumber(magnitude > kSignedMax ? NodeCode::Unsigned : NodeCode::Integer, key, magnitude);
+    }
+
+    bool readInteger(const Tag& tag, std::uint32_t key)
+    {
+        const char* at = m_p;
+        if (!tag.empty) {
+            // The common case, plain digits followed by the end tag, is read in place.
+            ensure(kLook);
+            const char* p = m_p;
+            const bool negative = p < m_end && *p == '-';
+            p += negative ? 1 : 0;
+            const char* digits = p;
+            std::uint64_t magnitude = 0;
+            while (p < m_end && p - digits < 19 && *p >= '0' && *p <= '9') {
+                magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+                ++p;
+            }
+            if (p != digits && m_end - p >= 10 && std::memcmp(p, "</integer>", 10) == 0) {
+                m_p = p + 10;
+                return pushInteger(negative, magnitude, key, at);
+            }
+        }
+        std::size_t offset = 0;
+        if (!scalarText(tag, offset)) {
+            return false;
+        }
+        PodBuffer<char>& arena = m_store->arena;
+        const std::string_view text(arena.data() + offset, arena.size() - offset);
+        arena.setSize(offset);
+        return integerFromText(text, key, at);
+    }
+
+    bool readReal(const Tag& tag, std::uint32_t key)
+    {
+        const char* at = m_p;
+        std::size_t offset = 0;
+        if (!scalarText(tag, offset)) {
+            return false;
+        }
+        PodBuffer<char>& arena = m_store->arena;
+        std::string_view text = trimSpace(std::string_view(arena.data() + offset, arena.size() - offset));
+        arena.setSize(offset);
+        if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
+            text.remove_prefix(1);
+        }
+        double number = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (ec == std::errc::result_out_of_range) {
+            return fail(ReadStatus::NumberOutOfRange, at);
+        }
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+            return fail(ReadStatus::BadValue, at);
+        }
+        std::uint64_t bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        return pushNumber(NodeCode::Real, key, bits);
+    }
+
+    bool readDate(const Tag& tag, std::uint32_t key)
+    {
+        const char* at = m_p;
+        std::size_t offset = 0;
+        if (!scalarText(tag, offset)) {
+            return false;
+        }
+        PodBuffer<char>& arena = m_store->arena;
+        const std::string_view text(arena.data() + offset, arena.size() - offset);
+        arena.setSize(offset);
+        // YYYY[-MM[-DD[THH[:MM[:SS]]]]]Z, the later fields defaulting to the start of their period.
+        std::size_t i = 0;
+        auto number = [&](std::size_t digits, int& out) {
+            if (text.size() - i < digits) {
+                return false;
+            }
+            out = 0;
+            for (std::size_t k = 0; k < digits; ++k) {
+                const char ch = text[i + k];
+                if (ch < '0' || ch > '9') {
+                    return false;
+                }
+                out = out * 10 + (ch - '0');
+            }
+            i += digits;
+            return true;
+        };
+        int fields[6] = {0, 1, 1, 0, 0, 0};
+        static constexpr char kSeparators[] = {'-', '-', 'T', ':', ':'};
+        if (!number(4, fields[0])) {
+            return fail(ReadStatus::BadValue, at);
+        }
+        for (int f = 1; f < 6 && i < text.size() && text[i] == kSeparators[f - 1]; ++f) {
+            ++i;
+            if (!number(2, fields[f])) {
+                return fail(ReadStatus::BadValue, at);
+            }
+        }
+        if (i + 1 != text.size() || text[i] != 'Z') {
+            return fail(ReadStatus::BadValue, at);
+        }
+        const int year = fields[0];
+        const auto month = static_cast<unsigned>(fields[1]);
+        const auto day = static_cast<unsigned>(fields[2]);
+        if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || fields[3] > 23 ||
+            fields[4] > 59 || fields[5] > 59) {
+            return fail(ReadStatus::BadValue, at);
+        }
+        const std::int64_t seconds =
+            daysFromCivil(year, month, day) * 86400 + fields[3] * 3600 + fields[4] * 60 + fields[5];
+        return pushNumber(NodeCode::Date, key, static_cast<std::uint64_t>(seconds));
+    }
+
+    bool readData(const Tag& tag, std::uint32_t key)
+    {
+        const char* at = m_p;
+        std::size_t offset = 0;
+        if (!scalarText(tag, offset)) {
+            return false;
+        }
+        // Decode in place: the bytes are never longer than their base64 text.
+        PodBuffer<char>& arena = m_store->arena;
+        char* text = arena.data() + offset;
+        const std::size_t length = arena.size() - offset;
+        std::size_t out = 0;
+        std::size_t symbols = 0;
+        std::size_t padding = 0;
+        std::uint32_t bits = 0;
+        int pending = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (isSpace(c)) {
+                continue;
+            }
+            if (c == '=') {
+                ++padding;
+                ++symbols;
+                continue;
+            }
+            int v;
+            if (c >= 'A' && c <= 'Z') {
+                v = c - 'A';
+            } else if (c >= 'a' && c <= 'z') {
+                v = c - 'a' + 26;
+            } else if (c >= '0' && c <= '9') {
+                v = c - '0' + 52;
+            } else if (c == '+') {
+                v = 62;
+            } else if (c == '/') {
+                v = 63;
+            } else {
+                return fail(ReadStatus::BadValue, at);
+            }
+            if (padding != 0) {
+                return fail(ReadStatus::BadValue, at);  // data after the padding
+            }
+            ++symbols;
+            bits = (bits << 6) | static_cast<std::uint32_t>(v);
+            pending += 6;
+            if (pending >= 8) {
+                pending -= 8;
+                text[out++] = static_cast<char>((bits >> pending) & 0xFF);
+            }
+        }
+        if (symbols % 4 != 0 || padding > 2 || (padding != 0 && (symbols - padding) % 4 != 4 - padding)) {
+            return fail(ReadStatus::BadValue, at);
+        }
+        arena.setSize(offset + out);
+        if (offset + out > std::numeric_limits<std::uint32_t>::max()) {
+            return failHere(ReadStatus::TooLarge);
+        }
+        return pushNode(NodeCode::Data, key, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(out));
+    }
+
+    bool readBoolean(const Tag& tag, std::uint32_t key)
+    {
+        const char* at = m_p;
+        std::size_t offset = 0;
+        if (!scalarText(tag, offset)) {
+            return false;
+        }
+        PodBuffer<char>& arena = m_store->arena;
+        const bool blank = trimSpace(std::string_view(arena.data() + offset, arena.size() - offset)).empty();
+        arena.setSize(offset);
+        if (!blank) {
+            return fail(ReadStatus::BadValue, at);
+        }
+        return pushNode(tag.name == Name::True ? NodeCode::True : NodeCode::False, key, 0, 0);
+    }
+
+    // ------------------------------------------------------------ containers
+
+    void closeContainer(const Frame& frame)
+    {
+        PodBuffer<Node>& nodes = m_store->nodes;
+        Node& node = nodes[frame.node];
+        node.a = frame.count;
+        node.b = static_cast<std::uint32_t>(nodes.size());
+        if (frame.isDict && frame.count > 1) {
+            removeDuplicateKeys(frame.node);
+        }
+    }
+
+    /// Marks every entry whose key comes again later in the same dictionary as replaced,
+    /// in one pass, with a per-key stamp of the dictionary last seen holding it.
+    void removeDuplicateKeys(std::uint32_t dictionary)
+    {
+        const std::size_t keyCount = m_store->keys.count();
+        if (m_stamp.size() < keyCount) {
+            const std::size_t old = m_stamp.size();
+            const std::size_t grown = std::max(keyCount, old * 2);
+            if (!m_stamp.reserve(grown) || !m_where.reserve(grown)) {
+                m_outOfMemory = true;
+                return;
+            }
+            std::memset(m_stamp.data() + old, 0, (grown - old) * sizeof(std::uint32_t));
+            m_stamp.setSize(grown);
+            m_where.setSize(grown);
+        }
+        const std::uint32_t serial = ++m_serial;
+        PodBuffer<Node>& nodes = m_store->nodes;
+        Node& parent = nodes[dictionary];
+        for (std::uint32_t i = dictionary + 1; i < parent.b; i = m_store->next(i)) {
+            const std::uint32_t key = nodes[i].keyId();
+            if (m_stamp[key] == serial) {
+                nodes[m_where[key]].head |= detail::kDeadBit;
+                --parent.a;
+            }
+            m_stamp[key] = serial;
+            m_where[key] = i;
+        }
+    }
+
+    /// Reads the tree below the root dictionary, whose start tag has been read.
+    bool parseTree(const Tag& rootTag)
+    {
+        if (!pushNode(NodeCode::Dictionary, 0, 0, 0)) {
+            return false;
+        }
+        if (rootTag.empty) {
+            closeContainer(Frame{0, 0, 0, true, false});
+            return true;
+        }
+        m_stack.push_back(Frame{0, 0, 0, true, false});
+        while (!m_stack.empty()) {
+            if (!skipToTag()) {
+                return false;
+            }
+            const char* start = m_p;
+            Tag tag;
+            if (!readTag(tag)) {
+                return false;
+            }
+            Frame& frame = m_stack.back();
+            if (tag.end) {
+                if (tag.name != (frame.isDict ? Name::Dict : Name::Array)) {
+                    return fail(ReadStatus::NotPropertyList, start);
+                }
+                if (frame.hasKey) {
+                    return fail(ReadStatus::BadValue, start);  // a key without a value
+                }
+                closeContainer(frame);
+                m_stack.pop_back();
+                continue;
+            }
+            std::uint32_t key = 0;
+            if (frame.isDict) {
+                if (!frame.hasKey) {
+                    if (tag.name != Name::Key) {
+                        return fail(ReadStatus::NotPropertyList, start);
+                    }
+                    if (!readKey(tag, frame.key)) {
+                        return false;
+                    }
+                    frame.hasKey = true;
+                    continue;
+                }
+                key = frame.key;
+                frame.hasKey = false;
+            }
+            ++frame.count;
+            bool ok = false;
+            switch (tag.name) {
+            case Name::Dict:
+            case Name::Array: {
+                const auto index = static_cast<std::uint32_t>(m_store->nodes.size());
+                const bool dict = tag.name == Name::Dict;
+                if (!pushNode(dict ? NodeCode::Dictionary : NodeCode::Array, key, 0, 0)) {
+                    return false;
+                }
+                if (tag.empty) {
+                    closeContainer(Frame{index, 0, 0, dict, false});
+                } else {
+                    if (m_stack.size() >= static_cast<std::size_t>(kMaxDepth)) {
+                        return fail(ReadStatus::TooDeep, start);
+                    }
+                    m_stack.push_back(Frame{index, 0, 0, dict, false});
+                }
+                ok = true;
+                break;
+            }
+            case Name::String:
+                ok = readString(tag, key);
+                break;
+            case Name::Data:
+                ok = readData(tag, key);
+                break;
+            case Name::Integer:
+                ok = readInteger(tag, key);
+                break;
+            case Name::Real:
+                ok = readReal(tag, key);
+                break;
+            case Name::Date:
+                ok = readDate(tag, key);
+                break;
+            case Name::True:
+            case Name::False:
+                ok = readBoolean(tag, key);
+                break;
+            default:
+                return fail(ReadStatus::NotPropertyList, start);
+            }
+            if (!ok || m_outOfMemory) {
+                return false;
+            }
+        }
+        return !m_outOfMemory;
+    }
+
+    bool parseDocument()
+    {
+        ensure(3);
+        const char* begin = m_p;
+        if (startsWith("\xEF\xBB\xBF")) {
+            m_p += 3;
+            begin = m_p;
+        }
+        bool sawDoctype = false;
+        bool sawMarkup = false;
+        for (;;) {
+            if (!skipSpace()) {
+                return sawMarkup ? truncated() : failHere(ReadStatus::NotPropertyList);
+            }
+            if (*m_p != '<') {
+                return failHere(ReadStatus::NotPropertyList);
+            }
+            sawMarkup = true;
+            if (startsWith("<?")) {
+                if (!skipProcessingInstruction(m_base == 0 && m_p == begin)) {
+                    return false;
+                }
+            } else if (startsWith("<!--")) {
+                if (!skipComment()) {
+                    return false;
+                }
+            } else if (startsWith("<!DOCTYPE")) {
+                if (sawDoctype) {
+                    return failHere(ReadStatus::NotPropertyList);
+                }
+                sawDoctype = true;
+                if (!skipDoctype()) {
+                    return false;
+                }
+            } else if (static_cast<std::size_t>(m_end - m_p) < 2 && m_eof) {
+                return truncated();
+            } else if (m_p[1] == '!') {
+                return failHere(ReadStatus::NotPropertyList);
+            } else {
+                break;
+            }
+        }
+        const char* start = m_p;
+        Tag tag;
+        if (!readTag(tag)) {
+            return false;
+        }
+        if (tag.name != Name::Plist || tag.end) {
+            return fail(ReadStatus::NotPropertyList, start);
+        }
+        if (tag.empty) {
+            return fail(ReadStatus::NotDictionary, start);
+        }
+        if (!skipToTag()) {
+            return false;
+        }
+        start = m_p;
+        if (!readTag(tag)) {
+            return false;
+        }
+        if (tag.end || tag.name == Name::Key || tag.name == Name::Plist) {
+            return fail(tag.end && tag.name == Name::Plist ? ReadStatus::NotDictionary : ReadStatus::NotPropertyList,
+                        start);
+        }
+        if (tag.name != Name::Dict) {
+            return fail(ReadStatus::NotDictionary, start);
+        }
+        if (!parseTree(tag)) {
+            return false;
+        }
+        if (!skipToTag()) {
+            return false;
+        }
+        start = m_p;
+        if (!readTag(tag)) {
+            return false;
+        }
+        if (!tag.end || tag.name != Name::Plist) {
+            return fail(ReadStatus::NotPropertyList, start);  // a second value, or a stray tag
+        }
+        // After the top-level value only whitespace, comments and processing instructions.
+        for (;;) {
+            if (!skipSpace()) {
+                return true;
+            }
+            if (startsWith("<!--")) {
+                if (!skipComment()) {
+                    return false;
+                }
+            } else if (startsWith("<?")) {
+                if (!skipProcessingInstruction(false)) {
+                    return false;
+                }
+            } else {
+                return failHere(ReadStatus::NotPropertyList);
+            }
+        }
+    }
+
+    const char* m_p = nullptr;
+    const char* m_end = nullptr;
+    const char* m_bufStart = nullptr;
+    std::unique_ptr<char[]> m_owned;
+    int m_fd = -1;
+    bool m_eof = false;
+    bool m_ioError = false;
+    bool m_outOfMemory = false;
+    std::uint64_t m_base = 0;
+
+    std::shared_ptr<CompactStore> m_store = std::make_shared<CompactStore>();
+    std::vector<Frame> m_stack;
+    PodBuffer<std::uint32_t> m_stamp;
+    PodBuffer<std::uint32_t> m_where;
+    std::uint32_t m_serial = 0;
+
+    ReadStatus m_status = ReadStatus::Ok;
+    std::uint64_t m_errOffset = 0;
+};
+
+std::uint64_t countLines(std::string_view text, std::uint64_t offset)
+{
+    const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(offset, text.size()));
+    std::uint64_t lines = 1;
+    const char* p = text.data();
+    const char* end = p + limit;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+        ++lines;
+        ++p;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string ReadResult::message() const
+{
+    std::string text;
+    switch (status) {
+    case ReadStatus::Ok:
+        return "no error";
+    case ReadStatus::FileNotFound:
+        return "no such file";
+    case ReadStatus::FileUnreadable:
+        text = "the file cannot be read";
+        break;
+    case ReadStatus::NotPropertyList:
+        text = "not a property list";
+        break;
+    case ReadStatus::Truncated:
+        text = "the property list ends too early";
+        break;
+    case ReadStatus::NotDictionary:
+        text = "the top-level value is not a dictionary";
+        break;
+    case ReadStatus::BadEntity:
+        text = "an unknown or malformed entity reference";
+        break;
+    case ReadStatus::BadUtf8:
+        text = "invalid UTF-8 or a character XML does not allow";
+        break;
+    case ReadStatus::TooDeep:
+        text = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+        break;
+    case ReadStatus::NumberOutOfRange:
+        text = "a number out of range";
+        break;
+    case ReadStatus::BadValue:
+        text = "a malformed value";
+        break;
+    case ReadStatus::TooLarge:
+        text = "the file is too large";
+        break;
+    }
+    if (status == ReadStatus::FileUnreadable && offset == 0) {
+        return text;
+    }
+    if (line != 0) {
+        text += " at line " + std::to_string(line) + " (offset " + std::to_string(offset) + ")";
+    } else {
+        text += " at offset " + std::to_string(offset);
+    }
+    return text;
+}
+
+ReadResult readLibraryFromText(std::string_view text)
+{
+    ReadResult result = Parser(text).run();
+    if (!result.document) {
+        result.line = countLines(text, result.offset);
+    }
+    return result;
+}
+
+ReadResult readLibrary(const std::filesystem::path& path)
+{
+    ReadResult result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::FileNotFound : ReadStatus::FileUnreadable;
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        result.status = ReadStatus::FileUnreadable;
+        return result;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        result.status = ReadStatus::FileNotFound;
+        return result;
+    }
+#if defined(POSIX_FADV_SEQUENTIAL)
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    const std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    result = Parser(fd, size).run();
+    if (!result.document && result.status != ReadStatus::FileUnreadable) {
+        // Count the lines up to the fault only now, so reading never pays for it.
+        std::uint64_t lines = 1;
+        std::uint64_t position = 0;
+        if (::lseek(fd, 0, SEEK_SET) == 0) {
+            std::unique_ptr<char[]> buffer(new char[kChunk]);
+            while (position < result.offset) {
+                const ssize_t n = ::read(fd, buffer.get(), kChunk);
+                if (n <= 0) {
+                    break;
+                }
+                const auto take = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(static_cast<std::uint64_t>(n), result.offset - position));
+                lines += countLines(std::string_view(buffer.get(), take), take) - 1;
+                position += static_cast<std::uint64_t>(n);
+            }
+            result.line = lines;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+}  // namespace quarrow::library

@@ -22,9 +22,10 @@ enum class Kind : std::uint8_t { Absent, Dictionary, Array, String, Integer, Rea
 
 namespace detail {
 struct CompactStore;
+}  // namespace detail
+
 class MutableDictionary;
 class MutableArray;
-}  // namespace detail
 
 class Value;
 
@@ -48,12 +49,14 @@ public:
 
     private:
         friend class ArrayRange;
+        friend class Value;
         const void* m_owner = nullptr;  // CompactStore or MutableArray
         std::uint32_t m_pos = 0;
         bool m_compact = false;
     };
     iterator begin() const { return m_begin; }
     iterator end() const { return m_end; }
+    [[nodiscard]] bool empty() const { return m_begin == m_end; }
 
 private:
     friend class Value;
@@ -86,10 +89,12 @@ public:
         friend class Value;
         const void* m_owner = nullptr;  // CompactStore or MutableDictionary
         std::uint32_t m_pos = 0;
+        std::uint32_t m_limit = 0;  // the dictionary's end, for skipping replaced entries
         bool m_compact = false;
     };
     iterator begin() const { return m_begin; }
     iterator end() const { return m_end; }
+    [[nodiscard]] bool empty() const { return m_begin == m_end; }
 
 private:
     friend class Value;
@@ -156,8 +161,14 @@ public:
 
     // Handles made by the library's own code.
     static Value fromCompact(const detail::CompactStore* store, std::uint32_t index);
-    static Value fromMutable(const detail::MutableDictionary* dictionary);
-    static Value fromMutable(const detail::MutableArray* array);
+    static Value fromMutable(const MutableDictionary* dictionary);
+    static Value fromMutable(const MutableArray* array);
+    /// Returns the compact store and node index of a value read from a file, or nullptr.
+    [[nodiscard]] const detail::CompactStore* compactStore() const
+    {
+        return m_tag == Tag::Compact ? static_cast<const detail::CompactStore*>(m_payload.pointer) : nullptr;
+    }
+    [[nodiscard]] std::uint32_t compactIndex() const { return m_extra; }
 
 private:
     enum class Tag : std::uint8_t {

@@ -1,1 +1,555 @@
-// placeholder: filled in by its owner
+#include "library/plist_writer.h"
+
+#include "library/compact_store.h"
+#include "library/plist_reader.h"
+#include "library/write_faults.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quarrow::library {
+
+namespace detail {
+namespace {
+std::function<int(WriteStep)>& faultHook()
+{
+    static std::function<int(WriteStep)> hook;
+    return hook;
+}
+}  // namespace
+
+void setWriteFaultHook(std::function<int(WriteStep)> hook)
+{
+    faultHook() = std::move(hook);
+}
+}  // namespace detail
+
+namespace {
+
+using detail::WriteStep;
+
+constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+
+int injectedFault(WriteStep step)
+{
+    const auto& hook = detail::faultHook();
+    return hook ? hook(step) : 0;
+}
+
+/// Returns the first byte in [p, end) that needs escaping: & < > or CR, and when
+/// checking, also control characters and the bytes of multibyte characters.
+const char* scanEscapes(const char* p, const char* end, bool check)
+{
+#if defined(__SSE2__)
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i greater = _mm_set1_epi8('>');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, less)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, greater), _mm_cmpeq_epi8(v, cr)));
+        if (check) {
+            hit = _mm_or_si128(hit, _mm_cmplt_epi8(v, space));
+        }
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '&' || c == '<' || c == '>' || c == '\r' || (check && (c < 0x20 || c >= 0x80))) {
+            return p;
+        }
+    }
+    return p;
+}
+
+/// Returns the length of a valid UTF-8 sequence at s holding a character XML allows, or 0.
+int validSequence(const unsigned char* s, std::size_t avail)
+{
+    const unsigned char c = s[0];
+    auto cont = [&](std::size_t i, unsigned char lo, unsigned char hi) {
+        return i < avail && s[i] >= lo && s[i] <= hi;
+    };
+    if (c >= 0xC2 && c < 0xE0) {
+        return cont(1, 0x80, 0xBF) ? 2 : 0;
+    }
+    if (c >= 0xE0 && c < 0xF0) {
+        if (!cont(1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) || !cont(2, 0x80, 0xBF)) {
+            return 0;
+        }
+        return (c == 0xEF && s[1] == 0xBF && s[2] >= 0xBE) ? 0 : 3;
+    }
+    if (c >= 0xF0 && c < 0xF5) {
+        return cont(1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF)
+                   ? 4
+                   : 0;
+    }
+    return 0;
+}
+
+/// Civil date of a day count since 1970-01-01.
+void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+}
+
+class Writer {
+public:
+    using Sink = bool (*)(void* context, const char* data, std::size_t size);
+
+    Writer(Sink sink, void* context) : m_sink(sink), m_context(context) { m_buffer.reserve(kFlushAt + 4096); }
+
+    /// Writes the document; returns false when the sink failed or the tree cannot be written.
+    bool write(const LibraryDocument& document)
+    {
+        put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+            "<plist version=\"1.0\">\n");
+        const Value root = document.root();
+        if (root.size() == 0) {
+            put("<dict/>\n");
+        } else {
+            put("<dict>\n");
+            m_stack.push_back(frameOf(root));
+            writeTree();  // closes the root too
+        }
+        put("</plist>\n");
+        return flush() && !m_tooDeep;
+    }
+
+    bool substituted() const { return m_substituted; }
+    bool tooDeep() const { return m_tooDeep; }
+
+private:
+    struct Frame {
+        bool isDict;
+        DictionaryRange::iterator entry, entryEnd;
+        ArrayRange::iterator element, elementEnd;
+    };
+
+    static Frame frameOf(const Value& container)
+    {
+        Frame frame{};
+        frame.isDict = container.isDictionary();
+        if (frame.isDict) {
+            const DictionaryRange range = container.entries();
+            frame.entry = range.begin();
+            frame.entryEnd = range.end();
+        } else {
+            const ArrayRange range = container.elements();
+            frame.element = range.begin();
+            frame.elementEnd = range.end();
+        }
+        return frame;
+    }
+
+    void writeTree()
+    {
+        while (!m_stack.empty() && !m_failed) {
+            Frame& frame = m_stack.back();
+            const std::size_t depth = m_stack.size();
+            Value value;
+            std::string_view key;
+            bool trustedKey = false;
+            if (frame.isDict) {
+                if (frame.entry == frame.entryEnd) {
+                    m_stack.pop_back();
+                    closeContainer(depth, "</dict>\n");
+                    continue;
+                }
+                const Entry entry = *frame.entry;
+                ++frame.entry;
+                key = entry.key;
+                value = entry.value;
+                trustedKey = value.compactStore() != nullptr;
+                if (!value) {
+                    continue;  // an absent value has no text; the entry is left out
+                }
+                indent(depth);
+                put("<key>");
+                putEscaped(key, trustedKey);
+                put("</key>");
+            } else {
+                if (frame.element == frame.elementEnd) {
+                    m_stack.pop_back();
+                    closeContainer(depth, "</array>\n");
+                    continue;
+                }
+                value = *frame.element;
+                ++frame.element;
+                if (!value) {
+                    continue;
+                }
+                indent(depth);
+            }
+            writeValue(value, depth, frame.isDict);
+            if (m_buffer.size() >= kFlushAt) {
+                flush();
+            }
+        }
+    }
+
+    void closeContainer(std::size_t depth, std::string_view tag)
+    {
+        indent(depth - 1);
+        put(tag);
+    }
+
+    /// Writes a value after its indentation (and key); containers go on the next line.
+    void writeValue(const Value& value, std::size_t depth, bool afterKey)
+    {
+        const Kind kind = value.kind();
+        if (kind == Kind::Dictionary || kind == Kind::Array || kind == Kind::Data) {
+            if (afterKey) {
+                put("\n");
+                indent(depth);
+            }
+        }
+        switch (kind) {
+        case Kind::Dictionary:
+        case Kind::Array: {
+            const bool dict = kind == Kind::Dictionary;
+            if (value.size() == 0) {
+                put(dict ? "<dict/>\n" : "<array/>\n");
+                return;
+            }
+            put(dict ? "<dict>\n" : "<array>\n");
+            if (m_stack.size() >= static_cast<std::size_t>(kMaxDepth)) {
+                m_tooDeep = true;  // the reader would refuse it; also stops a cycle
+                m_failed = true;
+                return;
+            }
+            m_stack.push_back(frameOf(value));
+            return;
+        }
+        case Kind::String:
+            put("<string>");
+            putEscaped(*value.asString(), value.compactStore() != nullptr);
+            put("</string>\n");
+            return;
+        case Kind::Integer: {
+            char text[24];
+            char* end = value.isBigUnsigned() ? std::to_chars(text, text + sizeof text, *value.asUnsigned()).ptr
+                                              : std::to_chars(text, text + sizeof text, *value.asInteger()).ptr;
+            put("<integer>");
+            put(std::string_view(text, static_cast<std::size_t>(end - text)));
+            put("</integer>\n");
+            return;
+        }
+        case Kind::Real:
+            writeReal(*value.asReal());
+            return;
+        case Kind::Boolean:
+            put(*value.asBoolean() ? "<true/>\n" : "<false/>\n");
+            return;
+        case Kind::Date:
+            writeDate(*value.asDate());
+            return;
+        case Kind::Data:
+            writeData(*value.asData(), depth);
+            return;
+        case Kind::Absent:
+            return;
+        }
+    }
+
+    void writeReal(double number)
+    {
+        put("<real>");
+        if (std::isnan(number)) {
+            put("nan");
+        } else if (std::isinf(number)) {
+            put(number > 0 ? "+infinity" : "-infinity");
+        } else {
+            char text[40];
+            char* end = std::to_chars(text, text + sizeof text, number).ptr;  // the shortest exact form
+            put(std::string_view(text, static_cast<std::size_t>(end - text)));
+        }
+        put("</real>\n");
+    }
+
+    void writeDate(std::int64_t seconds)
+    {
+        std::int64_t days = seconds / 86400;
+        std::int64_t rest = seconds % 86400;
+        if (rest < 0) {
+            rest += 86400;
+            --days;
+        }
+        std::int64_t year;
+        unsigned month, day;
+        civilFromDays(days, year, month, day);
+        char text[64];
+        const int n = std::snprintf(text, sizeof text, "<date>%04lld-%02u-%02uT%02d:%02d:%02dZ</date>\n",
+                                    static_cast<long long>(year), month, day, static_cast<int>(rest / 3600),
+                                    static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+        put(std::string_view(text, static_cast<std::size_t>(n)));
+    }
+
+    void writeData(std::string_view bytes, std::size_t depth)
+    {
+        static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        put("<data>\n");
+        // 45 bytes make a line of 60 characters, as iTunes lays it out.
+        for (std::size_t start = 0; start < bytes.size(); start += 45) {
+            const std::size_t count = std::min<std::size_t>(45, bytes.size() - start);
+            char line[64];
+            std::size_t n = 0;
+            for (std::size_t i = 0; i < count; i += 3) {
+                const auto b0 = static_cast<unsigned char>(bytes[start + i]);
+                const auto b1 = i + 1 < count ? static_cast<unsigned char>(bytes[start + i + 1]) : 0u;
+                const auto b2 = i + 2 < count ? static_cast<unsigned char>(bytes[start + i + 2]) : 0u;
+                line[n++] = kAlphabet[b0 >> 2];
+                line[n++] = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+                line[n++] = i + 1 < count ? kAlphabet[((b1 & 15) << 2) | (b2 >> 6)] : '=';
+                line[n++] = i + 2 < count ? kAlphabet[b2 & 63] : '=';
+            }
+            line[n++] = '\n';
+            indent(depth);
+            put(std::string_view(line, n));
+        }
+        indent(depth);
+        put("</data>\n");
+    }
+
+    void putEscaped(std::string_view text, bool trusted)
+    {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        const bool check = !trusted;
+        while (p < end) {
+            const char* stop = scanEscapes(p, end, check);
+            put(std::string_view(p, static_cast<std::size_t>(stop - p)));
+            if (stop == end) {
+                return;
+            }
+            const auto c = static_cast<unsigned char>(*stop);
+            p = stop + 1;
+            switch (c) {
+            case '&':
+                put("&#38;");
+                continue;
+            case '<':
+                put("&#60;");
+                continue;
+            case '>':
+                put("&#62;");
+                continue;
+            case '\r':
+                put("&#13;");  // a literal CR would read back as LF
+                continue;
+            case '\t':
+            case '\n':
+                put(std::string_view(stop, 1));
+                continue;
+            default:
+                break;
+            }
+            const int n = c >= 0x80 ? validSequence(reinterpret_cast<const unsigned char*>(stop),
+                                                    static_cast<std::size_t>(end - stop))
+                                    : 0;
+            if (n > 0) {
+                put(std::string_view(stop, static_cast<std::size_t>(n)));
+                p = stop + n;
+            } else {
+                // XML cannot carry this byte; U+FFFD keeps the file readable.
+                put("\xEF\xBF\xBD");
+                m_substituted = true;
+            }
+        }
+    }
+
+    void indent(std::size_t depth)
+    {
+        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        while (depth > 16) {
+            put(std::string_view(kTabs, 16));
+            depth -= 16;
+        }
+        put(std::string_view(kTabs, depth));
+    }
+
+    void put(std::string_view text) { m_buffer.append(text); }
+
+    bool flush()
+    {
+        if (!m_failed && !m_buffer.empty() && !m_sink(m_context, m_buffer.data(), m_buffer.size())) {
+            m_failed = true;
+        }
+        m_buffer.clear();
+        return !m_failed;
+    }
+
+    Sink m_sink;
+    void* m_context;
+    std::string m_buffer;
+    std::vector<Frame> m_stack;
+    bool m_failed = false;
+    bool m_tooDeep = false;
+    bool m_substituted = false;
+};
+
+bool appendToString(void* context, const char* data, std::size_t size)
+{
+    static_cast<std::string*>(context)->append(data, size);
+    return true;
+}
+
+struct FileTarget {
+    int fd = -1;
+    int error = 0;
+};
+
+bool writeToFile(void* context, const char* data, std::size_t size)
+{
+    auto* target = static_cast<FileTarget*>(context);
+    if (int fault = injectedFault(WriteStep::Write)) {
+        target->error = fault;
+        return false;
+    }
+    while (size > 0) {
+        const ssize_t n = ::write(target->fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            target->error = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::error_code errorOf(int error)
+{
+    return {error, std::generic_category()};
+}
+
+std::string temporaryName(const std::string& name)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()) << 32};
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random()));
+    return "." + name + suffix + ".tmp";
+}
+
+}  // namespace
+
+std::string writeLibraryToText(const LibraryDocument& document)
+{
+    std::string text;
+    Writer writer(appendToString, &text);
+    if (!writer.write(document)) {
+        return {};
+    }
+    return text;
+}
+
+std::error_code writeLibrary(const LibraryDocument& document, const std::filesystem::path& path)
+{
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        return std::make_error_code(std::errc::is_a_directory);
+    }
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return std::make_error_code(std::errc::is_a_directory);
+    }
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        return errorOf(errno);
+    }
+
+    std::string temporary;
+    int fd = -1;
+    int error = injectedFault(WriteStep::Open);
+    for (int attempt = 0; error == 0 && attempt < 16; ++attempt) {
+        temporary = temporaryName(name);
+        fd = ::openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            break;
+        }
+        if (errno != EEXIST) {
+            error = errno;
+        }
+    }
+    if (fd < 0) {
+        ::close(folderFd);
+        return errorOf(error != 0 ? error : EEXIST);
+    }
+    if (exists && S_ISREG(existing.st_mode)) {
+        ::fchmod(fd, existing.st_mode & 07777);  // the new file keeps the permissions of the one it replaces
+    }
+
+    FileTarget target{fd, 0};
+    Writer writer(writeToFile, &target);
+    const bool written = writer.write(document);
+    if (!written) {
+        error = target.error != 0 ? target.error : EILSEQ;
+    } else if (writer.substituted()) {
+        error = EILSEQ;  // a text XML cannot hold; better no file than a changed one
+    }
+    if (error == 0) {
+        error = injectedFault(WriteStep::Sync);
+        if (error == 0 && ::fsync(fd) != 0) {
+            error = errno;
+        }
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        error = injectedFault(WriteStep::Rename);
+        if (error == 0 && ::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0) {
+            error = errno;
+        }
+    }
+    if (error != 0) {
+        ::unlinkat(folderFd, temporary.c_str(), 0);
+        ::close(folderFd);
+        return errorOf(error);
+    }
+    // The rename is durable only once the folder is synced.
+    error = injectedFault(WriteStep::SyncFolder);
+    if (error == 0 && ::fsync(folderFd) != 0) {
+        error = errno;
+    }
+    ::close(folderFd);
+    return error == 0 ? std::error_code() : errorOf(error);
+}
+
+}  // namespace quarrow::library
