@@ -1,0 +1,176 @@
+#pragma once
+
+// What the window's tests share: a settings store and folders of the test's own, a key-echo
+// text table, and dialogs answered by the test through the delegate's dialog runner.
+
+#include "platform/qt_platform.h"
+#include "window/quarrow_app_delegate.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quarrow::test {
+
+/// Answers every key with the key itself, so a test sees which text the window asked for.
+class KeyTexts final : public core::Texts {
+public:
+    [[nodiscard]] std::string text(std::string_view key) const override { return std::string(key); }
+};
+
+/// Stands for the keyboard at launch.
+class FakeModifierKeys final : public window::ModifierKeys {
+public:
+    [[nodiscard]] bool isAltDown() const override { return altDown; }
+    bool altDown = false;
+};
+
+/// One answer to a dialog: it runs the real dialog and answers it from inside its own loop.
+using Answer = std::function<int(QDialog&)>;
+
+/// Presses the default button of a question, or its other button.
+inline Answer answerQuestion(bool pressDefault)
+{
+    return [pressDefault](QDialog& dialog) {
+        auto& question = dynamic_cast<QMessageBox&>(dialog);
+        QAbstractButton* button =
+            pressDefault ? static_cast<QAbstractButton*>(question.defaultButton()) : question.escapeButton();
+        QMetaObject::invokeMethod(
+            &question, [button] { button->click(); }, Qt::QueuedConnection);
+        return question.exec();
+    };
+}
+
+/// Picks path in a file dialog and confirms it.
+inline Answer answerPath(const QString& path)
+{
+    return [path](QDialog& dialog) {
+        auto& panel = dynamic_cast<QFileDialog&>(dialog);
+        QMetaObject::invokeMethod(
+            &panel,
+            [&panel, path] {
+                panel.selectFile(path);
+                static_cast<QDialog&>(panel).accept();  // the panel's own check of the choice runs
+            },
+            Qt::QueuedConnection);
+        return panel.exec();
+    };
+}
+
+/// Cancels a dialog.
+inline Answer answerCancel()
+{
+    return [](QDialog& dialog) {
+        QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+        return dialog.exec();
+    };
+}
+
+/// What a dialog looked like when it was run.
+struct SeenDialog {
+    QString name;          // the dialog's object name
+    QString directory;     // a file dialog's folder
+    QStringList proposed;  // a file dialog's proposed files
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    QFileDialog::Options options;
+    QStringList buttons;  // a question's button titles
+    QString message;      // a question's text
+};
+
+/// A window over a temporary home folder and settings file, with scripted dialogs.
+class WindowFixture {
+public:
+    WindowFixture() : m_settingsFile(m_root.filePath(QStringLiteral("settings.ini"))), settings(m_settingsFile)
+    {
+        QDir(m_root.path()).mkpath(QStringLiteral("home/Desktop"));
+        QDir(m_root.path()).mkpath(QStringLiteral("home/Music"));
+        environment.homeFolder = path("home").toStdString();
+        environment.musicFolder = path("home/Music").toStdString();
+        delegate = std::make_unique<window::QuarrowAppDelegate>(settings, texts, environment);
+        delegate->setModifierKeys(keys);
+        delegate->setDialogRunner([this](QDialog& dialog) { return run(dialog); });
+        delegate->setPause([] {});
+        delegate->setApplicationCheck([](std::string_view) { return false; });
+    }
+
+    /// Returns the absolute path of name inside the test's folder.
+    [[nodiscard]] QString path(const char* name) const { return m_root.filePath(QString::fromUtf8(name)); }
+    [[nodiscard]] QString path(const QString& name) const { return m_root.filePath(name); }
+
+    /// Labels and shows the window without starting a load.
+    void showLabelled()
+    {
+        if (delegate->applicationWillFinishLaunching()) {
+            delegate->window()->show();
+        }
+    }
+
+    /// Queues the answer to the next dialog.
+    void answer(Answer next) { m_answers.push_back(std::move(next)); }
+
+    /// Returns the object names of the dialogs run so far.
+    [[nodiscard]] QStringList dialogNames() const
+    {
+        QStringList names;
+        for (const auto& seen : dialogs) {
+            names << seen.name;
+        }
+        return names;
+    }
+
+    [[nodiscard]] bool allAnswersUsed() const { return m_answers.empty(); }
+
+    std::vector<SeenDialog> dialogs;
+    KeyTexts texts;
+    FakeModifierKeys keys;
+    core::Environment environment;
+
+private:
+    int run(QDialog& dialog)
+    {
+        SeenDialog seen;
+        seen.name = dialog.objectName();
+        if (auto* panel = qobject_cast<QFileDialog*>(&dialog)) {
+            seen.directory = panel->directory().absolutePath();
+            seen.proposed = panel->selectedFiles();
+            seen.fileMode = panel->fileMode();
+            seen.options = panel->options();
+        }
+        if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
+            for (QAbstractButton* button : question->buttons()) {
+                seen.buttons << button->text();
+            }
+            seen.message = question->text();
+        }
+        dialogs.push_back(seen);
+        if (m_answers.empty()) {
+            return QDialog::Rejected;  // an unexpected dialog: the test sees it in dialogNames()
+        }
+        Answer next = std::move(m_answers.front());
+        m_answers.pop_front();
+        return next(dialog);
+    }
+
+    QTemporaryDir m_root;
+    QString m_settingsFile;
+
+public:
+    platform::QtSettings settings;
+    std::unique_ptr<window::QuarrowAppDelegate> delegate;
+
+private:
+    std::deque<Answer> m_answers;
+};
+
+}  // namespace quarrow::test
