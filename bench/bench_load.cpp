@@ -80,7 +80,7 @@ public:
 };
 
 // Returns the path of a make-library output with this many tracks, making it when absent.
-std::string library(const std::filesystem::path& cache, int tracks)
+std::string generatedLibrary(const std::filesystem::path& cache, int tracks)
 {
     const std::filesystem::path path = cache / ("lib-" + std::to_string(tracks) + ".xml");
     std::error_code error;
@@ -105,8 +105,8 @@ std::string library(const std::filesystem::path& cache, int tracks)
 int main(int argc, char** argv)
 {
     const std::filesystem::path cache = argc > 1 ? argv[1] : "/tmp/quarrow-bench";
-    const std::string sourcePath = library(cache, 300000);
-    const std::string targetPath = library(cache, 100000);
+    const std::string sourcePath = generatedLibrary(cache, 300000);
+    const std::string targetPath = generatedLibrary(cache, 100000);
     std::error_code error;
     const double megabytes = static_cast<double>(std::filesystem::file_size(sourcePath, error) +
                                                  std::filesystem::file_size(targetPath, error)) /
