@@ -351,6 +351,36 @@ TEST_F(LoadTaskTest, aRefreshAfterAnExtractionTicksWhatWasExported)
               (std::vector<RowView>{{"abba", "-", false}, {"R&B Crew", "-", true}, {"Zed", "-", false}}));
 }
 
+// The hand-off of a window that has closed: nothing handed over runs any more.
+class ClosedWindowMainThread final : public core::MainThread {
+public:
+    void invokeBlocking(std::function<void()>) override { ++dropped; }
+    void invokeQueued(std::function<void()>) override { ++dropped; }
+    int dropped = 0;
+};
+
+TEST_F(LoadTaskTest, afterTheWindowHasClosedTheTaskChangesTheListsOnlyThroughTheMainThread)
+{
+    folder.write("source.xml", smallSource());
+    host.state.lists.artists.emplace_back().name = "kept";
+    ClosedWindowMainThread closed;
+    core::TaskContext context = host.context();
+    core::TaskContext closedContext{.state = context.state,
+                                    .mainThread = closed,
+                                    .window = context.window,
+                                    .settings = context.settings,
+                                    .texts = context.texts,
+                                    .environment = context.environment,
+                                    .pause = context.pause,
+                                    .isApplicationRunning = context.isApplicationRunning};
+    core::threadLoad(closedContext);
+    EXPECT_TRUE(host.window.calls.empty()) << "every window call goes through the main thread";
+    ASSERT_EQ(host.state.lists.artists.size(), 1U) << "the task never changes a list itself";
+    EXPECT_EQ(host.state.lists.artists[0].name, "kept");
+    EXPECT_TRUE(host.state.lists.playlists.empty());
+    EXPECT_EQ(closed.dropped, 13);
+}
+
 TEST(LoadRowsTest, playlistRowsSkipTheMasterNamesAndPlaylistsWithoutNameOrId)
 {
     const library::LibraryPtr source = documentFrom(libraryText(
