@@ -14,6 +14,8 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // Closing the window ends the application, once a running task has let go of it.
+    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Quarrow"));
     QApplication::setOrganizationName(QStringLiteral("Quarrow"));
     QApplication::setApplicationVersion(QStringLiteral(QUARROW_VERSION));

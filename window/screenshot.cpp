@@ -1,0 +1,89 @@
+// quarrow-screenshot: opens the window as quarrow does, waits until the first load has ended and
+// the switch has come to rest, and saves a picture of the window. For the documentation; it is
+// not installed.
+//   quarrow-screenshot --output FILE [--tab playlist|artist] [--busy] [the options of quarrow]
+
+#include "platform/qt_platform.h"
+#include "window/launch_options.h"
+#include "window/quarrow_app_delegate.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quarrow"));
+    QApplication::setOrganizationName(QStringLiteral("Quarrow"));
+    QApplication::setApplicationVersion(QStringLiteral(QUARROW_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    quarrow::window::addLaunchOptions(parser);
+    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("Save the picture as <file>."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption tab(QStringLiteral("tab"), QStringLiteral("Show the playlist or the artist tab."),
+                                 QStringLiteral("tab"), QStringLiteral("playlist"));
+    const QCommandLineOption busy(QStringLiteral("busy"),
+                                  QStringLiteral("Take the picture while the first load runs."));
+    parser.addOption(output);
+    parser.addOption(tab);
+    parser.addOption(busy);
+    parser.process(application);
+    if (!parser.isSet(output)) {
+        std::fputs("quarrow-screenshot: --output FILE is required\n", stderr);
+        return 2;
+    }
+    const quarrow::window::LaunchOptions options = quarrow::window::launchOptionsFrom(parser);
+    if (!options.settingsFile) {
+        std::fputs("quarrow-screenshot: give --settings FILE, so that the user's settings stay untouched\n", stderr);
+        return 2;
+    }
+
+    quarrow::platform::installTranslators(application);
+    quarrow::platform::QtSettings store(*options.settingsFile);
+    quarrow::window::OverrideSettings settings(store);
+    if (options.sourceLibrary) {
+        settings.setOverride(quarrow::core::kSettingSourceLibrary, options.sourceLibrary->toStdString());
+    }
+    if (options.targetLibrary) {
+        settings.setOverride(quarrow::core::kSettingTargetLibrary, options.targetLibrary->toStdString());
+    }
+    const quarrow::platform::QtTexts texts;
+    quarrow::window::QuarrowAppDelegate delegate(settings, texts, quarrow::platform::userEnvironment());
+    delegate.setChooseLibraryAtLaunch(options.chooseLibrary);
+
+    int status = 0;
+    const auto takePicture = [&] {
+        const QString file = parser.value(output);
+        if (!delegate.window()->grab().save(file, "PNG")) {
+            std::fprintf(stderr, "quarrow-screenshot: could not save %s\n", qPrintable(file));
+            status = 1;
+        }
+        QCoreApplication::quit();
+    };
+    if (parser.value(tab) == QLatin1String("artist")) {
+        QObject::connect(&delegate, &quarrow::window::QuarrowAppDelegate::taskEnded, &application,
+                         [&] { delegate.tabType()->setCurrentIndex(1); });
+    }
+    if (parser.isSet(busy)) {
+        // Two status lines into the load: the bar is determinate by then.
+        QTimer::singleShot(1500, &application, takePicture);
+    } else {
+        // Past the switch's animation and the last repaint.
+        QObject::connect(&delegate, &quarrow::window::QuarrowAppDelegate::taskEnded, &application,
+                         [&] { QTimer::singleShot(600, &application, takePicture); });
+    }
+    if (!delegate.launch()) {
+        return 1;
+    }
+    QApplication::exec();
+    return status;
+}
