@@ -13,60 +13,44 @@ namespace quarrow::core {
 
 namespace {
 
-// Walks a name as a sequence of case-folded, canonically decomposed code points, so that
-// "Straße" meets "STRASSE" and a precomposed "é" meets "e" with a combining accent, while
-// "é" and "e" stay apart. Bytes that are not UTF-8 come out as values above any code point.
-class FoldedCharacters {
-public:
-    explicit FoldedCharacters(std::string_view text) : m_text(text) {}
+constexpr auto kFoldOptions = static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD);
 
-    // Sets c to the next folded code point; returns false at the end.
-    bool next(char32_t& c)
-    {
-        if (m_next < m_count) {
-            c = m_buffer[m_next++];
-            return true;
-        }
-        if (m_position >= m_text.size()) {
-            return false;
-        }
-        const auto byte = static_cast<unsigned char>(m_text[m_position]);
-        if (byte < 0x80) {
-            ++m_position;
-            c = (byte >= 'A' && byte <= 'Z') ? static_cast<char32_t>(byte + ('a' - 'A')) : byte;
-            return true;
-        }
+// The key of text that is not UTF-8 (the reader lets none through, but the order must stay
+// sound): each character folded on its own, each stray byte as a value above any code point.
+std::u32string brokenTextKey(std::string_view text)
+{
+    std::u32string key;
+    std::array<utf8proc_int32_t, 32> buffer{};
+    std::size_t position = 0;
+    while (position < text.size()) {
         utf8proc_int32_t codePoint = 0;
         const utf8proc_ssize_t length =
-            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(m_text.data() + m_position),
-                             static_cast<utf8proc_ssize_t>(m_text.size() - m_position), &codePoint);
+            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + position),
+                             static_cast<utf8proc_ssize_t>(text.size() - position), &codePoint);
         if (length <= 0) {
-            ++m_position;
-            c = 0x110000 + byte;
-            return true;
+            key += static_cast<char32_t>(0x110000 + static_cast<unsigned char>(text[position]));
+            ++position;
+            continue;
         }
-        m_position += static_cast<std::size_t>(length);
+        position += static_cast<std::size_t>(length);
         int boundClass = 0;
         const utf8proc_ssize_t count = utf8proc_decompose_char(
-            codePoint, m_buffer.data(), static_cast<utf8proc_ssize_t>(m_buffer.size()),
-            static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD), &boundClass);
-        if (count <= 0 || count > static_cast<utf8proc_ssize_t>(m_buffer.size())) {
-            c = static_cast<char32_t>(codePoint);
-            return true;
+            codePoint, buffer.data(), static_cast<utf8proc_ssize_t>(buffer.size()), kFoldOptions, &boundClass);
+        if (count <= 0 || count > static_cast<utf8proc_ssize_t>(buffer.size())) {
+            key += static_cast<char32_t>(codePoint);
+            continue;
         }
-        m_count = static_cast<std::size_t>(count);
-        m_next = 1;
-        c = static_cast<char32_t>(m_buffer[0]);
-        return true;
+        for (utf8proc_ssize_t i = 0; i < count; ++i) {
+            key += static_cast<char32_t>(buffer[static_cast<std::size_t>(i)]);
+        }
     }
+    return key;
+}
 
-private:
-    std::string_view m_text;
-    std::size_t m_position = 0;
-    std::array<utf8proc_int32_t, 32> m_buffer{};
-    std::size_t m_count = 0;
-    std::size_t m_next = 0;
-};
+char foldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 const std::vector<SelectionRow>* listOf(const AppState& state, Table table)
 {
@@ -93,32 +77,49 @@ std::optional<std::string_view> getPersistentIdFromPlaylist(const SelectionRow& 
 
 bool nameSortsBefore(std::string_view left, std::string_view right)
 {
-    FoldedCharacters a(left);
-    FoldedCharacters b(right);
-    char32_t x = 0;
-    char32_t y = 0;
-    while (true) {
-        const bool haveX = a.next(x);
-        const bool haveY = b.next(y);
-        if (!haveX || !haveY) {
-            return !haveX && haveY;
+    // Most names are ASCII: fold and compare them in place. From the first other byte on,
+    // compare the keys of the rest, which is the same as comparing the keys of the whole
+    // names, since an ASCII character folds on its own and no accent moves across it.
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const char a = left[i];
+        const char b = right[i];
+        if ((static_cast<unsigned char>(a) | static_cast<unsigned char>(b)) >= 0x80) {
+            return nameSortKey(left.substr(i)) < nameSortKey(right.substr(i));
         }
-        if (x != y) {
-            return x < y;
+        const char foldedA = foldAscii(a);
+        const char foldedB = foldAscii(b);
+        if (foldedA != foldedB) {
+            return static_cast<unsigned char>(foldedA) < static_cast<unsigned char>(foldedB);
         }
     }
+    if (left.size() == right.size()) {
+        return false;
+    }
+    // One name begins with the whole of the other.
+    return nameSortKey(left.substr(common)) < nameSortKey(right.substr(common));
 }
 
 std::u32string nameSortKey(std::string_view name)
 {
-    std::u32string key;
-    key.reserve(name.size());
-    FoldedCharacters characters(name);
-    char32_t c = 0;
-    while (characters.next(c)) {
-        key += c;
+    if (name.empty()) {
+        return {};
     }
-    return key;
+    // Folding rarely makes text longer than this; when it does, the call says how long it gets.
+    std::vector<utf8proc_int32_t> buffer(name.size() + 8);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const utf8proc_ssize_t count = utf8proc_decompose(reinterpret_cast<const utf8proc_uint8_t*>(name.data()),
+                                                          static_cast<utf8proc_ssize_t>(name.size()), buffer.data(),
+                                                          static_cast<utf8proc_ssize_t>(buffer.size()), kFoldOptions);
+        if (count < 0) {
+            return brokenTextKey(name);
+        }
+        if (static_cast<std::size_t>(count) <= buffer.size()) {
+            return std::u32string(buffer.begin(), buffer.begin() + count);
+        }
+        buffer.resize(static_cast<std::size_t>(count));
+    }
+    return brokenTextKey(name);
 }
 
 bool compareRowNames(const SelectionRow& left, const SelectionRow& right)

@@ -54,6 +54,8 @@ TEST(CompareRowNamesTest, ordersByNameIgnoringCaseOnly)
         {"an accented letter sorts after the plain one and before the next", "Caf\u00e9", "Caff", Order::Before},
         {"accented capitals fold too", "\u00c9T\u00c9", "\u00e9t\u00e9", Order::Same},
         {"precomposed and combining accents are the same text", "Caf\u00e9", "Cafe\u0301", Order::Same},
+        {"accents in either canonical order are the same text", "a\u0323\u0301", "a\u0301\u0323", Order::Same},
+        {"an accent after ASCII text", "Cafe\u0301 Noir", "CAF\u00c9 noir", Order::Same},
         {"sharp s folds to ss", "Stra\u00dfe", "STRASSE", Order::Same},
         {"Cyrillic folds", "\u0411\u0410\u0425", "\u0431\u0430\u0445", Order::Same},
         {"Greek final sigma folds with sigma", "\u03c3", "\u03c2", Order::Same},
@@ -72,13 +74,35 @@ TEST(CompareRowNamesTest, ordersByNameIgnoringCaseOnly)
 
 TEST(CompareRowNamesTest, isAStrictWeakOrderEvenOverBrokenText)
 {
-    const std::vector<std::string> names = {"",      "a",           "A",          "ab",        "AB",
-                                            "b",     "track 10",    "Track 9",    "Caf\u00e9", "Cafe\u0301",
-                                            "Cafe",  "Stra\u00dfe", "STRASSE",    "strasse",   "\xff",
-                                            "a\xc3", "\xc3\xa9",    "\U0001F600", "z",         "\u4e00"};
+    const std::vector<std::string> names = {"",
+                                            "a",
+                                            "A",
+                                            "ab",
+                                            "AB",
+                                            "b",
+                                            "track 10",
+                                            "Track 9",
+                                            "Caf\u00e9",
+                                            "Cafe\u0301",
+                                            "Cafe",
+                                            "Stra\u00dfe",
+                                            "STRASSE",
+                                            "strasse",
+                                            "\xff",
+                                            "a\u0323\u0301",
+                                            "a\u0301\u0323",
+                                            "Caf\u00e9 x",
+                                            "CAFE\u0301 X",
+                                            "cafe\u0301\xff",
+                                            "a\xc3",
+                                            "\xc3\xa9",
+                                            "\U0001F600",
+                                            "z",
+                                            "\u4e00"};
     for (const auto& a : names) {
         EXPECT_FALSE(before(a, a)) << a;
         for (const auto& b : names) {
+            EXPECT_EQ(before(a, b), nameSortKey(a) < nameSortKey(b)) << a << " / " << b << ": shortcut and keys agree";
             if (before(a, b)) {
                 EXPECT_FALSE(before(b, a)) << a << " / " << b;
             }
