@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,64 +113,80 @@ int main(int argc, char** argv)
                                                  std::filesystem::file_size(targetPath, error)) /
                              1e6;
 
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 6;
+    std::vector<double> ratios;  // load over reader, round by round
     double bestRead = 1e30;
     double bestLoad = 1e30;
     double bestRows = 1e30;
     std::size_t playlists = 0;
     std::size_t artists = 0;
     std::size_t ticked = 0;
+    // Reads the two files with the reader alone, then times the rows on the documents read.
+    auto readAlone = [&]() -> double {
+        const Clock::time_point start = Clock::now();
+        const library::ReadResult source = library::readLibrary(sourcePath);
+        const library::ReadResult target = library::readLibrary(targetPath);
+        const double seconds = secondsSince(start);
+        if (!source.document || !target.document) {
+            std::fprintf(stderr, "the reader failed: %s / %s\n", source.message().c_str(), target.message().c_str());
+            std::exit(1);
+        }
+        const Clock::time_point rowsStart = Clock::now();
+        std::vector<core::SelectionRow> playlistRows = core::buildPlaylistRows(*source.document, target.document.get());
+        core::sortRows(playlistRows);
+        std::vector<core::SelectionRow> artistRows = core::buildArtistRows(*source.document, target.document.get());
+        core::sortRows(artistRows);
+        bestRows = std::min(bestRows, secondsSince(rowsStart));
+        return seconds;
+    };
+    // Runs the whole loading task, as the window does but without its pauses.
+    auto wholeLoad = [&]() -> double {
+        core::AppState state;
+        InlineMainThread mainThread;
+        QuietWindow window;
+        FixedSettings settings(sourcePath, targetPath);
+        const KeyTexts texts;
+        core::TaskContext context{
+            .state = state,
+            .mainThread = mainThread,
+            .window = window,
+            .settings = settings,
+            .texts = texts,
+            .environment = {},
+            .pause = [] {},
+            .isApplicationRunning = [](std::string_view) { return false; },
+        };
+        const Clock::time_point start = Clock::now();
+        core::threadLoad(context);
+        const double seconds = secondsSince(start);
+        if (!window.succeeded) {
+            std::fprintf(stderr, "the load failed: %s\n", window.failure.c_str());
+            std::exit(1);
+        }
+        playlists = state.lists.playlists.size();
+        artists = state.lists.artists.size();
+        ticked = 0;
+        for (const auto* list : {&state.lists.playlists, &state.lists.artists}) {
+            ticked += static_cast<std::size_t>(
+                std::count_if(list->begin(), list->end(), [](const core::SelectionRow& row) { return row.selected; }));
+        }
+        return seconds;
+    };
+    // Whichever runs second in a round tends to be faster (the memory the first one freed is
+    // still at hand), so the two take turns going first.
     for (int round = 0; round < kRounds; ++round) {
-        {
-            const Clock::time_point start = Clock::now();
-            const library::ReadResult source = library::readLibrary(sourcePath);
-            const library::ReadResult target = library::readLibrary(targetPath);
-            bestRead = std::min(bestRead, secondsSince(start));
-            if (!source.document || !target.document) {
-                std::fprintf(stderr, "the reader failed: %s / %s\n", source.message().c_str(),
-                             target.message().c_str());
-                return 1;
-            }
-            // The rows alone, on the documents just read.
-            const Clock::time_point rowsStart = Clock::now();
-            std::vector<core::SelectionRow> playlistRows =
-                core::buildPlaylistRows(*source.document, target.document.get());
-            core::sortRows(playlistRows);
-            std::vector<core::SelectionRow> artistRows = core::buildArtistRows(*source.document, target.document.get());
-            core::sortRows(artistRows);
-            bestRows = std::min(bestRows, secondsSince(rowsStart));
+        double read = 0;
+        double load = 0;
+        if (round % 2 == 0) {
+            read = readAlone();
+            load = wholeLoad();
+        } else {
+            load = wholeLoad();
+            read = readAlone();
         }
-        {
-            core::AppState state;
-            InlineMainThread mainThread;
-            QuietWindow window;
-            FixedSettings settings(sourcePath, targetPath);
-            const KeyTexts texts;
-            core::TaskContext context{
-                .state = state,
-                .mainThread = mainThread,
-                .window = window,
-                .settings = settings,
-                .texts = texts,
-                .environment = {},
-                .pause = [] {},
-                .isApplicationRunning = [](std::string_view) { return false; },
-            };
-            const Clock::time_point start = Clock::now();
-            core::threadLoad(context);
-            bestLoad = std::min(bestLoad, secondsSince(start));
-            if (!window.succeeded) {
-                std::fprintf(stderr, "the load failed: %s\n", window.failure.c_str());
-                return 1;
-            }
-            playlists = state.lists.playlists.size();
-            artists = state.lists.artists.size();
-            ticked = 0;
-            for (const auto* list : {&state.lists.playlists, &state.lists.artists}) {
-                ticked += static_cast<std::size_t>(std::count_if(
-                    list->begin(), list->end(), [](const core::SelectionRow& row) { return row.selected; }));
-            }
-        }
+        bestRead = std::min(bestRead, read);
+        bestLoad = std::min(bestLoad, load);
+        ratios.push_back(load / read);
     }
 
     rusage usage{};
@@ -180,7 +197,10 @@ int main(int argc, char** argv)
     std::printf("  whole load, no pauses:      %8.3f s\n", bestLoad);
     std::printf("  rows built and sorted:      %8.3f s  (%zu playlists, %zu artists, %zu ticked)\n", bestRows,
                 playlists, artists, ticked);
-    std::printf("  load / reader:              %8.3f    (target <= 1.3)\n", bestLoad / bestRead);
+    std::sort(ratios.begin(), ratios.end());
+    const double medianRatio = ratios[ratios.size() / 2];
+    std::printf("  load / reader, best times:  %8.3f    (target <= 1.3)\n", bestLoad / bestRead);
+    std::printf("  load / reader, median of the rounds: %5.3f\n", medianRatio);
     std::printf("  peak resident memory:       %8.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return bestLoad / bestRead <= 1.3 ? 0 : 2;
 }
