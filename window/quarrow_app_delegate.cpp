@@ -286,6 +286,10 @@ void QuarrowAppDelegate::label()
     m_ui->buttonRefresh->setText(text("view.button.refresh"));
     m_ui->buttonSynchronize->setText(text("view.button.synchronize"));
     m_ui->buttonChooseFolder->setText(text("view.button.choose_folder"));
+    // Room around the two buttons' titles, which differ in length from language to language.
+    for (QPushButton* button : {m_ui->buttonRefresh, m_ui->buttonExtract}) {
+        button->setMinimumWidth(std::max(96, button->sizeHint().width() + 20));
+    }
     fitSynchronizeBox();
 }
 
