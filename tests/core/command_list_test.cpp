@@ -109,6 +109,29 @@ TEST(CommandListTest, printsTextAndReadsThePathsFromTheSettingsWithoutChangingTh
     EXPECT_FALSE(std::filesystem::exists(folder / "home/.config")) << "the command line writes no settings";
 }
 
+TEST(CommandListTest, withoutOptionsReadsTheApplicationsStoreOrElseTheDefaultPaths)
+{
+    TempFolder folder;
+    // Nothing stored: the source is looked for in the Music folder, the target on the desktop.
+    folder.write("home/Music/iTunes/iTunes Library.xml", source());
+    folder.write("home/Desktop/Exported Library.xml", previousExport());
+    CliRun run = runCli(folder, "--quiet");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("  [x] Road \\ Trip  (P1)\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(folder / "home/.config/Quarrow")) << "defaults are never stored";
+
+    // What the window stored wins over the defaults.
+    const std::string other = folder.write(
+        "elsewhere.xml", libraryText("<key>Playlists</key><array>" + playlistEntry("Stored", "S1") + "</array>"));
+    const std::string store =
+        folder.write("home/.config/Quarrow/Quarrow.conf", "[General]\nSourceLibrary=" + other + "\n");
+    const std::string before = slurp(store);
+    run = runCli(folder, "--quiet");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Playlists (1):\n  [ ] Stored  (S1)\nArtists (0):\n");
+    EXPECT_EQ(slurp(store), before);
+}
+
 TEST(CommandListTest, failedLoadsPrintTheirMessageAndExitWithOne)
 {
     struct Case {
