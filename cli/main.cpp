@@ -36,13 +36,16 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     QString description = QStringLiteral("Exports a part of an iTunes library.\n\nCommands:\n");
     for (const auto& command : kCommands) {
-        description += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -8).arg(QString::fromLatin1(command.summary));
+        description += QStringLiteral("  %1  %2\n")
+                           .arg(QString::fromLatin1(command.name), -8)
+                           .arg(QString::fromLatin1(command.summary));
     }
     description += QStringLiteral("\nRun 'quarrow-cli COMMAND --help' for the options of a command.");
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."), QStringLiteral("COMMAND [OPTIONS]"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
+                                 QStringLiteral("COMMAND [OPTIONS]"));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.process(app);
 
