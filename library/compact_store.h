@@ -12,6 +12,10 @@
 #include <string_view>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace quarrow::library::detail {
 
 /// A growable array of trivially copyable elements on malloc/realloc. Reserving a
@@ -47,6 +51,7 @@ public:
         }
         m_data = static_cast<T*>(grown);
         m_capacity = count;
+        adviseHugePages();
         return true;
     }
     /// Makes room for count more elements, growing by half when full.
@@ -80,6 +85,20 @@ public:
     std::size_t bytesUsed() const { return m_size * sizeof(T); }
 
 private:
+    /// Large buffers fill up front to back: huge pages cut the page faults of filling them.
+    void adviseHugePages()
+    {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+        const auto begin = reinterpret_cast<std::uintptr_t>(m_data);
+        const std::uintptr_t end = begin + m_capacity * sizeof(T);
+        const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t last = end & ~(kHuge - 1);
+        if (last > first + 2 * kHuge) {
+            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        }
+#endif
+    }
     void swap(PodBuffer& other) noexcept
     {
         std::swap(m_data, other.m_data);

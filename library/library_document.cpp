@@ -27,6 +27,60 @@ namespace {
 
 constexpr std::size_t kTextBlock = 64 * 1024;
 
+std::uint64_t hashKey(std::int64_t key)
+{
+    auto h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+std::uint64_t hashKey(std::string_view key)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+    const char* p = key.data();
+    std::size_t n = key.size();
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
+    }
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+    h = (h ^ w) * 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
+/// Finds one key in many dictionaries, looking its id up once per compact store.
+class KeyFinder {
+public:
+    explicit KeyFinder(std::string_view key) : m_key(key) {}
+    Value find(const Value& dictionary)
+    {
+        const detail::CompactStore* store = dictionary.compactStore();
+        if (store == nullptr) {
+            return dictionary.find(m_key);
+        }
+        if (store->node(dictionary.compactIndex()).code() != detail::NodeCode::Dictionary) {
+            return {};
+        }
+        if (store != m_store) {
+            m_store = store;
+            m_id = store->keys.find(m_key);
+        }
+        const std::uint32_t child = m_id == 0 ? 0 : store->findChild(dictionary.compactIndex(), m_id);
+        return child == 0 ? Value() : Value::fromCompact(store, child);
+    }
+
+private:
+    std::string_view m_key;
+    const detail::CompactStore* m_store = nullptr;
+    std::uint32_t m_id = 0;
+};
+
 /// Returns the number whose canonical decimal text key is, or nullopt ("007", "+7" and "" are not).
 std::optional<std::int64_t> decimalKey(std::string_view key)
 {
@@ -77,6 +131,9 @@ LibraryPtr LibraryDocument::fromBuilt(std::unique_ptr<detail::BuiltStore> store,
 
 void LibraryDocument::buildIndex()
 {
+    KeyFinder persistentIdOf("Persistent ID");
+    KeyFinder playlistIdOf("Playlist Persistent ID");
+    KeyFinder masterOf("Master");
     const Value tracks = m_root.find("Tracks");
     if (tracks.isDictionary()) {
         m_index.trackByKey.reserve(tracks.size());
@@ -86,10 +143,10 @@ void LibraryDocument::buildIndex()
                 continue;
             }
             if (auto id = decimalKey(entry.key)) {
-                m_index.trackByKey.emplace(*id, entry.value);
+                m_index.trackByKey.insertFirst(*id, entry.value);
             }
-            if (auto persistentId = entry.value.find("Persistent ID").asString()) {
-                m_index.trackByPersistentId.emplace(*persistentId, entry.value);  // the first one stays
+            if (auto persistentId = persistentIdOf.find(entry.value).asString()) {
+                m_index.trackByPersistentId.insertFirst(*persistentId, entry.value);  // the first one stays
             }
         }
     }
@@ -100,21 +157,93 @@ void LibraryDocument::buildIndex()
             if (!playlist.isDictionary()) {
                 continue;
             }
-            if (auto persistentId = playlist.find("Playlist Persistent ID").asString()) {
-                m_index.playlistByPersistentId.emplace(*persistentId, playlist);
+            if (auto persistentId = playlistIdOf.find(playlist).asString()) {
+                m_index.playlistByPersistentId.insertFirst(*persistentId, playlist);
             }
-            if (!m_index.masterPlaylist && playlist.find("Master").asBoolean() == true) {
+            if (!m_index.masterPlaylist && masterOf.find(playlist).asBoolean() == true) {
                 m_index.masterPlaylist = playlist;
             }
         }
     }
     const Value artists = m_root.find("Artists");
+    m_index.artists.reserve(artists.size());
     for (const Value artist : artists.elements()) {
         if (auto name = artist.asString()) {
-            m_index.artists.insert(*name);
+            m_index.artists.insertFirst(*name, artist);
         }
     }
 }
+
+// ---------------------------------------------------------------- flat index
+
+template <typename Key>
+void FlatIndex<Key>::reserve(std::size_t count)
+{
+    std::size_t capacity = 16;
+    while (capacity < count * 2) {
+        capacity *= 2;
+    }
+    if (capacity <= m_slots.size()) {
+        return;
+    }
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.resize(capacity);
+    m_size = 0;
+    for (const Slot& slot : old) {
+        if (slot.value) {
+            insertFirst(slot.key, slot.value);
+        }
+    }
+}
+
+template <typename Key>
+void FlatIndex<Key>::grow()
+{
+    reserve(m_slots.empty() ? 8 : m_slots.size());
+}
+
+template <typename Key>
+bool FlatIndex<Key>::insertFirst(Key key, Value value)
+{
+    if ((m_size + 1) * 2 > m_slots.size()) {
+        grow();
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hashKey(key) & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (!slot.value) {
+            slot.key = key;
+            slot.value = value;
+            ++m_size;
+            return true;
+        }
+        if (slot.key == key) {
+            return false;
+        }
+    }
+}
+
+template <typename Key>
+Value FlatIndex<Key>::find(Key key) const
+{
+    if (m_slots.empty()) {
+        return {};
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hashKey(key) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (!slot.value) {
+            return {};
+        }
+        if (slot.key == key) {
+            return slot.value;
+        }
+    }
+}
+
+template class FlatIndex<std::int64_t>;
+template class FlatIndex<std::string_view>;
 
 // ---------------------------------------------------------------- mutable containers
 

@@ -15,8 +15,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace quarrow::library {
@@ -29,18 +27,44 @@ struct BuiltStore;
 class LibraryDocument;
 using LibraryPtr = std::shared_ptr<const LibraryDocument>;
 
+/// A map from keys to values, filled once with open addressing; the first value stored
+/// under a key stays.
+template <typename Key>
+class FlatIndex {
+public:
+    /// Makes room for count keys.
+    void reserve(std::size_t count);
+    /// Stores value under key unless the key is present; returns whether it was stored.
+    bool insertFirst(Key key, Value value);
+    /// Returns the value under key, nothing when absent.
+    [[nodiscard]] Value find(Key key) const;
+    /// Returns whether key is present.
+    [[nodiscard]] bool contains(Key key) const { return static_cast<bool>(find(key)); }
+    /// Returns the number of keys.
+    [[nodiscard]] std::size_t size() const { return m_size; }
+
+private:
+    struct Slot {
+        Key key{};
+        Value value;  // absent: the slot is free
+    };
+    void grow();
+    std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+};
+
 /// Indexes over one document, built once when the document is made.
 struct LibraryIndex {
     /// "Tracks" entries by the track id their key is the decimal text of.
-    std::unordered_map<std::int64_t, Value> trackByKey;
+    FlatIndex<std::int64_t> trackByKey;
     /// The first track in "Tracks" order carrying each "Persistent ID".
-    std::unordered_map<std::string_view, Value> trackByPersistentId;
+    FlatIndex<std::string_view> trackByPersistentId;
     /// The first playlist in "Playlists" order carrying each "Playlist Persistent ID".
-    std::unordered_map<std::string_view, Value> playlistByPersistentId;
+    FlatIndex<std::string_view> playlistByPersistentId;
     /// The first playlist whose "Master" is true, or nothing.
     Value masterPlaylist;
-    /// The strings of "Artists".
-    std::unordered_set<std::string_view> artists;
+    /// The strings of "Artists", each mapped to its own value.
+    FlatIndex<std::string_view> artists;
 };
 
 /// The root dictionary of a library file together with its storage and indexes.

@@ -12,9 +12,7 @@ Value getTrackWithId(std::optional<std::int64_t> trackId, const LibraryDocument*
     if (library == nullptr || !trackId) {
         return {};
     }
-    const auto& byKey = library->index().trackByKey;
-    auto found = byKey.find(*trackId);
-    return found == byKey.end() ? Value() : found->second;
+    return library->index().trackByKey.find(*trackId);
 }
 
 std::optional<std::string_view> getPersistentIdFromTrack(Value track)
@@ -27,9 +25,7 @@ Value getTrackWithPersistentId(std::optional<std::string_view> persistentId, con
     if (library == nullptr || !persistentId) {
         return {};
     }
-    const auto& byId = library->index().trackByPersistentId;
-    auto found = byId.find(*persistentId);
-    return found == byId.end() ? Value() : found->second;
+    return library->index().trackByPersistentId.find(*persistentId);
 }
 
 std::optional<std::string_view> getPersistentIdFromPlaylist(Value playlist)
@@ -42,9 +38,7 @@ Value getPlaylistWithPersistentId(std::optional<std::string_view> persistentId, 
     if (library == nullptr || !persistentId) {
         return {};
     }
-    const auto& byId = library->index().playlistByPersistentId;
-    auto found = byId.find(*persistentId);
-    return found == byId.end() ? Value() : found->second;
+    return library->index().playlistByPersistentId.find(*persistentId);
 }
 
 Value getMasterPlaylistFromLibrary(const LibraryDocument* library)
@@ -67,7 +61,7 @@ bool isArtist(std::optional<std::string_view> name, const LibraryDocument* libra
     if (library == nullptr || !name) {
         return false;
     }
-    return library->index().artists.count(*name) != 0;
+    return library->index().artists.contains(*name);
 }
 
 }  // namespace quarrow::library

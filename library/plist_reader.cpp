@@ -239,6 +239,53 @@ const char* scanText(const char* p, const char* end)
     return p;
 }
 
+/// Compares short runs of bytes without a call, 8 at a time.
+inline bool sameBytes(const char* a, const char* b, std::size_t n)
+{
+    while (n >= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) {
+            return false;
+        }
+        a += 8;
+        b += 8;
+        n -= 8;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Returns the first byte in [p, end) that plain text cannot hold: '<', '&', CR, a control
+/// character other than tab and LF, or an invalid UTF-8 sequence (also one cut by end).
+const char* scanPlainText(const char* p, const char* end)
+{
+    for (;;) {
+        p = scanText(p, end);
+        if (p == end) {
+            return p;
+        }
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '\t' || c == '\n') {
+            ++p;
+            continue;
+        }
+        if (c < 0x80) {
+            return p;
+        }
+        const int n = utf8Sequence(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(end - p));
+        if (n <= 0) {
+            return p;
+        }
+        p += n;
+    }
+}
+
 /// Days from 1970-01-01 to the given civil date (proleptic Gregorian calendar).
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
 {
@@ -303,10 +350,12 @@ public:
 private:
     struct Frame {
         std::uint32_t node;
-        std::uint32_t count;
-        std::uint32_t key;
-        bool isDict;
-        bool hasKey;
+        std::uint32_t count = 0;
+        std::uint32_t key = 0;      // the key read for the next value, when hasKey
+        std::uint32_t lastKey = 0;  // the key of the previous entry, to predict the next
+        bool isDict = false;
+        bool hasKey = false;
+        bool uncertain = false;  // a nested dictionary took a key of this one: check again on closing
     };
 
     void reserveFor(std::uint64_t size)
@@ -1242,39 +1291,318 @@ private:
         Node& node = nodes[frame.node];
         node.a = frame.count;
         node.b = static_cast<std::uint32_t>(nodes.size());
-        if (frame.isDict && frame.count > 1) {
+        if (frame.isDict && frame.uncertain && frame.count > 1) {
             removeDuplicateKeys(frame.node);
         }
+    }
+
+    /// Makes the per-key tables as long as the key table.
+    bool growKeyTables()
+    {
+        const std::size_t keyCount = m_store->keys.count();
+        if (m_seenIn.size() >= keyCount) {
+            return true;
+        }
+        const std::size_t old = m_seenIn.size();
+        const std::size_t grown = std::max<std::size_t>(keyCount + 64, old * 2);
+        if (!m_seenIn.reserve(grown) || !m_where.reserve(grown) || !m_nextKey.reserve(grown) ||
+            !m_stamp.reserve(grown) || !m_stampWhere.reserve(grown)) {
+            m_outOfMemory = true;
+            return false;
+        }
+        for (PodBuffer<std::uint32_t>* table : {&m_seenIn, &m_nextKey, &m_stamp}) {
+            std::memset(table->data() + old, 0, (grown - old) * sizeof(std::uint32_t));
+            table->setSize(grown);
+        }
+        m_where.setSize(grown);
+        m_stampWhere.setSize(grown);
+        return true;
+    }
+
+    /// Records a new entry of a dictionary; an earlier entry under the same key is replaced.
+    /// When a descendant has stamped the key since, the dictionary is checked again on closing.
+    void noteChild(Frame& frame, std::uint32_t key, std::uint32_t index)
+    {
+        // While this dictionary is open only it and its descendants (later nodes) stamp keys.
+        const std::uint32_t seen = m_seenIn[key];
+        if (seen == frame.node + 1) {
+            m_store->nodes[m_where[key]].head |= detail::kDeadBit;
+            --frame.count;
+        } else if (seen > frame.node + 1) {
+            frame.uncertain = true;
+        }
+        m_seenIn[key] = frame.node + 1;
+        m_where[key] = index;
     }
 
     /// Marks every entry whose key comes again later in the same dictionary as replaced,
     /// in one pass, with a per-key stamp of the dictionary last seen holding it.
     void removeDuplicateKeys(std::uint32_t dictionary)
     {
-        const std::size_t keyCount = m_store->keys.count();
-        if (m_stamp.size() < keyCount) {
-            const std::size_t old = m_stamp.size();
-            const std::size_t grown = std::max(keyCount, old * 2);
-            if (!m_stamp.reserve(grown) || !m_where.reserve(grown)) {
-                m_outOfMemory = true;
-                return;
-            }
-            std::memset(m_stamp.data() + old, 0, (grown - old) * sizeof(std::uint32_t));
-            m_stamp.setSize(grown);
-            m_where.setSize(grown);
-        }
         const std::uint32_t serial = ++m_serial;
         PodBuffer<Node>& nodes = m_store->nodes;
         Node& parent = nodes[dictionary];
         for (std::uint32_t i = dictionary + 1; i < parent.b; i = m_store->next(i)) {
+            if (nodes[i].dead()) {
+                continue;
+            }
             const std::uint32_t key = nodes[i].keyId();
             if (m_stamp[key] == serial) {
-                nodes[m_where[key]].head |= detail::kDeadBit;
+                nodes[m_stampWhere[key]].head |= detail::kDeadBit;
                 --parent.a;
             }
             m_stamp[key] = serial;
-            m_where[key] = i;
+            m_stampWhere[key] = i;
         }
+    }
+
+    /// Reads the common shapes of entries straight from the window, with no bounds checks
+    /// but one per token, until it meets anything else; the general step takes that over.
+    void fastEntries()
+    {
+        constexpr std::ptrdiff_t kSlack = 64;  // the longest fixed token, with room to spare
+        const char* p = m_p;
+        const char* const end = m_end;
+        if (end - p <= kSlack) {
+            return;
+        }
+        const char* const safe = end - kSlack;
+        PodBuffer<Node>& nodes = m_store->nodes;
+        PodBuffer<char>& arena = m_store->arena;
+        detail::KeyTable& keys = m_store->keys;
+        Frame* frame = &m_stack.back();
+        while (p < safe) {
+            while (p < safe && (*p == '\n' || *p == '\t' || *p == ' ')) {
+                ++p;
+            }
+            if (p >= safe || *p != '<') {
+                break;
+            }
+            if (p[1] == '/') {
+                if (frame->isDict ? (std::memcmp(p, "</dict>", 7) != 0 || frame->hasKey)
+                                  : std::memcmp(p, "</array>", 8) != 0) {
+                    break;
+                }
+                p += frame->isDict ? 7 : 8;
+                closeContainer(*frame);
+                m_stack.pop_back();
+                if (m_stack.empty()) {
+                    break;
+                }
+                frame = &m_stack.back();
+                continue;
+            }
+            std::uint32_t key = 0;
+            if (frame->isDict) {
+                if (frame->hasKey || std::memcmp(p, "<key>", 5) != 0) {
+                    break;
+                }
+                const char* text = p + 5;
+                // Dictionaries of one library repeat their keys in the same order.
+                const std::uint32_t predicted = m_nextKey[frame->lastKey];
+                if (predicted != 0) {
+                    const std::string_view known = keys.text(predicted);
+                    if (end - text > static_cast<std::ptrdiff_t>(known.size() + 6) &&
+                        sameBytes(text, known.data(), known.size()) &&
+                        std::memcmp(text + known.size(), "</key>", 6) == 0 && m_plainKey[predicted] == 1) {
+                        key = predicted;
+                        p = text + known.size() + 6;
+                    }
+                }
+                if (key == 0) {
+                    const char* stop = scanPlainText(text, end);
+                    if (end - stop < 6 || std::memcmp(stop, "</key>", 6) != 0) {
+                        break;
+                    }
+                    key = keys.intern(std::string_view(text, static_cast<std::size_t>(stop - text)));
+                    if (key == 0 || !growKeyTables() || !notePlainKey(key)) {
+                        break;
+                    }
+                    m_nextKey[frame->lastKey] = key;
+                    p = stop + 6;
+                }
+                frame->lastKey = key;
+                frame->key = key;
+                frame->hasKey = true;  // until its value is read
+                while (p < safe && (*p == '\n' || *p == '\t' || *p == ' ')) {
+                    ++p;
+                }
+                if (p >= safe || *p != '<') {
+                    break;
+                }
+            }
+            if (nodes.size() == nodes.capacity() || nodes.size() >= std::numeric_limits<std::uint32_t>::max() - 1) {
+                break;
+            }
+            const auto index = static_cast<std::uint32_t>(nodes.size());
+            const std::uint32_t head = key << detail::kKeyShift;
+            bool container = false;
+            switch (p[1]) {
+            case 'i': {
+                if (std::memcmp(p, "<integer>", 9) != 0) {
+                    goto general;
+                }
+                const char* q = p + 9;
+                const bool negative = *q == '-';
+                q += negative ? 1 : 0;
+                const char* digits = q;
+                std::uint64_t magnitude = 0;
+                while (q - digits < 19 && *q >= '0' && *q <= '9') {
+                    magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
+                    ++q;
+                }
+                if (q == digits || std::memcmp(q, "</integer>", 10) != 0 ||
+                    (negative && magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
+                    goto general;  // 19 digits fit; more, and the rare shapes, take the general step
+                }
+                const std::uint64_t bits = negative ? ~magnitude + 1 : magnitude;
+                const NodeCode code = magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                                          ? NodeCode::Unsigned
+                                          : NodeCode::Integer;
+                nodes.pushUnchecked(Node{head | static_cast<std::uint32_t>(code), static_cast<std::uint32_t>(bits),
+                                         static_cast<std::uint32_t>(bits >> 32)});
+                p = q + 10;
+                break;
+            }
+            case 's': {
+                if (std::memcmp(p, "<string>", 8) != 0) {
+                    goto general;
+                }
+                const char* text = p + 8;
+                const char* stop = scanPlainText(text, end);
+                if (end - stop < 9 || std::memcmp(stop, "</string>", 9) != 0) {
+                    goto general;
+                }
+                const auto length = static_cast<std::size_t>(stop - text);
+                const std::size_t offset = arena.size();
+                if (arena.capacity() - offset < length || offset + length > std::numeric_limits<std::uint32_t>::max()) {
+                    goto general;
+                }
+                arena.appendUnchecked(text, length);
+                nodes.pushUnchecked(Node{head | static_cast<std::uint32_t>(NodeCode::String),
+                                         static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+                p = stop + 9;
+                break;
+            }
+            case 'd': {
+                if (std::memcmp(p, "<date>", 6) == 0) {
+                    std::int64_t seconds = 0;
+                    if (std::memcmp(p + 26, "</date>", 7) != 0 || !plainDate(p + 6, seconds)) {
+                        goto general;
+                    }
+                    const auto bits = static_cast<std::uint64_t>(seconds);
+                    nodes.pushUnchecked(Node{head | static_cast<std::uint32_t>(NodeCode::Date),
+                                             static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32)});
+                    p += 33;
+                    break;
+                }
+                if (std::memcmp(p, "<dict>", 6) == 0) {
+                    if (m_stack.size() >= static_cast<std::size_t>(kMaxDepth)) {
+                        goto general;
+                    }
+                    p += 6;
+                    container = true;
+                } else if (std::memcmp(p, "<dict/>", 7) == 0) {
+                    p += 7;
+                } else {
+                    goto general;
+                }
+                nodes.pushUnchecked(Node{head | static_cast<std::uint32_t>(NodeCode::Dictionary), 0, index + 1});
+                break;
+            }
+            case 'a':
+                if (std::memcmp(p, "<array>", 7) == 0) {
+                    if (m_stack.size() >= static_cast<std::size_t>(kMaxDepth)) {
+                        goto general;
+                    }
+                    p += 7;
+                    container = true;
+                } else if (std::memcmp(p, "<array/>", 8) == 0) {
+                    p += 8;
+                } else {
+                    goto general;
+                }
+                nodes.pushUnchecked(Node{head | static_cast<std::uint32_t>(NodeCode::Array), 0, index + 1});
+                break;
+            case 't':
+                if (std::memcmp(p, "<true/>", 7) != 0) {
+                    goto general;
+                }
+                nodes.pushUnchecked(Node{head | static_cast<std::uint32_t>(NodeCode::True), 0, 0});
+                p += 7;
+                break;
+            case 'f':
+                if (std::memcmp(p, "<false/>", 8) != 0) {
+                    goto general;
+                }
+                nodes.pushUnchecked(Node{head | static_cast<std::uint32_t>(NodeCode::False), 0, 0});
+                p += 8;
+                break;
+            default:
+                goto general;
+            }
+            ++frame->count;
+            if (frame->isDict) {
+                frame->hasKey = false;
+                noteChild(*frame, key, index);
+            }
+            if (container) {
+                m_stack.push_back(Frame{index});
+                m_stack.back().isDict = nodes[index].code() == NodeCode::Dictionary;
+                frame = &m_stack.back();
+            }
+        }
+    general:
+        m_p = p;
+    }
+
+    /// Reads a date in exactly the form YYYY-MM-DDTHH:MM:SSZ; false for anything else.
+    static bool plainDate(const char* t, std::int64_t& seconds)
+    {
+        auto two = [&](int at, int& out) {
+            if (t[at] < '0' || t[at] > '9' || t[at + 1] < '0' || t[at + 1] > '9') {
+                return false;
+            }
+            out = (t[at] - '0') * 10 + (t[at + 1] - '0');
+            return true;
+        };
+        int century, yy, month, day, hour, minute, second;
+        if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != 'Z' ||
+            !two(0, century) || !two(2, yy) || !two(5, month) || !two(8, day) || !two(11, hour) || !two(14, minute) ||
+            !two(17, second)) {
+            return false;
+        }
+        const int year = century * 100 + yy;
+        if (year < 1 || month < 1 || month > 12 || day < 1 ||
+            static_cast<unsigned>(day) > daysInMonth(year, static_cast<unsigned>(month)) || hour > 23 || minute > 59 ||
+            second > 59) {
+            return false;
+        }
+        seconds = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
+                  minute * 60 + second;
+        return true;
+    }
+
+    /// Records whether a key's file text can be its decoded text (no reference, markup or CR
+    /// in it), so that comparing the file's bytes with it may stand for reading the key.
+    bool notePlainKey(std::uint32_t key)
+    {
+        if (m_plainKey.size() <= key) {
+            const std::size_t old = m_plainKey.size();
+            const std::size_t grown = std::max<std::size_t>(key + 64, old * 2);
+            if (!m_plainKey.reserve(grown)) {
+                m_outOfMemory = true;
+                return false;
+            }
+            std::memset(m_plainKey.data() + old, 0, grown - old);
+            m_plainKey.setSize(grown);
+        }
+        if (m_plainKey[key] == 0) {
+            const std::string_view text = m_store->keys.text(key);
+            const bool plain = text.find_first_of("&<\r") == std::string_view::npos;
+            m_plainKey[key] = plain ? 1 : 2;
+        }
+        return true;
     }
 
     /// Reads the tree below the root dictionary, whose start tag has been read.
@@ -1284,94 +1612,121 @@ private:
             return false;
         }
         if (rootTag.empty) {
-            closeContainer(Frame{0, 0, 0, true, false});
+            Frame root{0};
+            root.isDict = true;
+            closeContainer(root);
             return true;
         }
-        m_stack.push_back(Frame{0, 0, 0, true, false});
-        while (!m_stack.empty()) {
-            if (!skipToTag()) {
+        if (!growKeyTables()) {
+            return false;
+        }
+        m_stack.push_back(Frame{0});
+        m_stack.back().isDict = true;
+        for (;;) {
+            if (m_end - m_p < 4096 && !m_eof) {
+                ensure(8192);
+            }
+            fastEntries();
+            if (m_stack.empty() || m_outOfMemory) {
+                break;
+            }
+            if (!generalStep()) {
                 return false;
             }
-            const char* start = m_p;
-            Tag tag;
-            if (!readTag(tag)) {
-                return false;
-            }
-            Frame& frame = m_stack.back();
-            if (tag.end) {
-                if (tag.name != (frame.isDict ? Name::Dict : Name::Array)) {
-                    return fail(ReadStatus::NotPropertyList, start);
-                }
-                if (frame.hasKey) {
-                    return fail(ReadStatus::BadValue, start);  // a key without a value
-                }
-                closeContainer(frame);
-                m_stack.pop_back();
-                continue;
-            }
-            std::uint32_t key = 0;
-            if (frame.isDict) {
-                if (!frame.hasKey) {
-                    if (tag.name != Name::Key) {
-                        return fail(ReadStatus::NotPropertyList, start);
-                    }
-                    if (!readKey(tag, frame.key)) {
-                        return false;
-                    }
-                    frame.hasKey = true;
-                    continue;
-                }
-                key = frame.key;
-                frame.hasKey = false;
-            }
-            ++frame.count;
-            bool ok = false;
-            switch (tag.name) {
-            case Name::Dict:
-            case Name::Array: {
-                const auto index = static_cast<std::uint32_t>(m_store->nodes.size());
-                const bool dict = tag.name == Name::Dict;
-                if (!pushNode(dict ? NodeCode::Dictionary : NodeCode::Array, key, 0, 0)) {
-                    return false;
-                }
-                if (tag.empty) {
-                    closeContainer(Frame{index, 0, 0, dict, false});
-                } else {
-                    if (m_stack.size() >= static_cast<std::size_t>(kMaxDepth)) {
-                        return fail(ReadStatus::TooDeep, start);
-                    }
-                    m_stack.push_back(Frame{index, 0, 0, dict, false});
-                }
-                ok = true;
+            if (m_stack.empty()) {
                 break;
-            }
-            case Name::String:
-                ok = readString(tag, key);
-                break;
-            case Name::Data:
-                ok = readData(tag, key);
-                break;
-            case Name::Integer:
-                ok = readInteger(tag, key);
-                break;
-            case Name::Real:
-                ok = readReal(tag, key);
-                break;
-            case Name::Date:
-                ok = readDate(tag, key);
-                break;
-            case Name::True:
-            case Name::False:
-                ok = readBoolean(tag, key);
-                break;
-            default:
-                return fail(ReadStatus::NotPropertyList, start);
-            }
-            if (!ok || m_outOfMemory) {
-                return false;
             }
         }
         return !m_outOfMemory;
+    }
+
+    /// Reads one tag and what belongs to it (a key, a value or the end of a container).
+    bool generalStep()
+    {
+        if (!skipToTag()) {
+            return false;
+        }
+        const char* start = m_p;
+        Tag tag;
+        if (!readTag(tag)) {
+            return false;
+        }
+        Frame& frame = m_stack.back();
+        if (tag.end) {
+            if (tag.name != (frame.isDict ? Name::Dict : Name::Array)) {
+                return fail(ReadStatus::NotPropertyList, start);
+            }
+            if (frame.hasKey) {
+                return fail(ReadStatus::BadValue, start);  // a key without a value
+            }
+            closeContainer(frame);
+            m_stack.pop_back();
+            return true;
+        }
+        std::uint32_t key = 0;
+        if (frame.isDict) {
+            if (!frame.hasKey) {
+                if (tag.name != Name::Key) {
+                    return fail(ReadStatus::NotPropertyList, start);
+                }
+                if (!readKey(tag, frame.key) || !growKeyTables() || !notePlainKey(frame.key)) {
+                    return false;
+                }
+                frame.hasKey = true;
+                frame.lastKey = frame.key;
+                return true;
+            }
+            key = frame.key;
+        }
+        const auto index = static_cast<std::uint32_t>(m_store->nodes.size());
+        bool ok = false;
+        bool container = false;
+        switch (tag.name) {
+        case Name::Dict:
+        case Name::Array: {
+            const bool dict = tag.name == Name::Dict;
+            if (!tag.empty && m_stack.size() >= static_cast<std::size_t>(kMaxDepth)) {
+                return fail(ReadStatus::TooDeep, start);
+            }
+            ok = pushNode(dict ? NodeCode::Dictionary : NodeCode::Array, key, 0, index + 1);
+            container = !tag.empty;
+            break;
+        }
+        case Name::String:
+            ok = readString(tag, key);
+            break;
+        case Name::Data:
+            ok = readData(tag, key);
+            break;
+        case Name::Integer:
+            ok = readInteger(tag, key);
+            break;
+        case Name::Real:
+            ok = readReal(tag, key);
+            break;
+        case Name::Date:
+            ok = readDate(tag, key);
+            break;
+        case Name::True:
+        case Name::False:
+            ok = readBoolean(tag, key);
+            break;
+        default:
+            return fail(ReadStatus::NotPropertyList, start);
+        }
+        if (!ok || m_outOfMemory) {
+            return false;
+        }
+        ++frame.count;
+        if (frame.isDict) {
+            frame.hasKey = false;
+            noteChild(frame, key, index);
+        }
+        if (container) {
+            m_stack.push_back(Frame{index});
+            m_stack.back().isDict = tag.name == Name::Dict;
+        }
+        return true;
     }
 
     bool parseDocument()
@@ -1485,8 +1840,12 @@ private:
 
     std::shared_ptr<CompactStore> m_store = std::make_shared<CompactStore>();
     std::vector<Frame> m_stack;
-    PodBuffer<std::uint32_t> m_stamp;
-    PodBuffer<std::uint32_t> m_where;
+    PodBuffer<std::uint32_t> m_seenIn;      // per key: 1 + the dictionary that last took it
+    PodBuffer<std::uint32_t> m_where;       // per key: the entry it last went to
+    PodBuffer<std::uint32_t> m_nextKey;     // per key: the key that followed it last time
+    PodBuffer<std::uint8_t> m_plainKey;     // per key: 1 when its file text is its decoded text
+    PodBuffer<std::uint32_t> m_stamp;       // per key: the last pass of removeDuplicateKeys to see it
+    PodBuffer<std::uint32_t> m_stampWhere;  // per key: where that pass saw it
     std::uint32_t m_serial = 0;
 
     ReadStatus m_status = ReadStatus::Ok;

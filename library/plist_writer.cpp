@@ -123,7 +123,11 @@ class Writer {
 public:
     using Sink = bool (*)(void* context, const char* data, std::size_t size);
 
-    Writer(Sink sink, void* context) : m_sink(sink), m_context(context) { m_buffer.reserve(kFlushAt + 4096); }
+    Writer(Sink sink, void* context)
+        : m_sink(sink), m_context(context), m_buffer(new char[kBufferSize]), m_limit(m_buffer.get() + kBufferSize)
+    {
+        m_out = m_buffer.get();
+    }
 
     /// Writes the document; returns false when the sink failed or the tree cannot be written.
     bool write(const LibraryDocument& document)
@@ -133,7 +137,9 @@ public:
             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
             "<plist version=\"1.0\">\n");
         const Value root = document.root();
-        if (root.size() == 0) {
+        if (root.compactStore() != nullptr) {
+            writeCompact(*root.compactStore(), root.compactIndex(), 0, {}, false);
+        } else if (root.size() == 0) {
             put("<dict/>\n");
         } else {
             put("<dict>\n");
@@ -192,6 +198,10 @@ private:
                 if (!value) {
                     continue;  // an absent value has no text; the entry is left out
                 }
+                if (const detail::CompactStore* store = value.compactStore()) {
+                    writeCompact(*store, value.compactIndex(), depth, key, true);
+                    continue;
+                }
                 indent(depth);
                 put("<key>");
                 putEscaped(key, trustedKey);
@@ -207,10 +217,14 @@ private:
                 if (!value) {
                     continue;
                 }
+                if (const detail::CompactStore* store = value.compactStore()) {
+                    writeCompact(*store, value.compactIndex(), depth, {}, false);
+                    continue;
+                }
                 indent(depth);
             }
             writeValue(value, depth, frame.isDict);
-            if (m_buffer.size() >= kFlushAt) {
+            if (buffered() >= kFlushAt) {
                 flush();
             }
         }
@@ -280,6 +294,108 @@ private:
         }
     }
 
+    /// Writes a value read from a file and its whole subtree by walking its nodes in order.
+    void writeCompact(const detail::CompactStore& store, std::uint32_t index, std::size_t baseDepth,
+                      std::string_view firstKey, bool firstHasKey)
+    {
+        using detail::NodeCode;
+        const std::uint32_t limit = store.next(index);
+        const std::size_t bottom = m_open.size();
+        for (std::uint32_t i = index; i < limit;) {
+            while (m_open.size() > bottom && i >= m_open.back().end) {
+                indent(m_open.back().depth);
+                put(m_open.back().dict ? "</dict>\n" : "</array>\n");
+                m_open.pop_back();
+            }
+            const detail::Node& node = store.node(i);
+            if (node.dead()) {
+                i = store.next(i);
+                continue;
+            }
+            const bool nested = m_open.size() > bottom;
+            const std::size_t depth = nested ? m_open.back().depth + 1 : baseDepth;
+            const bool hasKey = nested ? m_open.back().dict : firstHasKey;
+            indent(depth);
+            if (hasKey) {
+                put("<key>");
+                putEscaped(nested ? store.keys.text(node.keyId()) : firstKey, true);
+                put("</key>");
+            }
+            switch (node.code()) {
+            case NodeCode::Dictionary:
+            case NodeCode::Array: {
+                const bool dict = node.code() == NodeCode::Dictionary;
+                if (hasKey) {
+                    put("\n");
+                    indent(depth);
+                }
+                if (node.a == 0) {
+                    put(dict ? "<dict/>\n" : "<array/>\n");
+                    i = node.b;
+                    continue;
+                }
+                put(dict ? "<dict>\n" : "<array>\n");
+                if (depth + 1 > static_cast<std::size_t>(kMaxDepth)) {
+                    m_tooDeep = true;
+                    m_failed = true;
+                    return;
+                }
+                m_open.push_back(Open{node.b, static_cast<std::uint32_t>(depth), dict});
+                ++i;
+                continue;
+            }
+            case NodeCode::String:
+                put("<string>");
+                putEscaped(store.bytes(node), true);
+                put("</string>\n");
+                break;
+            case NodeCode::Data:
+                if (hasKey) {
+                    put("\n");
+                    indent(depth);
+                }
+                writeData(store.bytes(node), depth);
+                break;
+            case NodeCode::Integer:
+            case NodeCode::Unsigned: {
+                char text[24];
+                char* end = node.code() == NodeCode::Unsigned
+                                ? std::to_chars(text, text + sizeof text, node.bits()).ptr
+                                : std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(node.bits())).ptr;
+                put("<integer>");
+                put(std::string_view(text, static_cast<std::size_t>(end - text)));
+                put("</integer>\n");
+                break;
+            }
+            case NodeCode::Real: {
+                double number;
+                const std::uint64_t bits = node.bits();
+                std::memcpy(&number, &bits, sizeof number);
+                writeReal(number);
+                break;
+            }
+            case NodeCode::True:
+                put("<true/>\n");
+                break;
+            case NodeCode::False:
+                put("<false/>\n");
+                break;
+            case NodeCode::Date:
+                writeDate(static_cast<std::int64_t>(node.bits()));
+                break;
+            }
+            ++i;
+            if (buffered() >= kFlushAt) {
+                flush();
+            }
+        }
+        while (m_open.size() > bottom) {
+            indent(m_open.back().depth);
+            put(m_open.back().dict ? "</dict>\n" : "</array>\n");
+            m_open.pop_back();
+        }
+    }
+
     void writeReal(double number)
     {
         put("<real>");
@@ -306,11 +422,27 @@ private:
         std::int64_t year;
         unsigned month, day;
         civilFromDays(days, year, month, day);
-        char text[64];
-        const int n = std::snprintf(text, sizeof text, "<date>%04lld-%02u-%02uT%02d:%02d:%02dZ</date>\n",
-                                    static_cast<long long>(year), month, day, static_cast<int>(rest / 3600),
-                                    static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
-        put(std::string_view(text, static_cast<std::size_t>(n)));
+        if (year < 0 || year > 9999) {
+            char text[64];
+            const int n = std::snprintf(text, sizeof text, "<date>%04lld-%02u-%02uT%02d:%02d:%02dZ</date>\n",
+                                        static_cast<long long>(year), month, day, static_cast<int>(rest / 3600),
+                                        static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+            put(std::string_view(text, static_cast<std::size_t>(n)));
+            return;
+        }
+        char text[] = "<date>YYYY-MM-DDTHH:MM:SSZ</date>\n";
+        auto two = [&](int at, unsigned value) {
+            text[at] = static_cast<char>('0' + value / 10);
+            text[at + 1] = static_cast<char>('0' + value % 10);
+        };
+        two(6, static_cast<unsigned>(year / 100));
+        two(8, static_cast<unsigned>(year % 100));
+        two(11, month);
+        two(14, day);
+        two(17, static_cast<unsigned>(rest / 3600));
+        two(20, static_cast<unsigned>(rest / 60 % 60));
+        two(23, static_cast<unsigned>(rest % 60));
+        put(std::string_view(text, sizeof text - 1));
     }
 
     void writeData(std::string_view bytes, std::size_t depth)
@@ -396,20 +528,50 @@ private:
         put(std::string_view(kTabs, depth));
     }
 
-    void put(std::string_view text) { m_buffer.append(text); }
+    void put(std::string_view text)
+    {
+        if (static_cast<std::size_t>(m_limit - m_out) < text.size()) {
+            flush();
+            if (text.size() > kBufferSize) {
+                if (!m_failed && !m_sink(m_context, text.data(), text.size())) {
+                    m_failed = true;
+                }
+                return;
+            }
+        }
+        std::memcpy(m_out, text.data(), text.size());
+        m_out += text.size();
+    }
+    template <std::size_t N>
+    void put(const char (&literal)[N])
+    {
+        put(std::string_view(literal, N - 1));
+    }
+    std::size_t buffered() const { return static_cast<std::size_t>(m_out - m_buffer.get()); }
 
     bool flush()
     {
-        if (!m_failed && !m_buffer.empty() && !m_sink(m_context, m_buffer.data(), m_buffer.size())) {
+        const std::size_t size = buffered();
+        if (!m_failed && size != 0 && !m_sink(m_context, m_buffer.get(), size)) {
             m_failed = true;
         }
-        m_buffer.clear();
+        m_out = m_buffer.get();
         return !m_failed;
     }
 
+    static constexpr std::size_t kBufferSize = kFlushAt + (std::size_t{64} << 10);
+
     Sink m_sink;
     void* m_context;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    char* m_out = nullptr;
+    char* m_limit = nullptr;
+    struct Open {
+        std::uint32_t end;
+        std::uint32_t depth;
+        bool dict;
+    };
+    std::vector<Open> m_open;
     std::vector<Frame> m_stack;
     bool m_failed = false;
     bool m_tooDeep = false;
