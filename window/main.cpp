@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
+#include <QTranslator>
 
 #include <memory>
 
@@ -28,6 +31,12 @@ int main(int argc, char* argv[])
     const quarrow::window::LaunchOptions options = quarrow::window::launchOptionsFrom(parser);
 
     quarrow::platform::installTranslators(application);
+    // Qt's own texts (the buttons of the file dialogs and message boxes), where the system has them.
+    auto* qtTexts = new QTranslator(&application);
+    if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qtTexts);
+    }
 
     std::unique_ptr<quarrow::platform::QtSettings> store =
         options.settingsFile ? std::make_unique<quarrow::platform::QtSettings>(*options.settingsFile)
