@@ -90,6 +90,8 @@ private slots:
     void loadTickExtractAndRefresh();
     void cancelledSavePanelWritesNothing();
     void failedLoadLeavesTheTablesLocked();
+    void firstLaunchReadsTheDefaultLibraryAndStoresNothing();
+    void chosenLibraryIsReadNowAndAtLaterLaunches();
     void generatedLibraryWithAudio();
 };
 
@@ -211,6 +213,50 @@ void WindowFlowTest::failedLoadLeavesTheTablesLocked()
     QTest::mouseClick(delegate.buttonRefresh(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
     QCOMPARE(delegate.tablePlaylist()->model()->rowCount(), 2);
+}
+
+void WindowFlowTest::firstLaunchReadsTheDefaultLibraryAndStoresNothing()
+{
+    WindowFixture fixture;
+    QuarrowAppDelegate& delegate = *fixture.delegate;
+    QVERIFY(QDir().mkpath(fixture.path("home/Music/iTunes")));
+    QVERIFY(writeFile(fixture.path("home/Music/iTunes/iTunes Library.xml"), tinyLibrary(fixture.path("audio"))));
+
+    QVERIFY(delegate.launch());
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
+    QCOMPARE(fixture.dialogNames(), QStringList{});
+    QCOMPARE(names(delegate.tablePlaylist()), (QStringList{QStringLiteral("evening"), QStringLiteral("Morning")}));
+    QVERIFY(!visibleSheet(delegate));
+    for (const std::string_view key : {quarrow::core::kSettingSourceLibrary, quarrow::core::kSettingTargetLibrary,
+                                       quarrow::core::kSettingExportFolder}) {
+        QVERIFY2(!fixture.settings.stringValue(key), key.data());
+    }
+    QVERIFY(!fixture.settings.boolValue(quarrow::core::kSettingSynchronize));
+}
+
+void WindowFlowTest::chosenLibraryIsReadNowAndAtLaterLaunches()
+{
+    auto first = std::make_unique<WindowFixture>();
+    const QString chosen = first->path("Elsewhere/Chosen Library.xml");
+    QVERIFY(QDir().mkpath(first->path("Elsewhere")));
+    QVERIFY(writeFile(chosen, tinyLibrary(first->path("audio"))));
+    first->keys.altDown = true;
+    first->answer(answerQuestion(true));
+    first->answer(answerPath(chosen));
+    QVERIFY(first->delegate->launch());
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(*first->delegate), 20000);
+    QCOMPARE(first->delegate->tablePlaylist()->model()->rowCount(), 2);
+
+    // The next launch, without Alt, in a new window over the same settings, reads it again.
+    first->delegate.reset();
+    quarrow::test::KeyTexts texts;
+    quarrow::window::QuarrowAppDelegate again(first->settings, texts, first->environment);
+    again.setPause([] {});
+    again.setApplicationCheck([](std::string_view) { return false; });
+    QVERIFY(again.launch());
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(again), 20000);
+    QCOMPARE(names(again.tableArtist()),
+             (QStringList{QStringLiteral("Harbour Lights"), QStringLiteral("Quiet Fields")}));
 }
 
 void WindowFlowTest::generatedLibraryWithAudio()
