@@ -23,7 +23,8 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Quarrow"));
     QApplication::setApplicationVersion(QStringLiteral(QUARROW_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quarrow.Quarrow"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.quarrow.Quarrow")));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("io.github.quarrow.Quarrow"), QIcon(QStringLiteral(":/icons/quarrow.svg"))));
 
     QCommandLineParser parser;
     quarrow::window::addLaunchOptions(parser);
