@@ -39,7 +39,7 @@ QString fromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-bool onMainThread()
+[[maybe_unused]] bool onMainThread()
 {
     return QCoreApplication::instance() == nullptr ||
            QThread::currentThread() == QCoreApplication::instance()->thread();
