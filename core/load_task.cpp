@@ -146,6 +146,9 @@ void threadLoad(TaskContext& context)
     }
 
     run.report(20, "status.read_source_library");
+    // The earlier source goes before the new one is read, so a refresh of a large library
+    // does not hold two of them at once.
+    state.setSourceLibrary(nullptr);
     library::LibraryPtr source;
     if (isRegularFile(sourcePath)) {
         source = library::readLibrary(sourcePath).document;
