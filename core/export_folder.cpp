@@ -1,13 +1,21 @@
 #include "core/export_folder.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,9 +28,36 @@ namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
-// How much may wait for one flush: few enough open files, little enough unwritten data.
-constexpr std::size_t kMaxWaitingFiles = 256;
-constexpr std::uint64_t kMaxWaitingBytes = std::uint64_t{256} << 20;
+// A group of written copies is flushed at once when it holds this many files or bytes, or has
+// gathered this long; at most kMaxWaitingFiles copies wait, each holding a file open.
+constexpr std::size_t kGroupFiles = 2048;
+constexpr std::uint64_t kGroupBytes = std::uint64_t{256} << 20;
+constexpr std::chrono::milliseconds kGroupWait{1000};
+constexpr std::size_t kMaxWaitingFiles = 4096;
+
+// Returns how many copies may wait, each with a file open: raises this process's soft limit on
+// open files towards what the waiting copies need when the hard limit allows (the 1024 that
+// desktops start programs with exists for select(), which Quarrow does not use), and keeps
+// half of the limit for everything else.
+std::size_t waitingFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 64;
+    }
+    const rlim_t wanted = 2 * kMaxWaitingFiles + 256;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(limit.rlim_max, wanted);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            limit = raised;
+        }
+    }
+    if (limit.rlim_cur == RLIM_INFINITY) {
+        return kMaxWaitingFiles;
+    }
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 2), 16, kMaxWaitingFiles);
+}
 
 class FileDescriptor {
 public:
@@ -86,13 +121,19 @@ bool copyByReadWrite(int in, int out)
 
 // The kernel copies without a trip through user space (and may share blocks on
 // filesystems that can); where it cannot, the plain loop takes over.
-bool copyContents(int in, int out)
+// size is what fstat gave: the copy stops there without asking the kernel once more.
+bool copyContents(int in, int out, std::uint64_t size)
 {
     bool copiedAny = false;
+    std::uint64_t total = 0;
     for (;;) {
         const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, kKernelChunk, 0);
         if (copied > 0) {
             copiedAny = true;
+            total += static_cast<std::uint64_t>(copied);
+            if (total >= size) {
+                return true;
+            }
             continue;
         }
         if (copied == 0) {
@@ -213,144 +254,246 @@ RemoveResult removeCopy(const fs::path& file, const fs::path& exportFolder, std:
     return fs::remove(inFolder, error) && !error ? RemoveResult::Removed : RemoveResult::Failed;
 }
 
-FolderCopier::FolderCopier(fs::path folder) : m_folder(std::move(folder)) {}
+struct FolderCopier::State {
+    /// A copy whose data is written and waits for the flush before it gets its name.
+    struct Written {
+        std::size_t ticket = 0;
+        int fd = -1;
+        std::string temporary;  // empty for a file without a name
+        std::string destination;
+    };
+
+    State(fs::path folderPath, bool unnamed)
+        : folder(std::move(folderPath)), unnamedFiles(unnamed && fs::exists("/proc/self/fd"))
+    {}
+
+    /// Gives a flushed copy its name, never over a file already there.
+    static CopyResult name(Written& written)
+    {
+        if (!written.temporary.empty()) {
+            switch (publishFile(written.temporary, written.destination)) {
+            case Publish::Done:
+                written.temporary.clear();
+                return CopyResult::Copied;
+            case Publish::Exists:
+                return isRegularFile(written.destination) ? CopyResult::AlreadyPresent : CopyResult::Failed;
+            case Publish::Failed:
+                return CopyResult::Failed;
+            }
+        }
+        char procPath[64];
+        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", written.fd);
+        if (::linkat(AT_FDCWD, procPath, AT_FDCWD, written.destination.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return CopyResult::Copied;
+        }
+        if (errno == EEXIST) {
+            return isRegularFile(written.destination) ? CopyResult::AlreadyPresent : CopyResult::Failed;
+        }
+        return CopyResult::Failed;
+    }
+
+    /// Returns a fresh hidden name in the folder: ".quarrow-copy-" and six random letters.
+    std::string temporaryName()
+    {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::string name = ".quarrow-copy-";
+        for (int i = 0; i < 6; ++i) {
+            name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+        }
+        return (folder / name).string();
+    }
+
+    void flushLoop()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty()) {
+                return;
+            }
+            // Let a group gather, so that small files share their flushes; publish() does not wait.
+            changed.wait_for(lock, kGroupWait, [this] {
+                return stopping || draining || queue.size() >= kGroupFiles || queueBytes >= kGroupBytes ||
+                       inFlight >= maxWaiting;
+            });
+            std::vector<Written> group;
+            group.swap(queue);
+            queueBytes = 0;
+            lock.unlock();
+
+            // One flush of the filesystem for every copy written meanwhile; a write error anywhere
+            // fails them all, and the next run copies them again.
+            const bool flushed = ::syncfs(group.front().fd) == 0;
+            bool named = false;
+            std::vector<std::pair<std::size_t, CopyResult>> outcomes;
+            outcomes.reserve(group.size());
+            for (Written& written : group) {
+                const CopyResult result = flushed ? name(written) : CopyResult::Failed;
+                named = named || result == CopyResult::Copied;
+                ::close(written.fd);
+                if (!written.temporary.empty()) {
+                    ::unlink(written.temporary.c_str());
+                }
+                outcomes.emplace_back(written.ticket, result);
+            }
+            if (named) {
+                // The new names themselves must reach the disk too.
+                FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                if (folderFd.get() >= 0) {
+                    (void)::fsync(folderFd.get());
+                }
+            }
+
+            lock.lock();
+            for (const auto& [ticket, result] : outcomes) {
+                results[ticket] = result;
+            }
+            inFlight -= group.size();
+            changed.notify_all();
+        }
+    }
+
+    const fs::path folder;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<CopyResult> results;  // by ticket, since the last publish()
+    std::vector<Written> queue;
+    std::uint64_t queueBytes = 0;
+    std::size_t inFlight = 0;  // written and not yet named
+    const std::size_t maxWaiting = waitingFileLimit();
+    bool stopping = false;
+    bool draining = false;  // publish() waits
+    std::thread flusher;
+    std::minstd_rand random{std::random_device{}()};
+    bool unnamedFiles;  // O_TMPFILE, which needs /proc to give the file its name
+};
+
+FolderCopier::FolderCopier(fs::path folder, Waiting waiting)
+    : m_state(std::make_unique<State>(std::move(folder), waiting == Waiting::Unnamed))
+{}
 
 FolderCopier::~FolderCopier()
 {
-    for (Pending& pending : m_pending) {
-        discard(pending);
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
     }
-}
-
-void FolderCopier::discard(Pending& pending)
-{
-    if (pending.fd >= 0) {
-        ::close(pending.fd);
-        pending.fd = -1;
-    }
-    if (!pending.temporary.empty()) {
-        ::unlink(pending.temporary.c_str());
-        pending.temporary.clear();
+    m_state->changed.notify_all();
+    if (m_state->flusher.joinable()) {
+        m_state->flusher.join();
     }
 }
 
 void FolderCopier::add(const fs::path& source, std::string_view name)
 {
-    Pending& pending = m_pending.emplace_back();
+    State& state = *m_state;
+    std::size_t ticket = 0;
+    {
+        const std::lock_guard lock(state.mutex);
+        ticket = state.results.size();
+        state.results.push_back(CopyResult::Failed);
+    }
+    const auto settle = [&state, ticket](CopyResult result) {
+        const std::lock_guard lock(state.mutex);
+        state.results[ticket] = result;
+    };
     if (!isSafeFileName(name)) {
         return;
     }
-    const fs::path destination = m_folder / name;
-    pending.destination = destination.string();
+    State::Written written;
+    written.ticket = ticket;
+    written.destination = (state.folder / name).string();
     std::error_code error;
-    if (fs::exists(fs::symlink_status(destination, error))) {
+    if (fs::exists(fs::symlink_status(written.destination, error))) {
         // Taken as the copy, never compared or overwritten; a folder or a dangling link is no copy.
-        pending.result = isRegularFile(destination) ? CopyResult::AlreadyPresent : CopyResult::Failed;
+        settle(isRegularFile(written.destination) ? CopyResult::AlreadyPresent : CopyResult::Failed);
         return;
     }
 
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is refused just below.
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is refused just below,
+    // and it changes nothing for a regular file.
     FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat sourceStatus {};
     if (in.get() < 0 || ::fstat(in.get(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode)) {
         return;
     }
-    const int flags = ::fcntl(in.get(), F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK);
+    {
+        // Each waiting copy holds a file open: wait for the flush when too many do.
+        std::unique_lock lock(state.mutex);
+        state.changed.wait(lock, [&state] { return state.inFlight < state.maxWaiting; });
     }
-    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    std::string temporary = (m_folder / ".quarrow-copy-XXXXXX").string();
-    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const mode_t mode = sourceStatus.st_mode & 0777;
+    int out = -1;
+    if (state.unnamedFiles) {
+        out = ::open(state.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (out < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            state.unnamedFiles = false;  // the filesystem cannot (FAT): hidden temporary names instead
+        }
+    }
+    if (out < 0 && !state.unnamedFiles) {
+        std::string temporary;
+        for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+            temporary = state.temporaryName();
+            out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (out < 0 && errno != EEXIST) {
+                break;
+            }
+        }
+        if (out >= 0) {
+            written.temporary = std::move(temporary);
+        }
+    }
     if (out < 0) {
         return;
     }
-    pending.temporary = std::move(temporary);
-    pending.fd = out;
-    if (!copyContents(in.get(), out)) {
-        discard(pending);
+    written.fd = out;
+    if (!copyContents(in.get(), out, static_cast<std::uint64_t>(sourceStatus.st_size))) {
+        ::close(out);
+        if (!written.temporary.empty()) {
+            ::unlink(written.temporary.c_str());
+        }
         return;
     }
-    // Like a copy in a file manager: the source's permissions and modification time.
-    // Filesystems that cannot hold them (FAT) refuse, which does not matter.
-    (void)::fchmod(out, sourceStatus.st_mode & 0777);
+    // Like a copy in a file manager, the copy keeps the source's modification time.
     const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
     (void)::futimens(out, times);
-    pending.result = CopyResult::Copied;
-    ++m_waiting;
-    m_waitingBytes += static_cast<std::uint64_t>(sourceStatus.st_size);
-}
 
-bool FolderCopier::wantsPublish() const
-{
-    return m_waiting >= kMaxWaitingFiles || m_waitingBytes >= kMaxWaitingBytes;
+    bool wake = false;
+    {
+        const std::lock_guard lock(state.mutex);
+        state.queue.push_back(std::move(written));
+        state.queueBytes += static_cast<std::uint64_t>(sourceStatus.st_size);
+        ++state.inFlight;
+        if (!state.flusher.joinable()) {
+            state.flusher = std::thread([&state] { state.flushLoop(); });
+        }
+        // The helper needs waking only to start a group or to flush a full one.
+        wake = state.queue.size() == 1 || state.queue.size() >= kGroupFiles || state.queueBytes >= kGroupBytes ||
+               state.inFlight >= state.maxWaiting;
+    }
+    if (wake) {
+        state.changed.notify_all();
+    }
 }
 
 std::vector<CopyResult> FolderCopier::publish()
 {
-    if (m_waiting > 0) {
-        // One flush of the filesystem writes every pending copy; each fsync then only confirms
-        // that its file made it, so a write error still fails just that copy.
-        for (const Pending& pending : m_pending) {
-            if (pending.fd >= 0) {
-                (void)::syncfs(pending.fd);
-                break;
-            }
-        }
-        for (Pending& pending : m_pending) {
-            if (pending.fd >= 0) {
-                bool ok = ::fsync(pending.fd) == 0;
-                ok = ::close(pending.fd) == 0 && ok;
-                pending.fd = -1;
-                if (!ok) {
-                    pending.result = CopyResult::Failed;
-                    discard(pending);
-                }
-            }
-        }
-        bool renamed = false;
-        for (Pending& pending : m_pending) {
-            if (pending.temporary.empty()) {
-                continue;
-            }
-            switch (publishFile(pending.temporary, pending.destination)) {
-            case Publish::Done:
-                pending.temporary.clear();
-                renamed = true;
-                break;
-            case Publish::Exists:
-                discard(pending);
-                pending.result = isRegularFile(pending.destination) ? CopyResult::AlreadyPresent : CopyResult::Failed;
-                break;
-            case Publish::Failed:
-                discard(pending);
-                pending.result = CopyResult::Failed;
-                break;
-            }
-        }
-        if (renamed) {
-            // The new names themselves must reach the disk too.
-            FileDescriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (folder.get() >= 0) {
-                (void)::fsync(folder.get());
-            }
-        }
-    }
+    State& state = *m_state;
+    std::unique_lock lock(state.mutex);
+    state.draining = true;
+    state.changed.notify_all();
+    state.changed.wait(lock, [&state] { return state.inFlight == 0; });
+    state.draining = false;
     std::vector<CopyResult> results;
-    results.reserve(m_pending.size());
-    for (const Pending& pending : m_pending) {
-        results.push_back(pending.result);
-    }
-    m_pending.clear();
-    m_waiting = 0;
-    m_waitingBytes = 0;
+    results.swap(state.results);
     return results;
 }
 
-CopyResult copyIntoFolder(const fs::path& source, const fs::path& folder, std::string_view name)
+CopyResult copyIntoFolder(const fs::path& source, const fs::path& folder, std::string_view name,
+                          FolderCopier::Waiting waiting)
 {
-    FolderCopier copier(folder);
+    FolderCopier copier(folder, waiting);
     copier.add(source, name);
     return copier.publish().front();
 }

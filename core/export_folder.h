@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,47 +45,44 @@ enum class CopyResult {
     Failed           // nothing was copied; no file under the name and no temporary file is left
 };
 
-/// Copies files into one folder, each under a temporary name until it is complete and on disk.
+/// Copies files into one folder so that a file under a copy's name is always whole, also after
+/// a crash or a power cut.
 ///
-/// add() copies a file into a temporary file of the folder; publish() makes every pending copy
-/// durable with one flush of the filesystem, then renames each to its name, never over a file
-/// already there. So a copy under its name is always whole, also after a crash or a power cut,
-/// while many small files cost one flush instead of one each. Temporary files that are never
-/// published are removed when the copier goes.
+/// add() copies the data on the caller's thread into a file of the folder that has no name yet
+/// (O_TMPFILE; a hidden temporary name where the filesystem lacks it). A helper thread flushes
+/// what has been written with one sync of the filesystem for all copies finished meanwhile, and
+/// only then gives each its name, never over a file already there. So copying goes on while the
+/// disk catches up, and many small files cost a few flushes instead of one each.
 class FolderCopier {
 public:
-    explicit FolderCopier(std::filesystem::path folder);
+    /// How a copy waits for its name.
+    enum class Waiting {
+        Unnamed,    // without a name where the filesystem allows, else under a hidden name
+        HiddenName  // always under a hidden name ".quarrow-copy-XXXXXX", as on FAT
+    };
+
+    explicit FolderCopier(std::filesystem::path folder, Waiting waiting = Waiting::Unnamed);
+    /// Waits for the copies under way; a copy is named only when its data is on disk.
     ~FolderCopier();
     FolderCopier(const FolderCopier&) = delete;
     FolderCopier& operator=(const FolderCopier&) = delete;
 
-    /// Starts the copy of the regular file source under name. A file already under the name is
-    /// taken as the copy; a source that is not a regular file (a FIFO, a folder, a device), an
-    /// unsafe name and any read or write error fail. publish() gives the result.
+    /// Copies the regular file source, to be named name. A file already under the name is taken
+    /// as the copy; a source that is not a regular file (a FIFO, a folder, a device), an unsafe
+    /// name and any read or write error fail, leaving nothing behind. publish() gives the result.
     void add(const std::filesystem::path& source, std::string_view name);
-    /// Returns whether so much is pending that it should be published now.
-    [[nodiscard]] bool wantsPublish() const;
-    /// Makes the pending copies durable, names them and returns each add()'s result, in order.
-    /// A failed copy leaves neither a file under its name nor a temporary file.
+    /// Waits until every copy added so far is on disk under its name (or has failed) and returns
+    /// each add()'s result since the last publish(), in order.
     [[nodiscard]] std::vector<CopyResult> publish();
 
 private:
-    struct Pending {
-        CopyResult result = CopyResult::Failed;
-        std::string temporary;  // empty unless the copy waits for publish()
-        std::string destination;
-        int fd = -1;
-    };
-    void discard(Pending& pending);
-
-    std::filesystem::path m_folder;
-    std::vector<Pending> m_pending;
-    std::size_t m_waiting = 0;
-    std::uint64_t m_waitingBytes = 0;
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
-/// Copies one file as FolderCopier does and publishes it at once.
+/// Copies one file as FolderCopier does and waits until it is named (or has failed).
 [[nodiscard]] CopyResult copyIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
-                                        std::string_view name);
+                                        std::string_view name,
+                                        FolderCopier::Waiting waiting = FolderCopier::Waiting::Unnamed);
 
 }  // namespace quarrow::core

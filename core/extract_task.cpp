@@ -295,7 +295,7 @@ void Extraction::copyFiles()
     std::error_code ignored;
     fs::create_directories(m_exportFolder, ignored);
 
-    // Copies are published in batches; each track's outcome is settled, in list order, when its batch is.
+    // The copier names each copy once it is on disk; the tracks are filed, in list order, at the end.
     struct Pending {
         std::int64_t trackId;
         Value sourceTrack;
@@ -351,9 +351,6 @@ void Extraction::copyFiles()
         }
         copy.copyName = std::move(*copyName);
         copier.add(*sourceFile, copy.copyName);
-        if (copier.wantsPublish()) {
-            settle();
-        }
     }
     settle();
 }

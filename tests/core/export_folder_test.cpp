@@ -130,7 +130,16 @@ TEST(ExportFolder, removingALinkLeavesWhatItPointsTo)
     EXPECT_EQ(test::readFile(sandbox / "Music" / "Song.mp3"), "user's audio");
 }
 
-TEST(ExportFolder, copiesWholeFilesUnderTheirName)
+// Every copy runs both ways a copy can wait for its name: unnamed, and under a hidden name as on FAT.
+class ExportFolderCopy : public ::testing::TestWithParam<FolderCopier::Waiting> {};
+
+INSTANTIATE_TEST_SUITE_P(Waiting, ExportFolderCopy,
+                         ::testing::Values(FolderCopier::Waiting::Unnamed, FolderCopier::Waiting::HiddenName),
+                         [](const auto& param) {
+                             return param.param == FolderCopier::Waiting::Unnamed ? "unnamed" : "hiddenName";
+                         });
+
+TEST_P(ExportFolderCopy, copiesWholeFilesUnderTheirName)
 {
     Sandbox sandbox;
     const fs::path folder = sandbox / "Exported Music";
@@ -142,9 +151,9 @@ TEST(ExportFolder, copiesWholeFilesUnderTheirName)
     test::writeFile(sandbox / "empty.wav", "");
     ::chmod((sandbox / "small.mp3").c_str(), 0640);
 
-    EXPECT_EQ(copyIntoFolder(sandbox / "small.mp3", folder, "A.mp3"), CopyResult::Copied);
-    EXPECT_EQ(copyIntoFolder(sandbox / "large.flac", folder, "B.flac"), CopyResult::Copied);
-    EXPECT_EQ(copyIntoFolder(sandbox / "empty.wav", folder, "C.wav"), CopyResult::Copied);
+    EXPECT_EQ(copyIntoFolder(sandbox / "small.mp3", folder, "A.mp3", GetParam()), CopyResult::Copied);
+    EXPECT_EQ(copyIntoFolder(sandbox / "large.flac", folder, "B.flac", GetParam()), CopyResult::Copied);
+    EXPECT_EQ(copyIntoFolder(sandbox / "empty.wav", folder, "C.wav", GetParam()), CopyResult::Copied);
     EXPECT_EQ(test::readFile(folder / "A.mp3"), small);
     EXPECT_EQ(test::readFile(folder / "B.flac"), large);
     EXPECT_EQ(test::readFile(folder / "C.wav"), "");
@@ -154,27 +163,27 @@ TEST(ExportFolder, copiesWholeFilesUnderTheirName)
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"A.mp3", "B.flac", "C.wav"}));
 }
 
-TEST(ExportFolder, aFileAlreadyThereIsTakenAsTheCopyAndNeverOverwritten)
+TEST_P(ExportFolderCopy, aFileAlreadyThereIsTakenAsTheCopyAndNeverOverwritten)
 {
     Sandbox sandbox;
     const fs::path folder = sandbox / "Exported Music";
     test::writeFile(folder / "A.mp3", "earlier copy");
     test::writeFile(sandbox / "new.mp3", "changed since");
     const auto inode = test::inodeOf(folder / "A.mp3");
-    EXPECT_EQ(copyIntoFolder(sandbox / "new.mp3", folder, "A.mp3"), CopyResult::AlreadyPresent);
+    EXPECT_EQ(copyIntoFolder(sandbox / "new.mp3", folder, "A.mp3", GetParam()), CopyResult::AlreadyPresent);
     EXPECT_EQ(test::readFile(folder / "A.mp3"), "earlier copy");
     EXPECT_EQ(test::inodeOf(folder / "A.mp3"), inode);
 
     SCOPED_TRACE("a folder or a dangling link under the name is no copy, and stays");
     fs::create_directories(folder / "B.mp3");
-    EXPECT_EQ(copyIntoFolder(sandbox / "new.mp3", folder, "B.mp3"), CopyResult::Failed);
+    EXPECT_EQ(copyIntoFolder(sandbox / "new.mp3", folder, "B.mp3", GetParam()), CopyResult::Failed);
     fs::create_symlink(sandbox / "gone.mp3", folder / "C.mp3");
-    EXPECT_EQ(copyIntoFolder(sandbox / "new.mp3", folder, "C.mp3"), CopyResult::Failed);
+    EXPECT_EQ(copyIntoFolder(sandbox / "new.mp3", folder, "C.mp3", GetParam()), CopyResult::Failed);
     EXPECT_TRUE(fs::is_symlink(folder / "C.mp3"));
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"A.mp3", "B.mp3", "C.mp3"}));
 }
 
-TEST(ExportFolder, aFailedCopyLeavesNoFileBehind)
+TEST_P(ExportFolderCopy, aFailedCopyLeavesNoFileBehind)
 {
     Sandbox sandbox;
     const fs::path folder = sandbox / "Exported Music";
@@ -198,13 +207,13 @@ TEST(ExportFolder, aFailedCopyLeavesNoFileBehind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(copyIntoFolder(c.source, c.folder, c.copyName), CopyResult::Failed);
+        EXPECT_EQ(copyIntoFolder(c.source, c.folder, c.copyName, GetParam()), CopyResult::Failed);
         EXPECT_TRUE(namesIn(folder).empty());
     }
     EXPECT_FALSE(fs::exists(sandbox / "A.mp3"));
 }
 
-TEST(ExportFolder, aCopyThatFailsMidwayLeavesNoFileUnderTheCopyName)
+TEST_P(ExportFolderCopy, aCopyThatFailsMidwayLeavesNoFileUnderTheCopyName)
 {
     Sandbox sandbox;
     const fs::path folder = sandbox / "Exported Music";
@@ -213,14 +222,14 @@ TEST(ExportFolder, aCopyThatFailsMidwayLeavesNoFileUnderTheCopyName)
     {
         // Writes past 64 KiB fail, as on a full disk: the copy stops part of the way.
         FileSizeLimit limit(64 * 1024);
-        EXPECT_EQ(copyIntoFolder(sandbox / "big.mp3", folder, "A.mp3"), CopyResult::Failed);
+        EXPECT_EQ(copyIntoFolder(sandbox / "big.mp3", folder, "A.mp3", GetParam()), CopyResult::Failed);
     }
     EXPECT_TRUE(namesIn(folder).empty());
-    EXPECT_EQ(copyIntoFolder(sandbox / "big.mp3", folder, "A.mp3"), CopyResult::Copied);
+    EXPECT_EQ(copyIntoFolder(sandbox / "big.mp3", folder, "A.mp3", GetParam()), CopyResult::Copied);
     EXPECT_EQ(fs::file_size(folder / "A.mp3"), 256u * 1024u);
 }
 
-TEST(ExportFolder, copiesGetTheirNamesOnlyWhenPublished)
+TEST_P(ExportFolderCopy, aCopierReportsEachCopyInOrder)
 {
     Sandbox sandbox;
     const fs::path folder = sandbox / "Exported Music";
@@ -229,12 +238,11 @@ TEST(ExportFolder, copiesGetTheirNamesOnlyWhenPublished)
     test::writeFile(sandbox / "b.mp3", "b");
     test::writeFile(folder / "C.mp3", "earlier");
     {
-        FolderCopier copier(folder);
+        FolderCopier copier(folder, GetParam());
         copier.add(sandbox / "a.mp3", "A.mp3");
         copier.add(sandbox / "missing.mp3", "M.mp3");
         copier.add(sandbox / "b.mp3", "C.mp3");
         copier.add(sandbox / "b.mp3", "B.mp3");
-        EXPECT_FALSE(fs::exists(folder / "A.mp3")) << "a pending copy has no name yet";
         EXPECT_EQ(copier.publish(), (std::vector<CopyResult>{CopyResult::Copied, CopyResult::Failed,
                                                              CopyResult::AlreadyPresent, CopyResult::Copied}));
         EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"A.mp3", "B.mp3", "C.mp3"}));
@@ -246,10 +254,11 @@ TEST(ExportFolder, copiesGetTheirNamesOnlyWhenPublished)
         EXPECT_EQ(copier.publish(), (std::vector<CopyResult>{CopyResult::Copied, CopyResult::AlreadyPresent}));
         EXPECT_EQ(test::readFile(folder / "D.mp3"), "a");
 
-        SCOPED_TRACE("copies never published are dropped with the copier");
+        SCOPED_TRACE("the copier finishes what it started before it goes");
         copier.add(sandbox / "a.mp3", "E.mp3");
     }
-    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"A.mp3", "B.mp3", "C.mp3", "D.mp3"}));
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"A.mp3", "B.mp3", "C.mp3", "D.mp3", "E.mp3"}));
+    EXPECT_EQ(test::readFile(folder / "E.mp3"), "a");
 }
 
 }  // namespace

@@ -1,0 +1,376 @@
+// Times the extraction, without its pauses, on make-library output:
+//   1. half of a 300,000-track library without synchronizing (assembly and the write, after
+//      the load) against the reader alone on the source;
+//   2. a whole synchronizing run (load included) of a 100,000-track library with every row
+//      ticked and nothing left to copy (the second run in a row) against the reader on the
+//      source and the target;
+//   3. copying: the export folder's copier against cp on the same files, the small audio files
+//      make-library writes and a set of large ones.
+//
+//   bench_extract [CACHE_FOLDER]    (default /tmp/quarrow-bench; inputs are made there once)
+
+#include "core/app_state.h"
+#include "core/export_folder.h"
+#include "core/extract_task.h"
+#include "core/tasks.h"
+#include "library/plist_reader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace quarrow;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class InlineMainThread final : public core::MainThread {
+public:
+    void invokeBlocking(std::function<void()> work) override { work(); }
+    void invokeQueued(std::function<void()> work) override { work(); }
+};
+
+class QuietWindow final : public core::TaskWindow {
+public:
+    void startProgress() override {}
+    void updateProgress(double) override {}
+    void updateStatus(const std::string&) override {}
+    void stopProgress() override { ended = "stopProgress"; }
+    void stopSuccess(const std::string& text) override { ended = text; }
+    void stopError(const std::string& text) override { ended = text; }
+    void stopSevere(const std::string& text) override { ended = text; }
+    void reloadPlaylistTable() override {}
+    void reloadArtistTable() override {}
+    bool isSynchronizeOn() override { return synchronize; }
+    std::optional<std::string> runSavePanel(const std::string&, const std::string&) override { return output; }
+
+    bool synchronize = false;
+    std::string output;
+    std::string ended;
+};
+
+class MapSettings final : public core::Settings {
+public:
+    std::optional<std::string> stringValue(std::string_view key) const override
+    {
+        const auto found = strings.find(std::string(key));
+        return found == strings.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    std::optional<bool> boolValue(std::string_view) const override { return std::nullopt; }
+    void setString(std::string_view key, const std::string& value) override { strings[std::string(key)] = value; }
+    void setBool(std::string_view, bool) override {}
+    void remove(std::string_view key) override { strings.erase(std::string(key)); }
+    std::map<std::string, std::string> strings;
+};
+
+class KeyTexts final : public core::Texts {
+public:
+    std::string text(std::string_view key) const override { return std::string(key); }
+};
+
+/// One extraction host: a fresh state, as a new start of the program would have.
+struct Host {
+    core::AppState state;
+    InlineMainThread mainThread;
+    QuietWindow window;
+    MapSettings settings;
+    KeyTexts texts;
+
+    core::TaskContext context()
+    {
+        return core::TaskContext{
+            .state = state,
+            .mainThread = mainThread,
+            .window = window,
+            .settings = settings,
+            .texts = texts,
+            .environment = {},
+            .pause = [] {},
+            .isApplicationRunning = [](std::string_view) { return false; },
+        };
+    }
+    bool load()
+    {
+        core::TaskContext taskContext = context();
+        core::threadLoad(taskContext);
+        if (window.ended != "stopProgress") {
+            std::fprintf(stderr, "the load failed: %s\n", window.ended.c_str());
+            return false;
+        }
+        return true;
+    }
+    bool extract(std::size_t* problems = nullptr)
+    {
+        core::TaskContext taskContext = context();
+        const core::ExtractReport report = core::runExtraction(taskContext);
+        if (problems != nullptr) {
+            *problems = report.problems.size();
+        }
+        if (window.ended != "message.extract_success" && window.ended != "message.extract_problem") {
+            std::fprintf(stderr, "the extraction failed: %s\n", window.ended.c_str());
+            return false;
+        }
+        return true;
+    }
+};
+
+void runOrExit(const std::string& command)
+{
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+}
+
+// Returns a make-library output with this many tracks, made once; with audio, its tracks'
+// files are made under audioFolder.
+std::string makeLibrary(const fs::path& cache, int tracks, const fs::path& audioFolder = {})
+{
+    const std::string name = "lib-" + std::to_string(tracks) + (audioFolder.empty() ? "" : "-audio") + ".xml";
+    const fs::path path = cache / name;
+    std::error_code error;
+    if (fs::exists(path, error)) {
+        return path.string();
+    }
+    fs::create_directories(cache, error);
+    const std::string part = path.string() + ".part";
+    std::fprintf(stderr, "making %s ...\n", path.c_str());
+    std::string command = "'" + std::string(QUARROW_SHARED_DIR) + "/tools/make-library' --tracks " +
+                          std::to_string(tracks) + " --output '" + part + "'";
+    if (!audioFolder.empty()) {
+        fs::remove_all(audioFolder, error);
+        command += " --audio-dir '" + audioFolder.string() + "'";
+    }
+    runOrExit(command + " && mv '" + part + "' '" + path.string() + "'");
+    return path.string();
+}
+
+double bestOf(int rounds, const std::function<double()>& run)
+{
+    double best = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        best = std::min(best, run());
+    }
+    return best;
+}
+
+double readSeconds(const std::vector<std::string>& paths)
+{
+    const Clock::time_point start = Clock::now();
+    for (const std::string& path : paths) {
+        if (!library::readLibrary(path).document) {
+            std::fprintf(stderr, "the reader failed on %s\n", path.c_str());
+            std::exit(1);
+        }
+    }
+    return secondsSince(start);
+}
+
+void tickAll(core::SelectionLists& lists)
+{
+    for (auto* list : {&lists.playlists, &lists.artists}) {
+        for (core::SelectionRow& row : *list) {
+            row.selected = true;
+        }
+    }
+}
+
+/// Every regular file under folder, in a fixed order, with the total of their sizes.
+std::vector<fs::path> filesUnder(const fs::path& folder, std::uint64_t* bytes)
+{
+    std::vector<fs::path> files;
+    *bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path());
+            *bytes += entry.file_size();
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+/// Copies the files as the extraction does: one copier, published at the end.
+double copierSeconds(const std::vector<fs::path>& files, const fs::path& destination)
+{
+    std::error_code error;
+    fs::remove_all(destination, error);
+    fs::create_directories(destination, error);
+    ::sync();
+    const Clock::time_point start = Clock::now();
+    core::FolderCopier copier(destination);
+    std::size_t failed = 0;
+    std::size_t index = 0;
+    for (const fs::path& file : files) {
+        copier.add(file, std::to_string(index++) + file.extension().string());
+    }
+    for (const core::CopyResult result : copier.publish()) {
+        failed += result == core::CopyResult::Failed ? 1 : 0;
+    }
+    const double seconds = secondsSince(start);
+    if (failed > 0) {
+        std::fprintf(stderr, "%zu copies failed\n", failed);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+/// cp of the same files into a fresh folder, in one process; with the sync after it when asked.
+double cpSeconds(const fs::path& source, const fs::path& destination, bool thenSync)
+{
+    std::error_code error;
+    fs::remove_all(destination, error);
+    ::sync();
+    const Clock::time_point start = Clock::now();
+    runOrExit("cp -r '" + source.string() + "' '" + destination.string() + "'" + (thenSync ? " && sync" : ""));
+    return secondsSince(start);
+}
+
+void copyFigures(const char* what, const fs::path& source, const fs::path& scratch)
+{
+    std::uint64_t bytes = 0;
+    const std::vector<fs::path> files = filesUnder(source, &bytes);
+    constexpr int kRounds = 3;
+    const double ours = bestOf(kRounds, [&] { return copierSeconds(files, scratch / "copier"); });
+    const double cp = bestOf(kRounds, [&] { return cpSeconds(source, scratch / "cp", false); });
+    const double cpSync = bestOf(kRounds, [&] { return cpSeconds(source, scratch / "cp", true); });
+    std::error_code error;
+    fs::remove_all(scratch, error);
+    const double megabytes = static_cast<double>(bytes) / 1e6;
+    std::printf("copying %s: %zu files, %.1f MB, best of %d\n", what, files.size(), megabytes, kRounds);
+    std::printf("  export-folder copier (durable): %7.3f s  (%8.0f files/s, %7.1f MB/s)\n", ours,
+                static_cast<double>(files.size()) / ours, megabytes / ours);
+    std::printf("  cp -r:                          %7.3f s  (%8.0f files/s, %7.1f MB/s)\n", cp,
+                static_cast<double>(files.size()) / cp, megabytes / cp);
+    std::printf("  cp -r, then sync:               %7.3f s\n", cpSync);
+    std::printf("  copier throughput / cp:         %7.3f    (target >= 0.8)\n", cp / ours);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path cache = argc > 1 ? argv[1] : "/tmp/quarrow-bench";
+    std::error_code error;
+    constexpr int kRounds = 3;
+
+    // 1. Half of a 300,000-track library, without synchronizing.
+    {
+        const std::string source = makeLibrary(cache, 300000);
+        const double read = bestOf(kRounds, [&] { return readSeconds({source}); });
+        Host host;
+        host.settings.strings["SourceLibrary"] = source;
+        host.settings.strings["TargetLibrary"] = (cache / "no-target.xml").string();
+        if (!host.load()) {
+            return 1;
+        }
+        // Every other artist row: about half of the tracks.
+        bool tick = true;
+        for (core::SelectionRow& row : host.state.lists.artists) {
+            row.selected = tick;
+            tick = !tick;
+        }
+        host.window.output = (cache / "bench-half.xml").string();
+        const double extract = bestOf(kRounds, [&] {
+            const Clock::time_point start = Clock::now();
+            if (!host.extract()) {
+                std::exit(1);
+            }
+            return secondsSince(start);
+        });
+        const library::LibraryPtr written = host.state.targetLibrary();
+        std::printf("extraction of half a 300,000-track library, no synchronizing, best of %d\n", kRounds);
+        std::printf("  reader alone, source:           %7.3f s\n", read);
+        std::printf("  assembly and write:             %7.3f s  (%zu of %zu tracks, %.0f MB written)\n", extract,
+                    written->root().find("Tracks").size(), host.state.sourceLibrary()->root().find("Tracks").size(),
+                    static_cast<double>(fs::file_size(host.window.output, error)) / 1e6);
+        std::printf("  extraction / reader:            %7.3f    (target <= 1.5)\n", extract / read);
+        fs::remove(host.window.output, error);
+    }
+
+    // 2. A second synchronizing run in a row of a 100,000-track library, everything ticked.
+    {
+        const fs::path audio = cache / "audio-100000";
+        const std::string source = makeLibrary(cache, 100000, audio);
+        const fs::path exportFolder = cache / "export-100000";
+        const fs::path target = cache / "export-100000.xml";
+        const auto run = [&](double* seconds, std::size_t* problems) {
+            Host host;
+            host.settings.strings["SourceLibrary"] = source;
+            host.settings.strings["TargetLibrary"] = target.string();
+            host.settings.strings["ExportFolder"] = exportFolder.string();
+            host.window.synchronize = true;
+            host.window.output = target.string();
+            const Clock::time_point start = Clock::now();
+            if (!host.load()) {
+                std::exit(1);
+            }
+            tickAll(host.state.lists);
+            if (!host.extract(problems)) {
+                std::exit(1);
+            }
+            *seconds = secondsSince(start);
+            return host.state.targetLibrary()->root().find("Tracks").size();
+        };
+        fs::remove_all(exportFolder, error);
+        fs::remove(target, error);
+        ::sync();
+        double first = 0;
+        std::size_t firstProblems = 0;
+        const std::size_t tracks = run(&first, &firstProblems);
+        std::uint64_t copiedBytes = 0;
+        const std::size_t copies = filesUnder(exportFolder, &copiedBytes).size();
+        const double read = bestOf(kRounds, [&] { return readSeconds({source, target.string()}); });
+        std::size_t secondProblems = 0;
+        const double second = bestOf(kRounds, [&] {
+            double seconds = 0;
+            run(&seconds, &secondProblems);
+            return seconds;
+        });
+        std::uint64_t afterBytes = 0;
+        const std::size_t copiesAfter = filesUnder(exportFolder, &afterBytes).size();
+        std::printf("synchronizing a 100,000-track library, every row ticked, load included\n");
+        std::printf("  first run (copies everything):  %7.3f s  (%zu tracks exported, %zu files copied, %zu "
+                    "tracks without a copyable file)\n",
+                    first, tracks, copies, firstProblems);
+        std::printf("  reader alone, source + target:  %7.3f s\n", read);
+        std::printf("  second run, nothing to copy:    %7.3f s  (best of %d; %zu files before, %zu after)\n", second,
+                    kRounds, copies, copiesAfter);
+        std::printf("  second run / reader:            %7.3f    (target <= 3)\n", second / read);
+
+        // 3. Copying: the small files make-library writes, then large ones.
+        copyFigures("make-library's audio files", audio, cache / "copy-scratch");
+        fs::remove_all(exportFolder, error);
+        fs::remove(target, error);
+    }
+    {
+        const fs::path large = cache / "large-audio";
+        if (!fs::exists(large / "63.flac", error)) {
+            fs::create_directories(large, error);
+            std::string block(std::size_t{8} << 20, '\0');
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                block[i] = static_cast<char>((i * 2654435761u) >> 13);
+            }
+            for (int i = 0; i < 64; ++i) {
+                block[0] = static_cast<char>(i);
+                std::ofstream(large / (std::to_string(i) + ".flac"), std::ios::binary) << block;
+            }
+        }
+        copyFigures("large files", large, cache / "copy-scratch");
+    }
+    return 0;
+}
