@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -72,18 +73,33 @@ std::uint64_t fileSize(const std::string& path)
 }
 
 /// Reads the whole file into buffer, as plainly as the system allows.
-void plainRead(const std::string& path, std::vector<char>& buffer)
+void plainRead(const std::string& path, char* buffer, std::size_t size)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        const ssize_t n = ::read(fd, buffer + got, size - got);
         if (n <= 0) {
             break;
         }
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
+}
+
+/// Reads the whole file into newly allocated memory, as a program loading it would. The
+/// memory is mapped afresh each time: a malloc of a size seen before may hand back pages
+/// that are already in place, and would time a reused buffer instead.
+void plainReadFresh(const std::string& path, std::uint64_t size)
+{
+    const std::size_t length = static_cast<std::size_t>(size) + 1;
+    void* memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        std::fprintf(stderr, "no memory for %s\n", path.c_str());
+        std::exit(1);
+    }
+    plainRead(path, static_cast<char*>(memory), length);
+    ::munmap(memory, length);
 }
 
 long peakRssKb()
@@ -145,8 +161,10 @@ struct Figures {
     int tracks = 0;
     double megabytes = 0;
     double plain = 0;
+    double plainReused = 0;
     double read = 0;
     double readWrite = 0;
+    double readWriteMemory = 0;
     double rss = 0;
     double plistlib = 0;
     double libplist = 0;
@@ -190,9 +208,10 @@ int main(int argc, char** argv)
         const std::uint64_t size = fileSize(path);
         f.megabytes = static_cast<double>(size) / 1e6;
         std::vector<char> buffer(size + 1);
-        plainRead(path, buffer);  // into the page cache
+        plainRead(path, buffer.data(), buffer.size());  // into the page cache
 
-        f.plain = seconds([&] { plainRead(path, buffer); }, 5);
+        f.plain = seconds([&] { plainReadFresh(path, size); }, 5);
+        f.plainReused = seconds([&] { plainRead(path, buffer.data(), buffer.size()); }, 5);
         f.read = seconds([&] {
             auto result = readLibrary(path);
             if (!result.document) {
@@ -209,6 +228,19 @@ int main(int argc, char** argv)
             }
         });
         std::filesystem::remove(out);
+        // The same into a memory-backed file: the figure of the code, without the disk's fsync.
+        std::error_code shmError;
+        if (std::filesystem::is_directory("/dev/shm", shmError)) {
+            const std::string memoryOut = "/dev/shm/quarrow-bench-rewrite-" + std::to_string(::getpid()) + ".xml";
+            f.readWriteMemory = seconds([&] {
+                auto result = readLibrary(path);
+                if (!result.document || writeLibrary(*result.document, memoryOut)) {
+                    std::fprintf(stderr, "%s: read or write to memory failed\n", path.c_str());
+                    std::exit(1);
+                }
+            });
+            std::filesystem::remove(memoryOut, shmError);
+        }
         f.rss = peakRssRatio(path);
         if (havePython) {
             const std::string command =
@@ -229,13 +261,20 @@ int main(int argc, char** argv)
         all.push_back(f);
 
         std::printf("%d tracks, %.1f MB\n", tracks, f.megabytes);
-        printRow("plain read into memory (s)", f.plain, "s");
+        printRow("plain read into newly allocated memory (s)", f.plain, "s");
         printRow("  throughput", f.megabytes / 1000.0 / f.plain, "GB/s");
+        printRow("plain read into a buffer already in memory (s)", f.plainReused, "s");
+        printRow("  throughput", f.megabytes / 1000.0 / f.plainReused, "GB/s");
         printRow("read into a tree with indexes (s)", f.read, "s");
         printRow("  ratio to plain read", f.read / f.plain, "x", "(target <= 2.5)");
+        printRow("  ratio to the read into a buffer in memory", f.read / f.plainReused, "x");
         printRow("  throughput", f.megabytes / f.read, "MB/s");
-        printRow("read and atomic write back (s)", f.readWrite, "s");
+        printRow("read and durable atomic write to disk (s)", f.readWrite, "s");
         printRow("  ratio to plain read", f.readWrite / f.plain, "x", "(target <= 5)");
+        if (f.readWriteMemory > 0) {
+            printRow("read and atomic write to /dev/shm (s)", f.readWriteMemory, "s");
+            printRow("  ratio to plain read", f.readWriteMemory / f.plain, "x", "(target <= 5)");
+        }
         printRow("peak RSS holding the document / file size", f.rss, "x", tracks >= 300000 ? "(target <= 0.75)" : "");
         if (f.plistlib > 0) {
             printRow("Python plistlib (s)", f.plistlib, "s");
@@ -257,7 +296,11 @@ int main(int argc, char** argv)
     if (hundred != nullptr && threeHundred != nullptr) {
         std::printf("linearity, 300,000 against 3 x 100,000 tracks (1.00 is linear; target within 0.80 to 1.20)\n");
         printRow("read", threeHundred->read / (3 * hundred->read), "");
-        printRow("read and write", threeHundred->readWrite / (3 * hundred->readWrite), "");
+        printRow("read and write to disk", threeHundred->readWrite / (3 * hundred->readWrite), "");
+        if (hundred->readWriteMemory > 0) {
+            printRow("read and write to /dev/shm", threeHundred->readWriteMemory / (3 * hundred->readWriteMemory), "");
+        }
+        printRow("peak RSS ratio", threeHundred->rss / hundred->rss, "");
         printRow("plain read, for comparison", threeHundred->plain / (3 * hundred->plain), "");
         printRow("file size, for comparison", threeHundred->megabytes / (3 * hundred->megabytes), "");
     }

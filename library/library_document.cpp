@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace quarrow::library {
 
@@ -136,18 +137,33 @@ void LibraryDocument::buildIndex()
     KeyFinder masterOf("Master");
     const Value tracks = m_root.find("Tracks");
     if (tracks.isDictionary()) {
-        m_index.trackByKey.reserve(tracks.size());
+        auto byKey = [&] {
+            m_index.trackByKey.reserve(tracks.size());
+            for (const Entry& entry : tracks.entries()) {
+                if (entry.value.isDictionary()) {
+                    if (auto id = decimalKey(entry.key)) {
+                        m_index.trackByKey.insertFirst(*id, entry.value);
+                    }
+                }
+            }
+        };
+        // Large libraries build their two track indexes side by side; they share nothing.
+        std::thread second;
+        if (tracks.size() >= 20000) {
+            second = std::thread(byKey);
+        } else {
+            byKey();
+        }
         m_index.trackByPersistentId.reserve(tracks.size());
         for (const Entry& entry : tracks.entries()) {
-            if (!entry.value.isDictionary()) {
-                continue;
+            if (entry.value.isDictionary()) {
+                if (auto persistentId = persistentIdOf.find(entry.value).asString()) {
+                    m_index.trackByPersistentId.insertFirst(*persistentId, entry.value);  // the first one stays
+                }
             }
-            if (auto id = decimalKey(entry.key)) {
-                m_index.trackByKey.insertFirst(*id, entry.value);
-            }
-            if (auto persistentId = persistentIdOf.find(entry.value).asString()) {
-                m_index.trackByPersistentId.insertFirst(*persistentId, entry.value);  // the first one stays
-            }
+        }
+        if (second.joinable()) {
+            second.join();
         }
     }
     const Value playlists = m_root.find("Playlists");

@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -26,7 +29,7 @@ namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes read from a file at a time
 constexpr std::size_t kLook = 64;                     // bytes a markup check may look ahead
-constexpr std::size_t kBufferSize = kChunk + 4096;
+constexpr std::size_t kCarry = 16384;                 // room for the unread bytes carried into the next chunk
 
 enum class Name : std::uint8_t { Unknown, Plist, Dict, Array, Key, String, Integer, Real, True, False, Date, Data };
 
@@ -315,6 +318,106 @@ std::string_view trimSpace(std::string_view s)
     return s;
 }
 
+/// Reads a file a chunk ahead on a thread of its own, into two buffers in turn, so that
+/// the copying out of the page cache overlaps parsing.
+class ChunkReader {
+public:
+    explicit ChunkReader(int fd) : m_fd(fd)
+    {
+        for (Buffer& buffer : m_buffers) {
+            buffer.data.reset(new char[kCarry + kChunk + 16]);
+        }
+        m_buffers[0].wanted = true;
+        m_buffers[1].wanted = true;
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ChunkReader()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    ChunkReader(const ChunkReader&) = delete;
+    ChunkReader& operator=(const ChunkReader&) = delete;
+
+    /// Waits for buffer index to be filled; returns where its bytes start (after kCarry
+    /// bytes of room) and how many there are, 0 at the end of the file or on an error.
+    std::size_t take(int index, char*& data, bool& error)
+    {
+        std::unique_lock lock(m_mutex);
+        Buffer& buffer = m_buffers[index];
+        m_changed.wait(lock, [&] { return buffer.ready; });
+        data = buffer.data.get() + kCarry;
+        error = m_error;
+        return buffer.size;
+    }
+    /// Hands buffer index back to be filled with the next chunk.
+    void giveBack(int index)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_buffers[index].ready = false;
+            m_buffers[index].wanted = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    struct Buffer {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+        bool wanted = false;
+        bool ready = false;
+    };
+
+    void run()
+    {
+        int next = 0;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stop || m_buffers[next].wanted; });
+            if (m_stop) {
+                return;
+            }
+            Buffer& buffer = m_buffers[next];
+            buffer.wanted = false;
+            lock.unlock();
+            std::size_t got = 0;
+            bool failed = false;
+            while (!m_atEnd && got < kChunk) {
+                const ssize_t n = ::read(m_fd, buffer.data.get() + kCarry + got, kChunk - got);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n <= 0) {
+                    failed = n < 0;
+                    m_atEnd = true;
+                    break;
+                }
+                got += static_cast<std::size_t>(n);
+            }
+            lock.lock();
+            buffer.size = got;
+            buffer.ready = true;
+            m_error = m_error || failed;
+            m_changed.notify_all();
+            next ^= 1;
+        }
+    }
+
+    int m_fd;
+    Buffer m_buffers[2];
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    bool m_error = false;
+    bool m_atEnd = false;  // touched by the reading thread only
+    std::thread m_thread;
+};
+
 class Parser {
 public:
     explicit Parser(std::string_view text)
@@ -322,10 +425,9 @@ public:
     {
         reserveFor(text.size());
     }
-    Parser(int fd, std::uint64_t sizeHint) : m_fd(fd)
+    Parser(int fd, std::uint64_t sizeHint) : m_chunks(std::make_unique<ChunkReader>(fd))
     {
-        m_owned.reset(new char[kBufferSize + 16]);
-        m_p = m_end = m_bufStart = m_owned.get();
+        m_p = m_end = m_bufStart = nullptr;
         reserveFor(sizeHint);
     }
 
@@ -387,36 +489,34 @@ private:
     /// Reads more of the file behind the unread bytes; false at the end of input.
     bool refill()
     {
-        if (m_fd < 0 || m_eof) {
+        if (!m_chunks || m_eof) {
             return false;
         }
-        char* buffer = m_owned.get();
         const auto keep = static_cast<std::size_t>(m_end - m_p);
-        if (m_p != buffer) {
-            std::memmove(buffer, m_p, keep);
-            m_base += static_cast<std::uint64_t>(m_p - buffer);
+        const int next = m_current ^ 1;
+        char* data = nullptr;
+        bool error = false;
+        const std::size_t got = m_chunks->take(next, data, error);
+        if (got == 0) {
+            m_eof = true;
+            m_ioError = error;
+            return false;
         }
-        std::size_t got = 0;
-        const std::size_t room = kBufferSize - keep;
-        while (got < room) {
-            const ssize_t n = ::read(m_fd, buffer + keep + got, room - got);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                m_ioError = true;
-                m_eof = true;
-                break;
-            }
-            if (n == 0) {
-                m_eof = true;
-                break;
-            }
-            got += static_cast<std::size_t>(n);
+        // Callers look ahead a few kilobytes at most, so the unread rest fits before the chunk.
+        char* start = data - keep;
+        if (keep != 0) {
+            std::memcpy(start, m_p, keep);
         }
-        m_p = buffer;
-        m_end = buffer + keep + got;
-        return got > 0;
+        m_base += static_cast<std::uint64_t>(m_p - m_bufStart);
+        m_bufStart = start;
+        m_p = start;
+        m_end = data + got;
+        if (m_started) {
+            m_chunks->giveBack(m_current);
+        }
+        m_started = true;
+        m_current = next;
+        return true;
     }
     bool ensure(std::size_t n) { return static_cast<std::size_t>(m_end - m_p) >= n || ensureSlow(n); }
     bool ensureSlow(std::size_t n)
@@ -1831,8 +1931,9 @@ private:
     const char* m_p = nullptr;
     const char* m_end = nullptr;
     const char* m_bufStart = nullptr;
-    std::unique_ptr<char[]> m_owned;
-    int m_fd = -1;
+    std::unique_ptr<ChunkReader> m_chunks;
+    int m_current = 1;  // the buffer the window is in; the first refill takes buffer 0
+    bool m_started = false;
     bool m_eof = false;
     bool m_ioError = false;
     bool m_outOfMemory = false;

@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -123,10 +126,14 @@ class Writer {
 public:
     using Sink = bool (*)(void* context, const char* data, std::size_t size);
 
-    Writer(Sink sink, void* context)
-        : m_sink(sink), m_context(context), m_buffer(new char[kBufferSize]), m_limit(m_buffer.get() + kBufferSize)
+    Writer(Sink sink, void* context) : m_sink(sink), m_context(context)
     {
-        m_out = m_buffer.get();
+        // Two buffers: the sink may still be writing the one handed over last.
+        m_buffers[0].reset(new char[kBufferSize]);
+        m_buffers[1].reset(new char[kBufferSize]);
+        m_buffer = m_buffers[0].get();
+        m_out = m_buffer;
+        m_limit = m_buffer + kBufferSize;
     }
 
     /// Writes the document; returns false when the sink failed or the tree cannot be written.
@@ -183,7 +190,6 @@ private:
             const std::size_t depth = m_stack.size();
             Value value;
             std::string_view key;
-            bool trustedKey = false;
             if (frame.isDict) {
                 if (frame.entry == frame.entryEnd) {
                     m_stack.pop_back();
@@ -194,7 +200,6 @@ private:
                 ++frame.entry;
                 key = entry.key;
                 value = entry.value;
-                trustedKey = value.compactStore() != nullptr;
                 if (!value) {
                     continue;  // an absent value has no text; the entry is left out
                 }
@@ -204,7 +209,7 @@ private:
                 }
                 indent(depth);
                 put("<key>");
-                putEscaped(key, trustedKey);
+                putEscaped(key, false);
                 put("</key>");
             } else {
                 if (frame.element == frame.elementEnd) {
@@ -318,7 +323,12 @@ private:
             indent(depth);
             if (hasKey) {
                 put("<key>");
-                putEscaped(nested ? store.keys.text(node.keyId()) : firstKey, true);
+                // Keys read from a file are known to be valid text; one from a builder is checked.
+                if (nested) {
+                    putEscaped(store.keys.text(node.keyId()), true);
+                } else {
+                    putEscaped(firstKey, false);
+                }
                 put("</key>");
             }
             switch (node.code()) {
@@ -547,15 +557,18 @@ private:
     {
         put(std::string_view(literal, N - 1));
     }
-    std::size_t buffered() const { return static_cast<std::size_t>(m_out - m_buffer.get()); }
+    std::size_t buffered() const { return static_cast<std::size_t>(m_out - m_buffer); }
 
     bool flush()
     {
         const std::size_t size = buffered();
-        if (!m_failed && size != 0 && !m_sink(m_context, m_buffer.get(), size)) {
+        if (!m_failed && size != 0 && !m_sink(m_context, m_buffer, size)) {
             m_failed = true;
         }
-        m_out = m_buffer.get();
+        m_current ^= 1;
+        m_buffer = m_buffers[m_current].get();
+        m_out = m_buffer;
+        m_limit = m_buffer + kBufferSize;
         return !m_failed;
     }
 
@@ -563,7 +576,9 @@ private:
 
     Sink m_sink;
     void* m_context;
-    std::unique_ptr<char[]> m_buffer;
+    std::unique_ptr<char[]> m_buffers[2];
+    int m_current = 0;
+    char* m_buffer = nullptr;
     char* m_out = nullptr;
     char* m_limit = nullptr;
     struct Open {
@@ -584,31 +599,103 @@ bool appendToString(void* context, const char* data, std::size_t size)
     return true;
 }
 
-struct FileTarget {
-    int fd = -1;
-    int error = 0;
+/// Writes the buffers handed over on a thread of its own, so that making the text, copying
+/// it into the kernel and the disk's writeback overlap; each buffer's range is sent on its
+/// way to the disk at once, which leaves little for the final fsync.
+class FileTarget {
+public:
+    explicit FileTarget(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+    ~FileTarget() { finish(); }
+    FileTarget(const FileTarget&) = delete;
+    FileTarget& operator=(const FileTarget&) = delete;
+
+    /// Waits for the previous buffer, then starts writing this one; false after a failure.
+    bool submit(const char* data, std::size_t size)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_job == nullptr; });
+        if (m_error != 0) {
+            return false;
+        }
+        m_job = data;
+        m_jobSize = size;
+        m_changed.notify_all();
+        return true;
+    }
+    /// Waits for everything handed over; returns the first errno, 0 when all went well.
+    int finish()
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_job == nullptr; });
+            m_stop = true;
+            m_changed.notify_all();
+        }
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        return m_error;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_job != nullptr || m_stop; });
+            if (m_job == nullptr) {
+                return;
+            }
+            const char* data = m_job;
+            std::size_t size = m_jobSize;
+            lock.unlock();
+            const int error = writeAll(data, size);
+            lock.lock();
+            if (error != 0 && m_error == 0) {
+                m_error = error;
+            }
+            m_job = nullptr;
+            m_changed.notify_all();
+        }
+    }
+    int writeAll(const char* data, std::size_t size)
+    {
+        if (int fault = injectedFault(WriteStep::Write)) {
+            return fault;
+        }
+        const off_t start = m_offset;
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            m_offset += n;
+        }
+#if defined(SYNC_FILE_RANGE_WRITE)
+        ::sync_file_range(m_fd, start, m_offset - start, SYNC_FILE_RANGE_WRITE);
+#endif
+        return 0;
+    }
+
+    int m_fd;
+    off_t m_offset = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const char* m_job = nullptr;
+    std::size_t m_jobSize = 0;
+    int m_error = 0;
+    bool m_stop = false;
+    std::thread m_thread;  // last, so that it starts once the rest is set up
 };
 
 bool writeToFile(void* context, const char* data, std::size_t size)
 {
-    auto* target = static_cast<FileTarget*>(context);
-    if (int fault = injectedFault(WriteStep::Write)) {
-        target->error = fault;
-        return false;
-    }
-    while (size > 0) {
-        const ssize_t n = ::write(target->fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            target->error = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return static_cast<FileTarget*>(context)->submit(data, size);
 }
 
 std::error_code errorOf(int error)
@@ -677,12 +764,19 @@ std::error_code writeLibrary(const LibraryDocument& document, const std::filesys
         ::fchmod(fd, existing.st_mode & 07777);  // the new file keeps the permissions of the one it replaces
     }
 
-    FileTarget target{fd, 0};
-    Writer writer(writeToFile, &target);
-    const bool written = writer.write(document);
-    if (!written) {
-        error = target.error != 0 ? target.error : EILSEQ;
-    } else if (writer.substituted()) {
+    bool written = false;
+    bool substituted = false;
+    int writeError = 0;
+    {
+        FileTarget target(fd);
+        Writer writer(writeToFile, &target);
+        written = writer.write(document);
+        substituted = writer.substituted();
+        writeError = target.finish();
+    }
+    if (!written || writeError != 0) {
+        error = writeError != 0 ? writeError : EILSEQ;
+    } else if (substituted) {
         error = EILSEQ;  // a text XML cannot hold; better no file than a changed one
     }
     if (error == 0) {
