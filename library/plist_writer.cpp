@@ -299,6 +299,70 @@ private:
         }
     }
 
+    /// Writes the line of a common scalar entry in one go when nothing in it needs escaping;
+    /// returns false, having written nothing, for everything else.
+    bool writePlainLine(const detail::CompactStore& store, const detail::Node& node, std::size_t depth, bool hasKey)
+    {
+        using detail::NodeCode;
+        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        const NodeCode code = node.code();
+        if (depth > 32 || code == NodeCode::Dictionary || code == NodeCode::Array || code == NodeCode::Data ||
+            code == NodeCode::Real) {
+            return false;
+        }
+        const std::string_view key = hasKey ? store.keys.text(node.keyId()) : std::string_view();
+        const std::string_view text = code == NodeCode::String ? store.bytes(node) : std::string_view();
+        if (key.size() + text.size() > 2048 ||
+            scanEscapes(key.data(), key.data() + key.size(), false) != key.data() + key.size() ||
+            scanEscapes(text.data(), text.data() + text.size(), false) != text.data() + text.size()) {
+            return false;
+        }
+        const std::size_t need = depth + key.size() + text.size() + 96;
+        if (static_cast<std::size_t>(m_limit - m_out) < need) {
+            flush();
+        }
+        char* o = m_out;
+        auto copy = [&o](const char* data, std::size_t size) {
+            std::memcpy(o, data, size);
+            o += size;
+        };
+        copy(kTabs, depth);
+        if (hasKey) {
+            copy("<key>", 5);
+            copy(key.data(), key.size());
+            copy("</key>", 6);
+        }
+        switch (code) {
+        case NodeCode::String:
+            copy("<string>", 8);
+            copy(text.data(), text.size());
+            copy("</string>\n", 10);
+            break;
+        case NodeCode::Integer:
+            copy("<integer>", 9);
+            o = std::to_chars(o, o + 24, static_cast<std::int64_t>(node.bits())).ptr;
+            copy("</integer>\n", 11);
+            break;
+        case NodeCode::Unsigned:
+            copy("<integer>", 9);
+            o = std::to_chars(o, o + 24, node.bits()).ptr;
+            copy("</integer>\n", 11);
+            break;
+        case NodeCode::True:
+            copy("<true/>\n", 8);
+            break;
+        case NodeCode::False:
+            copy("<false/>\n", 9);
+            break;
+        default:  // a date
+            m_out = o;
+            writeDate(static_cast<std::int64_t>(node.bits()));
+            return true;
+        }
+        m_out = o;
+        return true;
+    }
+
     /// Writes a value read from a file and its whole subtree by walking its nodes in order.
     void writeCompact(const detail::CompactStore& store, std::uint32_t index, std::size_t baseDepth,
                       std::string_view firstKey, bool firstHasKey)
@@ -320,6 +384,13 @@ private:
             const bool nested = m_open.size() > bottom;
             const std::size_t depth = nested ? m_open.back().depth + 1 : baseDepth;
             const bool hasKey = nested ? m_open.back().dict : firstHasKey;
+            if (nested && writePlainLine(store, node, depth, hasKey)) {
+                ++i;
+                if (buffered() >= kFlushAt) {
+                    flush();
+                }
+                continue;
+            }
             indent(depth);
             if (hasKey) {
                 put("<key>");
