@@ -1,0 +1,176 @@
+// Extraction over real libraries (the shared corpus) and a generated one with audio files,
+// loaded by the loading task as the window does.
+
+#include "extract_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace quarrow::test {
+namespace {
+
+using library::Value;
+
+const fs::path kShared = QUARROW_SHARED_DIR;
+
+/// Loads the source at path into the host; returns whether the load succeeded.
+bool load(ExtractHost& host, const fs::path& source, const fs::path& target)
+{
+    host.settings.strings["SourceLibrary"] = source.string();
+    host.settings.strings["TargetLibrary"] = target.string();
+    host.window.calls.clear();
+    core::TaskContext context = host.context();
+    core::threadLoad(context);
+    return host.window.calls.back() == "stopProgress queued";
+}
+
+void tickAll(core::SelectionLists& lists)
+{
+    for (auto* list : {&lists.playlists, &lists.artists}) {
+        for (core::SelectionRow& row : *list) {
+            row.selected = true;
+        }
+    }
+}
+
+/// Every file under folder with its content.
+std::map<std::string, std::string> snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().string()] = readFile(entry.path());
+        }
+    }
+    return files;
+}
+
+TEST(ExtractCorpus, everyLoadableCorpusLibraryExtractsInBothModes)
+{
+    const fs::path corpus = kShared / "corpus" / "real";
+    if (!fs::is_directory(corpus)) {
+        GTEST_SKIP() << "no corpus at " << corpus;
+    }
+    int extracted = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".xml" && extension != ".plist") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        Sandbox sandbox;
+        ExtractHost host(sandbox);
+        if (!load(host, entry.path(), sandbox / "none.xml")) {
+            continue;  // malformed on purpose, or not a library
+        }
+        tickAll(host.state.lists);
+        const Value sourceTracks = host.state.sourceLibrary()->root().find("Tracks");
+
+        host.window.synchronize = false;
+        EXPECT_TRUE(host.extract().empty());
+        ASSERT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_success) wait"});
+        const library::LibraryPtr plain = library::readLibrary(host.output).document;
+        ASSERT_TRUE(plain);
+        const Value playlists = plain->root().find("Playlists");
+        ASSERT_GE(playlists.size(), 1u);
+        Value master;
+        for (const Value playlist : playlists.elements()) {
+            master = playlist;
+        }
+        // Every track of the master playlist is filed once, as the source has it.
+        std::set<std::int64_t> ids;
+        for (const std::int64_t id : itemIds(master)) {
+            EXPECT_TRUE(ids.insert(id).second) << id;
+            const std::string key = std::to_string(id);
+            EXPECT_TRUE(library::deepEqual(plain->root().find("Tracks").find(key), sourceTracks.find(key))) << key;
+        }
+        EXPECT_EQ(plain->root().find("Tracks").size(), ids.size());
+
+        // Synchronizing: the corpus's audio files are elsewhere, so copies fail and are reported,
+        // and the export folder holds nothing else.
+        host.window.synchronize = true;
+        host.state.setTargetLibrary(plain);
+        const std::vector<std::string> problems = host.extract();
+        ASSERT_EQ(host.endings().size(), 1u);
+        EXPECT_TRUE(host.endings()[0].starts_with("stopSuccess(")) << host.endings()[0];
+        const library::LibraryPtr synchronized = library::readLibrary(host.output).document;
+        ASSERT_TRUE(synchronized);
+        for (const library::Entry track : synchronized->root().find("Tracks").entries()) {
+            const auto file = core::pathFromFileUrl(stringOf(track.value.find("Location")));
+            ASSERT_TRUE(file) << track.key;
+            EXPECT_TRUE(fs::exists(*file)) << *file;
+        }
+        EXPECT_EQ(synchronized->root().find("Tracks").size() + problems.size(), ids.size());
+        EXPECT_EQ(namesOfFolder(sandbox.root()), (std::vector<std::string>{"Exported Library.xml", "Exported Music"}));
+        ++extracted;
+    }
+    EXPECT_GT(extracted, 0);
+}
+
+TEST(ExtractCorpus, aGeneratedLibraryWithAudioFilesStaysInStep)
+{
+    const fs::path tool = kShared / "tools" / "make-library";
+    if (!fs::exists(tool)) {
+        GTEST_SKIP() << "no make-library at " << tool;
+    }
+    Sandbox sandbox;
+    const fs::path audio = sandbox / "audio";
+    const fs::path source = sandbox / "library.xml";
+    const std::string command =
+        "'" + tool.string() + "' --tracks 300 --audio-dir '" + audio.string() + "' --output '" + source.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::map<std::string, std::string> audioBefore = snapshot(audio);
+
+    ExtractHost host(sandbox);
+    host.window.synchronize = true;
+    ASSERT_TRUE(load(host, source, host.output));
+    tickAll(host.state.lists);
+    const std::vector<std::string> problems = host.extract();
+    const library::LibraryPtr first = host.state.targetLibrary();
+    const Value tracks = first->root().find("Tracks");
+    ASSERT_GT(tracks.size(), 200u);
+    // Each exported track names its copy, whose bytes are the source file's.
+    const Value sourceTracks = host.state.sourceLibrary()->root().find("Tracks");
+    for (const library::Entry track : tracks.entries()) {
+        const auto copy = core::pathFromFileUrl(stringOf(track.value.find("Location")));
+        const auto original = core::pathFromFileUrl(stringOf(sourceTracks.find(track.key).find("Location")));
+        ASSERT_TRUE(copy && original) << track.key;
+        EXPECT_EQ(copy->parent_path(), host.exportFolder);
+        EXPECT_EQ(readFile(*copy), readFile(*original)) << track.key;
+    }
+    EXPECT_EQ(namesOfFolder(host.exportFolder).size(), tracks.size());
+    // The tracks without a local file (streams, remote tracks) are the problems.
+    std::size_t withoutFile = 0;
+    for (const library::Entry track : sourceTracks.entries()) {
+        const auto file = core::pathFromFileUrl(stringOf(track.value.find("Location")));
+        withoutFile += file && fs::exists(*file) ? 0 : 1;
+    }
+    EXPECT_EQ(problems.size(), withoutFile);
+
+    SCOPED_TRACE("a load of the export and a second run copy nothing");
+    ASSERT_TRUE(load(host, source, host.output));
+    tickAll(host.state.lists);
+    EXPECT_EQ(host.extract().size(), problems.size());
+    std::size_t copyLines = 0;
+    for (const std::string& call : host.window.calls) {
+        copyLines += call.starts_with("updateStatus(copy_file") ? 1 : 0;
+    }
+    EXPECT_EQ(copyLines, problems.size()) << "only the tracks without a file are tried again";
+    EXPECT_TRUE(library::deepEqual(host.state.targetLibrary()->root().find("Tracks"), tracks));
+
+    SCOPED_TRACE("unticking every artist and playlist empties the export folder");
+    for (auto* list : {&host.state.lists.playlists, &host.state.lists.artists}) {
+        for (core::SelectionRow& row : *list) {
+            row.selected = false;
+        }
+    }
+    EXPECT_TRUE(host.extract().empty());
+    EXPECT_TRUE(namesOfFolder(host.exportFolder).empty());
+    EXPECT_EQ(snapshot(audio), audioBefore) << "the library's own audio files never change";
+}
+
+}  // namespace
+}  // namespace quarrow::test
