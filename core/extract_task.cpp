@@ -122,6 +122,7 @@ private:
     std::vector<std::pair<std::int64_t, Value>> m_tracksToCopy;
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
+    bool m_retainedTarget = false;
 };
 
 ExtractReport Extraction::run()
@@ -129,9 +130,9 @@ ExtractReport Extraction::run()
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
 
-    // The exported document refers to track and playlist dictionaries of both libraries.
+    // The exported document refers to the source's track and playlist dictionaries, and to the
+    // earlier export's tracks that it takes over (then that document is retained too).
     m_builder.retain(m_source);
-    m_builder.retain(m_target);
     library::MutableDictionary& root = m_builder.root();
     root.append("Major Version", Value::integer(1));
     root.append("Minor Version", Value::integer(1));
@@ -281,6 +282,10 @@ void Extraction::decideWhatToCopy()
         const Value earlierTrack = library::getTrackWithPersistentId(persistentId, m_target.get());
         const std::optional<std::string_view> earlierLocation = earlierTrack.find("Location").asString();
         if (earlierLocation && isReachable(*earlierLocation)) {
+            if (!m_retainedTarget) {
+                m_builder.retain(m_target);
+                m_retainedTarget = true;
+            }
             fileTrack(*trackId, earlierTrack);
         } else {
             m_tracksToCopy.emplace_back(*trackId, sourceTrack);

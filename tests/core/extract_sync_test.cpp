@@ -190,6 +190,11 @@ TEST_F(ExtractSync, aSecondRunCopiesAndRemovesNothing)
         EXPECT_EQ(keysOf(exportedTracks()), keysOf(first->root().find("Tracks")));
         EXPECT_TRUE(library::deepEqual(exportedTracks(), first->root().find("Tracks")));
     }
+
+    SCOPED_TRACE("the export in memory keeps alive the earlier export whose tracks it took over");
+    host.state.setTargetLibrary(library::readLibrary(host.output).document);
+    EXPECT_TRUE(extract().empty());
+    EXPECT_TRUE(library::deepEqual(exportedTracks(), first->root().find("Tracks")));
 }
 
 TEST_F(ExtractSync, theCopiesOfAnUntickedPlaylistGoUnlessAnotherRowSelectsThem)
