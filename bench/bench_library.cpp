@@ -32,7 +32,7 @@ namespace {
 using quarrow::library::readLibrary;
 using quarrow::library::writeLibrary;
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;  // the best of several, as other work on the machine only ever slows a run
 
 double seconds(const std::function<void()>& work, int runs = kRuns)
 {
@@ -165,6 +165,7 @@ struct Figures {
     double read = 0;
     double readWrite = 0;
     double readWriteMemory = 0;
+    double plainDurableWrite = 0;
     double rss = 0;
     double plistlib = 0;
     double libplist = 0;
@@ -228,6 +229,22 @@ int main(int argc, char** argv)
             }
         });
         std::filesystem::remove(out);
+        // The disk's own share: the same bytes written and fsynced with nothing else to do.
+        f.plainDurableWrite = seconds(
+            [&] {
+                const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                for (std::size_t done = 0; done < size;) {
+                    const ssize_t n = ::write(fd, buffer.data() + done, std::min<std::size_t>(size - done, 1 << 20));
+                    if (n <= 0) {
+                        break;
+                    }
+                    done += static_cast<std::size_t>(n);
+                }
+                ::fsync(fd);
+                ::close(fd);
+            },
+            3);
+        std::filesystem::remove(out);
         // The same into a memory-backed file: the figure of the code, without the disk's fsync.
         std::error_code shmError;
         if (std::filesystem::is_directory("/dev/shm", shmError)) {
@@ -271,6 +288,7 @@ int main(int argc, char** argv)
         printRow("  throughput", f.megabytes / f.read, "MB/s");
         printRow("read and durable atomic write to disk (s)", f.readWrite, "s");
         printRow("  ratio to plain read", f.readWrite / f.plain, "x", "(target <= 5)");
+        printRow("  of which the disk alone needs (s)", f.plainDurableWrite, "s", "(write and fsync of the bytes)");
         if (f.readWriteMemory > 0) {
             printRow("read and atomic write to /dev/shm (s)", f.readWriteMemory, "s");
             printRow("  ratio to plain read", f.readWriteMemory / f.plain, "x", "(target <= 5)");

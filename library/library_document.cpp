@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace quarrow::library {
@@ -150,7 +151,11 @@ void LibraryDocument::buildIndex()
         // Large libraries build their two track indexes side by side; they share nothing.
         std::thread second;
         if (tracks.size() >= 20000) {
-            second = std::thread(byKey);
+            try {
+                second = std::thread(byKey);
+            } catch (const std::system_error&) {
+                byKey();  // no thread to be had
+            }
         } else {
             byKey();
         }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -329,7 +330,11 @@ public:
         }
         m_buffers[0].wanted = true;
         m_buffers[1].wanted = true;
-        m_thread = std::thread([this] { run(); });
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            m_inline = true;  // no thread to be had: each chunk is read when it is taken
+        }
     }
     ~ChunkReader()
     {
@@ -338,7 +343,9 @@ public:
             m_stop = true;
         }
         m_changed.notify_all();
-        m_thread.join();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
     }
     ChunkReader(const ChunkReader&) = delete;
     ChunkReader& operator=(const ChunkReader&) = delete;
@@ -347,8 +354,16 @@ public:
     /// bytes of room) and how many there are, 0 at the end of the file or on an error.
     std::size_t take(int index, char*& data, bool& error)
     {
-        std::unique_lock lock(m_mutex);
         Buffer& buffer = m_buffers[index];
+        if (m_inline) {
+            bool failed = false;
+            buffer.size = fill(buffer, failed);
+            m_error = m_error || failed;
+            data = buffer.data.get() + kCarry;
+            error = m_error;
+            return buffer.size;
+        }
+        std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return buffer.ready; });
         data = buffer.data.get() + kCarry;
         error = m_error;
@@ -385,20 +400,8 @@ private:
             Buffer& buffer = m_buffers[next];
             buffer.wanted = false;
             lock.unlock();
-            std::size_t got = 0;
             bool failed = false;
-            while (!m_atEnd && got < kChunk) {
-                const ssize_t n = ::read(m_fd, buffer.data.get() + kCarry + got, kChunk - got);
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n <= 0) {
-                    failed = n < 0;
-                    m_atEnd = true;
-                    break;
-                }
-                got += static_cast<std::size_t>(n);
-            }
+            const std::size_t got = fill(buffer, failed);
             lock.lock();
             buffer.size = got;
             buffer.ready = true;
@@ -408,13 +411,33 @@ private:
         }
     }
 
+    /// Reads the next chunk of the file into buffer; returns its size, 0 at the end.
+    std::size_t fill(Buffer& buffer, bool& failed)
+    {
+        std::size_t got = 0;
+        while (!m_atEnd && got < kChunk) {
+            const ssize_t n = ::read(m_fd, buffer.data.get() + kCarry + got, kChunk - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                failed = n < 0;
+                m_atEnd = true;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
+
     int m_fd;
+    bool m_inline = false;
     Buffer m_buffers[2];
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stop = false;
     bool m_error = false;
-    bool m_atEnd = false;  // touched by the reading thread only
+    bool m_atEnd = false;  // touched by the reading thread only (or by take when inline)
     std::thread m_thread;
 };
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -675,7 +676,14 @@ bool appendToString(void* context, const char* data, std::size_t size)
 /// way to the disk at once, which leaves little for the final fsync.
 class FileTarget {
 public:
-    explicit FileTarget(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+    explicit FileTarget(int fd) : m_fd(fd)
+    {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            m_inline = true;  // no thread to be had: each buffer is written as it is handed over
+        }
+    }
     ~FileTarget() { finish(); }
     FileTarget(const FileTarget&) = delete;
     FileTarget& operator=(const FileTarget&) = delete;
@@ -683,6 +691,12 @@ public:
     /// Waits for the previous buffer, then starts writing this one; false after a failure.
     bool submit(const char* data, std::size_t size)
     {
+        if (m_inline) {
+            if (m_error == 0) {
+                m_error = writeAll(data, size);
+            }
+            return m_error == 0;
+        }
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_job == nullptr; });
         if (m_error != 0) {
@@ -761,7 +775,8 @@ private:
     std::size_t m_jobSize = 0;
     int m_error = 0;
     bool m_stop = false;
-    std::thread m_thread;  // last, so that it starts once the rest is set up
+    bool m_inline = false;
+    std::thread m_thread;
 };
 
 bool writeToFile(void* context, const char* data, std::size_t size)
