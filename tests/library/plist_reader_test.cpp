@@ -130,25 +130,41 @@ TEST(PlistReader, AcceptsTheFormsRealFilesTake)
 
 TEST(PlistReader, ReadsEmptyAndRepeatedKeys)
 {
-    const ReadResult result = readLibraryFromText(
-        plistWithEntries("<key></key><string>empty</string>"
-                         "<key>a</key><integer>1</integer>"
-                         "<key>inner</key><dict><key>a</key><integer>5</integer><key>a</key><integer>6</integer></dict>"
-                         "<key>a</key><integer>2</integer>"
-                         "<key><!-- only a comment --></key><string>again empty</string>"));
-    ASSERT_TRUE(result.document) << describe(result);
-    const Value root = result.document->root();
-    // The later value replaces the earlier one, in every dictionary on its own.
-    EXPECT_EQ(root.size(), 3u);
-    EXPECT_EQ(root.find("").asString(), "again empty");
-    EXPECT_EQ(root.find("a").asInteger(), 2);
-    EXPECT_EQ(root.find("inner").size(), 1u);
-    EXPECT_EQ(root.find("inner").find("a").asInteger(), 6);
-    std::string keys;
-    for (const Entry& entry : root.entries()) {
-        keys += "[" + std::string(entry.key) + "]";
+    // Once as tight text near the end of the input, once laid out with plenty after it, so
+    // that both the general and the fast way through the reader see the repeats.
+    const std::string entries = "<key></key><string>empty</string>"
+                                "<key>a</key><integer>1</integer>"
+                                "<key>inner</key><dict><key>a</key><integer>5</integer><key>x</key><true/>"
+                                "<key>a</key><integer>6</integer></dict>"
+                                "<key>a</key><integer>2</integer>"
+                                "<key><!-- only a comment --></key><string>again empty</string>";
+    std::string laidOut = entries;
+    for (std::string_view tag : {"</string>", "</integer>", "<true/>", "</dict>", "<dict>"}) {
+        for (std::size_t at = laidOut.find(tag); at != std::string::npos; at = laidOut.find(tag, at + tag.size())) {
+            laidOut.insert(at + tag.size(), "\n\t\t");
+        }
     }
-    EXPECT_EQ(keys, "[inner][a][]");
+    laidOut += "<!--" + std::string(300, ' ') + "-->";
+    for (const std::string& text : {entries, laidOut}) {
+        SCOPED_TRACE(text.size());
+        const ReadResult result = readLibraryFromText(plistWithEntries(text));
+        ASSERT_TRUE(result.document) << describe(result);
+        const Value root = result.document->root();
+        // The later value replaces the earlier one, in every dictionary on its own.
+        EXPECT_EQ(root.size(), 3u);
+        EXPECT_EQ(root.find("").asString(), "again empty");
+        EXPECT_EQ(root.find("a").asInteger(), 2);
+        EXPECT_EQ(root.find("inner").size(), 2u);
+        EXPECT_EQ(root.find("inner").find("a").asInteger(), 6);
+        std::string keys;
+        for (const Entry& entry : root.entries()) {
+            keys += "[" + std::string(entry.key) + "]";
+        }
+        EXPECT_EQ(keys, "[inner][a][]");
+        const ReadResult back = readLibraryFromText(writeLibraryToText(*result.document));
+        ASSERT_TRUE(back.document);
+        EXPECT_TRUE(deepEqual(root, back.document->root()));
+    }
 }
 
 TEST(PlistReader, RefusesMalformedAndHostileInput)
