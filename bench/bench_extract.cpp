@@ -7,7 +7,8 @@
 //   3. copying: the export folder's copier against cp on the same files, the small audio files
 //      make-library writes and a set of large ones.
 //
-//   bench_extract [CACHE_FOLDER]    (default /tmp/quarrow-bench; inputs are made there once)
+//   bench_extract [CACHE_FOLDER [PART...]]    (default /tmp/quarrow-bench, where the inputs are made
+//   once; PART is half, sync or copy, all three by default)
 
 #include "core/app_state.h"
 #include "core/export_folder.h"
@@ -265,11 +266,14 @@ void copyFigures(const char* what, const fs::path& source, const fs::path& scrat
 int main(int argc, char** argv)
 {
     const fs::path cache = argc > 1 ? argv[1] : "/tmp/quarrow-bench";
+    const auto wanted = [argc, argv](std::string_view part) {
+        return argc <= 2 || std::find(argv + 2, argv + argc, part) != argv + argc;
+    };
     std::error_code error;
     constexpr int kRounds = 3;
 
     // 1. Half of a 300,000-track library, without synchronizing.
-    {
+    if (wanted("half")) {
         const std::string source = makeLibrary(cache, 300000);
         const double read = bestOf(kRounds, [&] { return readSeconds({source}); });
         Host host;
@@ -303,11 +307,12 @@ int main(int argc, char** argv)
     }
 
     // 2. A second synchronizing run in a row of a 100,000-track library, everything ticked.
-    {
-        const fs::path audio = cache / "audio-100000";
+    const fs::path audio = cache / "audio-100000";
+    if (wanted("sync")) {
         const std::string source = makeLibrary(cache, 100000, audio);
         const fs::path exportFolder = cache / "export-100000";
         const fs::path target = cache / "export-100000.xml";
+        double loadSeconds = 0;
         const auto run = [&](double* seconds, std::size_t* problems) {
             Host host;
             host.settings.strings["SourceLibrary"] = source;
@@ -319,6 +324,7 @@ int main(int argc, char** argv)
             if (!host.load()) {
                 std::exit(1);
             }
+            loadSeconds = secondsSince(start);
             tickAll(host.state.lists);
             if (!host.extract(problems)) {
                 std::exit(1);
@@ -336,9 +342,13 @@ int main(int argc, char** argv)
         const std::size_t copies = filesUnder(exportFolder, &copiedBytes).size();
         const double read = bestOf(kRounds, [&] { return readSeconds({source, target.string()}); });
         std::size_t secondProblems = 0;
+        double best = 1e30;
+        double secondLoad = 0;
         const double second = bestOf(kRounds, [&] {
             double seconds = 0;
             run(&seconds, &secondProblems);
+            secondLoad = seconds < best ? loadSeconds : secondLoad;
+            best = std::min(best, seconds);
             return seconds;
         });
         std::uint64_t afterBytes = 0;
@@ -350,14 +360,17 @@ int main(int argc, char** argv)
         std::printf("  reader alone, source + target:  %7.3f s\n", read);
         std::printf("  second run, nothing to copy:    %7.3f s  (best of %d; %zu files before, %zu after)\n", second,
                     kRounds, copies, copiesAfter);
+        std::printf("    of which the load:            %7.3f s\n", secondLoad);
         std::printf("  second run / reader:            %7.3f    (target <= 3)\n", second / read);
-
-        // 3. Copying: the small files make-library writes, then large ones.
-        copyFigures("make-library's audio files", audio, cache / "copy-scratch");
+        std::fflush(stdout);
         fs::remove_all(exportFolder, error);
         fs::remove(target, error);
     }
-    {
+
+    // 3. Copying: the small files make-library writes, then large ones.
+    if (wanted("copy")) {
+        (void)makeLibrary(cache, 100000, audio);
+        copyFigures("make-library's audio files", audio, cache / "copy-scratch");
         const fs::path large = cache / "large-audio";
         if (!fs::exists(large / "63.flac", error)) {
             fs::create_directories(large, error);

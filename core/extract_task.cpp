@@ -5,12 +5,14 @@
 #include "library/lookups.h"
 #include "library/plist_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -268,11 +270,48 @@ void Extraction::removeUnselectedCopies()
     }
 }
 
+/// Answers isReachable for each location, spread over a few threads when there are many: on a
+/// large export each answer waits for the filesystem, and they do not depend on each other.
+std::vector<char> reachable(const std::vector<std::optional<std::string_view>>& locations)
+{
+    std::vector<char> answers(locations.size(), 0);
+    const auto check = [&locations, &answers](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            answers[i] = locations[i] && isReachable(*locations[i]) ? 1 : 0;
+        }
+    };
+    constexpr std::size_t kPerThread = 4096;
+    const std::size_t threads =
+        std::min<std::size_t>({8, std::max(1U, std::thread::hardware_concurrency()), locations.size() / kPerThread});
+    if (threads <= 1) {
+        check(0, locations.size());
+        return answers;
+    }
+    std::vector<std::thread> helpers;
+    const std::size_t chunk = (locations.size() + threads - 1) / threads;
+    for (std::size_t begin = chunk; begin < locations.size(); begin += chunk) {
+        helpers.emplace_back(check, begin, std::min(locations.size(), begin + chunk));
+    }
+    check(0, std::min(locations.size(), chunk));
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    return answers;
+}
+
 void Extraction::decideWhatToCopy()
 {
     progress(40);
     status("status.prepare_copy");
-    m_tracksToCopy.reserve(m_selection.persistentIds.size());
+    struct Candidate {
+        std::int64_t trackId;
+        Value sourceTrack;
+        Value earlierTrack;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<std::optional<std::string_view>> earlierLocations;
+    candidates.reserve(m_selection.persistentIds.size());
+    earlierLocations.reserve(m_selection.persistentIds.size());
     for (const std::string_view persistentId : m_selection.persistentIds) {
         const Value sourceTrack = library::getTrackWithPersistentId(persistentId, m_source.get());
         const std::optional<std::int64_t> trackId = library::getIdFromTrack(sourceTrack);
@@ -280,15 +319,23 @@ void Extraction::decideWhatToCopy()
             continue;
         }
         const Value earlierTrack = library::getTrackWithPersistentId(persistentId, m_target.get());
-        const std::optional<std::string_view> earlierLocation = earlierTrack.find("Location").asString();
-        if (earlierLocation && isReachable(*earlierLocation)) {
+        candidates.push_back(Candidate{*trackId, sourceTrack, earlierTrack});
+        earlierLocations.push_back(earlierTrack.find("Location").asString());
+    }
+
+    const std::vector<char> earlierReachable = reachable(earlierLocations);
+    m_tracksToCopy.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& candidate = candidates[i];
+        if (earlierReachable[i] != 0) {
+            // The earlier export's file serves again: its entry is taken over whole.
             if (!m_retainedTarget) {
                 m_builder.retain(m_target);
                 m_retainedTarget = true;
             }
-            fileTrack(*trackId, earlierTrack);
+            fileTrack(candidate.trackId, candidate.earlierTrack);
         } else {
-            m_tracksToCopy.emplace_back(*trackId, sourceTrack);
+            m_tracksToCopy.emplace_back(candidate.trackId, candidate.sourceTrack);
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace quarrow::core {
 
 namespace {
@@ -139,11 +141,8 @@ std::string fileUrlForDirectory(const std::filesystem::path& path)
 bool isReachable(std::string_view url)
 {
     const std::optional<std::filesystem::path> path = pathFromFileUrl(url);
-    if (!path) {
-        return false;
-    }
-    std::error_code error;
-    return std::filesystem::exists(*path, error) && !error;
+    struct stat status {};
+    return path && ::stat(path->c_str(), &status) == 0;
 }
 
 }  // namespace quarrow::core
