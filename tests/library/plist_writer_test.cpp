@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -336,14 +337,32 @@ TEST_F(AtomicWrite, RefusesTextXmlCannotHoldAndKeepsTheOldFile)
 
 TEST_F(AtomicWrite, ReadOnlyFolderFailsCleanly)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     const auto path = m_folder / "lib.xml";
     std::ofstream(path) << "old";
-    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EQ(writeLibrary(*m_document, path), std::errc::permission_denied);
+    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                               std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+    auto attempt = [&] { return writeLibrary(*m_document, path); };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(attempt(), std::errc::permission_denied);
+    } else {
+        // Root may write anywhere, so the attempt runs as an unprivileged user in a child.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(2);
+            }
+            ::_exit(attempt() == std::errc::permission_denied ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "could not drop privileges";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with permission denied";
+    }
     EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(folderContents(), std::vector<std::string>{"lib.xml"});
 }
 
 }  // namespace
