@@ -143,7 +143,7 @@ inline std::string escapeXml(const std::string& text)
     return escaped;
 }
 
-struct TrackSpec {
+struct TrackData {
     std::optional<std::int64_t> id = std::nullopt;
     std::optional<std::string> persistentId = std::nullopt;
     std::optional<std::string> artist = std::nullopt;
@@ -153,7 +153,7 @@ struct TrackSpec {
     std::string key = {};
 };
 
-struct PlaylistSpec {
+struct PlaylistData {
     std::string name = {};
     std::optional<std::string> persistentId = std::nullopt;
     std::vector<std::optional<std::int64_t>> items = {};  // nullopt: an item without "Track ID"
@@ -162,13 +162,13 @@ struct PlaylistSpec {
 };
 
 /// Returns the text of a library file holding these tracks and playlists.
-inline std::string libraryText(const std::vector<TrackSpec>& tracks, const std::vector<PlaylistSpec>& playlists)
+inline std::string libraryText(const std::vector<TrackData>& tracks, const std::vector<PlaylistData>& playlists)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
                       "<key>Major Version</key><integer>1</integer>\n"
                       "<key>Application Version</key><string>12.9</string>\n"
                       "<key>Library Persistent ID</key><string>0123456789ABCDEF</string>\n<key>Tracks</key>\n<dict>\n";
-    for (const TrackSpec& track : tracks) {
+    for (const TrackData& track : tracks) {
         xml += "<key>" + (track.key.empty() ? std::to_string(track.id.value_or(0)) : track.key) + "</key>\n<dict>\n";
         if (track.id) {
             xml += "<key>Track ID</key><integer>" + std::to_string(*track.id) + "</integer>\n";
@@ -187,7 +187,7 @@ inline std::string libraryText(const std::vector<TrackSpec>& tracks, const std::
         xml += "</dict>\n";
     }
     xml += "</dict>\n<key>Playlists</key>\n<array>\n";
-    for (const PlaylistSpec& playlist : playlists) {
+    for (const PlaylistData& playlist : playlists) {
         xml += "<dict>\n<key>Name</key><string>" + escapeXml(playlist.name) + "</string>\n";
         if (playlist.master) {
             xml += "<key>Master</key><true/>\n<key>Visible</key><false/>\n";
