@@ -324,8 +324,10 @@ private:
         }
         char* o = m_out;
         auto copy = [&o](const char* data, std::size_t size) {
-            std::memcpy(o, data, size);
-            o += size;
+            if (size != 0) {  // an empty view may have no data pointer
+                std::memcpy(o, data, size);
+                o += size;
+            }
         };
         copy(kTabs, depth);
         if (hasKey) {
@@ -621,8 +623,10 @@ private:
                 return;
             }
         }
-        std::memcpy(m_out, text.data(), text.size());
-        m_out += text.size();
+        if (!text.empty()) {
+            std::memcpy(m_out, text.data(), text.size());
+            m_out += text.size();
+        }
     }
     template <std::size_t N>
     void put(const char (&literal)[N])
