@@ -259,6 +259,8 @@ void copyFigures(const char* what, const fs::path& source, const fs::path& scrat
                 static_cast<double>(files.size()) / cp, megabytes / cp);
     std::printf("  cp -r, then sync:               %7.3f s\n", cpSync);
     std::printf("  copier throughput / cp:         %7.3f    (target >= 0.8)\n", cp / ours);
+    // cp leaves the data in memory; the copier's figure includes getting it onto the disk.
+    std::printf("  copier throughput / (cp, sync): %7.3f\n", cpSync / ours);
 }
 
 }  // namespace
