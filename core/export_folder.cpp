@@ -303,6 +303,51 @@ struct FolderCopier::State {
         return (folder / name).string();
     }
 
+    /// Flushes a group of written copies, names them and records their results.
+    void flushGroup(std::vector<Written>& group, std::unique_lock<std::mutex>& lock)
+    {
+        lock.unlock();
+        // One flush of the filesystem for every copy written meanwhile; a write error anywhere
+        // fails them all, and the next run copies them again.
+        const bool flushed = ::syncfs(group.front().fd) == 0;
+        bool named = false;
+        std::vector<std::pair<std::size_t, CopyResult>> outcomes;
+        outcomes.reserve(group.size());
+        for (Written& written : group) {
+            const CopyResult result = flushed ? name(written) : CopyResult::Failed;
+            named = named || result == CopyResult::Copied;
+            ::close(written.fd);
+            if (!written.temporary.empty()) {
+                ::unlink(written.temporary.c_str());
+            }
+            outcomes.emplace_back(written.ticket, result);
+        }
+        if (named) {
+            // The new names themselves must reach the disk too.
+            FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folderFd.get() >= 0) {
+                (void)::fsync(folderFd.get());
+            }
+        }
+        lock.lock();
+        for (const auto& [ticket, result] : outcomes) {
+            results[ticket] = result;
+        }
+        inFlight -= group.size();
+        changed.notify_all();
+    }
+
+    /// Takes the queued copies as one group and flushes them; the lock is held on entry and exit.
+    void flushQueue(std::unique_lock<std::mutex>& lock)
+    {
+        std::vector<Written> group;
+        group.swap(queue);
+        queueBytes = 0;
+        if (!group.empty()) {
+            flushGroup(group, lock);
+        }
+    }
+
     void flushLoop()
     {
         std::unique_lock lock(mutex);
@@ -316,40 +361,7 @@ struct FolderCopier::State {
                 return stopping || draining || queue.size() >= kGroupFiles || queueBytes >= kGroupBytes ||
                        inFlight >= maxWaiting;
             });
-            std::vector<Written> group;
-            group.swap(queue);
-            queueBytes = 0;
-            lock.unlock();
-
-            // One flush of the filesystem for every copy written meanwhile; a write error anywhere
-            // fails them all, and the next run copies them again.
-            const bool flushed = ::syncfs(group.front().fd) == 0;
-            bool named = false;
-            std::vector<std::pair<std::size_t, CopyResult>> outcomes;
-            outcomes.reserve(group.size());
-            for (Written& written : group) {
-                const CopyResult result = flushed ? name(written) : CopyResult::Failed;
-                named = named || result == CopyResult::Copied;
-                ::close(written.fd);
-                if (!written.temporary.empty()) {
-                    ::unlink(written.temporary.c_str());
-                }
-                outcomes.emplace_back(written.ticket, result);
-            }
-            if (named) {
-                // The new names themselves must reach the disk too.
-                FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                if (folderFd.get() >= 0) {
-                    (void)::fsync(folderFd.get());
-                }
-            }
-
-            lock.lock();
-            for (const auto& [ticket, result] : outcomes) {
-                results[ticket] = result;
-            }
-            inFlight -= group.size();
-            changed.notify_all();
+            flushQueue(lock);
         }
     }
 
@@ -362,7 +374,8 @@ struct FolderCopier::State {
     std::size_t inFlight = 0;  // written and not yet named
     const std::size_t maxWaiting = waitingFileLimit();
     bool stopping = false;
-    bool draining = false;  // publish() waits
+    bool draining = false;     // publish() waits
+    bool flushInline = false;  // no helper thread could be started: add() flushes full groups itself
     std::thread flusher;
     std::minstd_rand random{std::random_device{}()};
     bool unnamedFiles;  // O_TMPFILE, which needs /proc to give the file its name
@@ -461,16 +474,24 @@ void FolderCopier::add(const fs::path& source, std::string_view name)
 
     bool wake = false;
     {
-        const std::lock_guard lock(state.mutex);
+        std::unique_lock lock(state.mutex);
         state.queue.push_back(std::move(written));
         state.queueBytes += static_cast<std::uint64_t>(sourceStatus.st_size);
         ++state.inFlight;
-        if (!state.flusher.joinable()) {
-            state.flusher = std::thread([&state] { state.flushLoop(); });
+        if (!state.flusher.joinable() && !state.flushInline) {
+            try {
+                state.flusher = std::thread([&state] { state.flushLoop(); });
+            } catch (const std::system_error&) {
+                state.flushInline = true;
+            }
         }
         // The helper needs waking only to start a group or to flush a full one.
-        wake = state.queue.size() == 1 || state.queue.size() >= kGroupFiles || state.queueBytes >= kGroupBytes ||
-               state.inFlight >= state.maxWaiting;
+        const bool full =
+            state.queue.size() >= kGroupFiles || state.queueBytes >= kGroupBytes || state.inFlight >= state.maxWaiting;
+        wake = state.queue.size() == 1 || full;
+        if (state.flushInline && full) {
+            state.flushQueue(lock);
+        }
     }
     if (wake) {
         state.changed.notify_all();
@@ -481,6 +502,9 @@ std::vector<CopyResult> FolderCopier::publish()
 {
     State& state = *m_state;
     std::unique_lock lock(state.mutex);
+    if (state.flushInline) {
+        state.flushQueue(lock);
+    }
     state.draining = true;
     state.changed.notify_all();
     state.changed.wait(lock, [&state] { return state.inFlight == 0; });

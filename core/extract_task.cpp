@@ -290,7 +290,12 @@ std::vector<char> reachable(const std::vector<std::optional<std::string_view>>& 
     std::vector<std::thread> helpers;
     const std::size_t chunk = (locations.size() + threads - 1) / threads;
     for (std::size_t begin = chunk; begin < locations.size(); begin += chunk) {
-        helpers.emplace_back(check, begin, std::min(locations.size(), begin + chunk));
+        const std::size_t end = std::min(locations.size(), begin + chunk);
+        try {
+            helpers.emplace_back(check, begin, end);
+        } catch (const std::system_error&) {
+            check(begin, end);  // no thread to be had: this thread does that part too
+        }
     }
     check(0, std::min(locations.size(), chunk));
     for (std::thread& helper : helpers) {
