@@ -1,6 +1,7 @@
 #include "library/library_document.h"
 
 #include "library/compact_store.h"
+#include "library/text_hash.h"
 
 #include <algorithm>
 #include <cassert>
@@ -37,23 +38,7 @@ std::uint64_t hashKey(std::int64_t key)
 
 std::uint64_t hashKey(std::string_view key)
 {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
-    const char* p = key.data();
-    std::size_t n = key.size();
-    while (n >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
-    }
-    std::uint64_t w = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    }
-    h = (h ^ w) * 0x94D049BB133111EBull;
-    return h ^ (h >> 31);
+    return detail::hashText(key);
 }
 
 /// Finds one key in many dictionaries, looking its id up once per compact store.

@@ -2,6 +2,7 @@
 
 #include "library/compact_store.h"
 #include "library/library_document.h"
+#include "library/text_hash.h"
 
 #include <bit>
 #include <cstring>
@@ -31,25 +32,7 @@ KeyTable::KeyTable()
 
 std::uint32_t KeyTable::hashOf(std::string_view key)
 {
-    // 8 bytes at a time with a multiply-xorshift mix; keys are short.
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
-    const char* p = key.data();
-    std::size_t n = key.size();
-    while (n >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
-    }
-    std::uint64_t w = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    }
-    h = (h ^ w) * 0x94D049BB133111EBull;
-    h ^= h >> 31;
-    return static_cast<std::uint32_t>(h) | 1u;  // never 0, so a slot's hash tells it is used
+    return static_cast<std::uint32_t>(hashText(key)) | 1u;  // never 0, so a slot's hash tells it is used
 }
 
 std::uint32_t KeyTable::find(std::string_view key) const
