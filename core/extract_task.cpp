@@ -99,6 +99,7 @@ private:
     {
         m_problems.push_back(formatText(m_context.texts.text(key), {argument}));
     }
+    bool stopRequested() const { return m_context.shouldStop && m_context.shouldStop(); }
     std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
 
     void selectPlaylists();
@@ -173,7 +174,11 @@ ExtractReport Extraction::run()
         decideWhatToCopy();
         copyFiles();
     }
-    save();
+    if (stopRequested()) {
+        m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
+    } else {
+        save();
+    }
     return ExtractReport{std::move(m_problems)};
 }
 
@@ -384,6 +389,9 @@ void Extraction::copyFiles()
     const std::string format = m_context.texts.text("status.copy_file");
     std::size_t position = 0;
     for (const auto& [trackId, sourceTrack] : m_tracksToCopy) {
+        if (stopRequested()) {
+            break;  // what is copied so far is named and stays, as after any run
+        }
         ++position;
         m_context.mainThread.invokeQueued(
             [&window = m_context.window, text = formatText(format, {std::to_string(position), count})] {

@@ -22,6 +22,9 @@ struct TaskContext {
     std::function<void()> pause;
     /// Answers whether a process with this bundle identifier runs.
     std::function<bool(std::string_view bundleIdentifier)> isApplicationRunning;
+    /// Answers whether nobody waits for the task any more (the window has closed); null means never.
+    /// An extraction then stops between two copies, saves nothing and ends with stopProgress.
+    std::function<bool()> shouldStop = {};
 };
 
 /// Reads the source and target libraries and refills the lists; ends with exactly one outcome call.

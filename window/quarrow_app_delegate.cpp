@@ -445,6 +445,9 @@ void QuarrowAppDelegate::startTask(void (*body)(core::TaskContext&))
     m_task = std::thread([this, body] {
         core::TaskContext context{m_state, *m_mainThread, *this,   m_settings,
                                   m_texts, m_environment, m_pause, m_isApplicationRunning};
+        // Once the window has closed, an extraction stops between two copies instead of
+        // keeping the process alive until the whole folder is copied.
+        context.shouldStop = [presence = m_presence] { return presence->isGone(); };
         body(context);
         m_taskRunning = false;
         QMetaObject::invokeMethod(

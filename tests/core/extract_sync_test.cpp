@@ -347,6 +347,25 @@ TEST_F(ExtractSync, aMissingExportFolderIsCreatedAndAnUnusableOneFailsEachCopy)
     EXPECT_EQ(readFile(sandbox / "not a folder"), "x");
 }
 
+TEST_F(ExtractSync, aRunToldToStopEndsBetweenTwoCopiesAndSavesNothing)
+{
+    // The window has closed while the first file was being copied.
+    int asked = 0;
+    host.shouldStop = [&asked] { return ++asked > 1; };
+    host.extract();
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopProgress wait"});
+    EXPECT_EQ(copyLines(), 1);
+    EXPECT_EQ(namesOfFolder(host.exportFolder), std::vector<std::string>{"P1.mp3"});
+    EXPECT_EQ(readFile(host.exportFolder / "P1.mp3"), audioBytes("one"));
+    EXPECT_FALSE(fs::exists(host.output));
+    EXPECT_FALSE(host.settings.strings.contains("TargetLibrary"));
+
+    // The next run finds the finished copy and goes on with the rest.
+    host.shouldStop = nullptr;
+    extract();
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A", "P3"}));
+}
+
 TEST_F(ExtractSync, aCancelledSaveKeepsTheFolderChangesButWritesNothing)
 {
     ASSERT_TRUE(extract().empty());

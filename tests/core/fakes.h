@@ -186,6 +186,8 @@ struct FakeHost {
     bool applicationRunning = false;
     /// Every bundle identifier the task asked about.
     std::vector<std::string> askedRunning;
+    /// What the task hears when it asks whether to stop; null: it never asks.
+    std::function<bool()> shouldStop;
 
     core::TaskContext context()
     {
@@ -202,6 +204,7 @@ struct FakeHost {
                     askedRunning.emplace_back(bundleIdentifier);
                     return applicationRunning;
                 },
+            .shouldStop = shouldStop,
         };
     }
 };
