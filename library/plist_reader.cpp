@@ -2,6 +2,7 @@
 
 #include "library/compact_store.h"
 
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
@@ -516,6 +517,13 @@ private:
             return false;
         }
         const auto keep = static_cast<std::size_t>(m_end - m_p);
+        if (keep > kCarry) {
+            // Callers look ahead a few kilobytes at most; never copy in front of the buffer.
+            assert(false && "the unread rest does not fit in front of the next chunk");
+            m_eof = true;
+            m_ioError = true;
+            return false;
+        }
         const int next = m_current ^ 1;
         char* data = nullptr;
         bool error = false;
