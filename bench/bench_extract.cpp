@@ -10,10 +10,9 @@
 //   bench_extract [CACHE_FOLDER [PART...]]    (default /tmp/quarrow-bench, where the inputs are made
 //   once; PART is half, sync or copy, all three by default)
 
-#include "core/app_state.h"
+#include "bench/bench_host.h"
+#include "bench/bench_support.h"
 #include "core/export_folder.h"
-#include "core/extract_task.h"
-#include "core/tasks.h"
 #include "library/plist_reader.h"
 
 #include <algorithm>
@@ -32,133 +31,11 @@ namespace {
 
 using namespace quarrow;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-class InlineMainThread final : public core::MainThread {
-public:
-    void invokeBlocking(std::function<void()> work) override { work(); }
-    void invokeQueued(std::function<void()> work) override { work(); }
-};
-
-class QuietWindow final : public core::TaskWindow {
-public:
-    void startProgress() override {}
-    void updateProgress(double) override {}
-    void updateStatus(const std::string&) override {}
-    void stopProgress() override { ended = "stopProgress"; }
-    void stopSuccess(const std::string& text) override { ended = text; }
-    void stopError(const std::string& text) override { ended = text; }
-    void stopSevere(const std::string& text) override { ended = text; }
-    void reloadPlaylistTable() override {}
-    void reloadArtistTable() override {}
-    bool isSynchronizeOn() override { return synchronize; }
-    std::optional<std::string> runSavePanel(const std::string&, const std::string&) override { return output; }
-
-    bool synchronize = false;
-    std::string output;
-    std::string ended;
-};
-
-class MapSettings final : public core::Settings {
-public:
-    std::optional<std::string> stringValue(std::string_view key) const override
-    {
-        const auto found = strings.find(std::string(key));
-        return found == strings.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-    std::optional<bool> boolValue(std::string_view) const override { return std::nullopt; }
-    void setString(std::string_view key, const std::string& value) override { strings[std::string(key)] = value; }
-    void setBool(std::string_view, bool) override {}
-    void remove(std::string_view key) override { strings.erase(std::string(key)); }
-    std::map<std::string, std::string> strings;
-};
-
-class KeyTexts final : public core::Texts {
-public:
-    std::string text(std::string_view key) const override { return std::string(key); }
-};
-
-/// One extraction host: a fresh state, as a new start of the program would have.
-struct Host {
-    core::AppState state;
-    InlineMainThread mainThread;
-    QuietWindow window;
-    MapSettings settings;
-    KeyTexts texts;
-
-    core::TaskContext context()
-    {
-        return core::TaskContext{
-            .state = state,
-            .mainThread = mainThread,
-            .window = window,
-            .settings = settings,
-            .texts = texts,
-            .environment = {},
-            .pause = [] {},
-            .isApplicationRunning = [](std::string_view) { return false; },
-        };
-    }
-    bool load()
-    {
-        core::TaskContext taskContext = context();
-        core::threadLoad(taskContext);
-        if (window.ended != "stopProgress") {
-            std::fprintf(stderr, "the load failed: %s\n", window.ended.c_str());
-            return false;
-        }
-        return true;
-    }
-    bool extract(std::size_t* problems = nullptr)
-    {
-        core::TaskContext taskContext = context();
-        const core::ExtractReport report = core::runExtraction(taskContext);
-        if (problems != nullptr) {
-            *problems = report.problems.size();
-        }
-        if (window.ended != "message.extract_success" && window.ended != "message.extract_problem") {
-            std::fprintf(stderr, "the extraction failed: %s\n", window.ended.c_str());
-            return false;
-        }
-        return true;
-    }
-};
-
-void runOrExit(const std::string& command)
-{
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::exit(1);
-    }
-}
-
-// Returns a make-library output with this many tracks, made once; with audio, its tracks'
-// files are made under audioFolder.
-std::string makeLibrary(const fs::path& cache, int tracks, const fs::path& audioFolder = {})
-{
-    const std::string name = "lib-" + std::to_string(tracks) + (audioFolder.empty() ? "" : "-audio") + ".xml";
-    const fs::path path = cache / name;
-    std::error_code error;
-    if (fs::exists(path, error)) {
-        return path.string();
-    }
-    fs::create_directories(cache, error);
-    const std::string part = path.string() + ".part";
-    std::fprintf(stderr, "making %s ...\n", path.c_str());
-    std::string command = "'" + std::string(QUARROW_SHARED_DIR) + "/tools/make-library' --tracks " +
-                          std::to_string(tracks) + " --output '" + part + "'";
-    if (!audioFolder.empty()) {
-        fs::remove_all(audioFolder, error);
-        command += " --audio-dir '" + audioFolder.string() + "'";
-    }
-    runOrExit(command + " && mv '" + part + "' '" + path.string() + "'");
-    return path.string();
-}
+using bench::Clock;
+using bench::Host;
+using bench::makeLibrary;
+using bench::runOrExit;
+using bench::secondsSince;
 
 double bestOf(int rounds, const std::function<double()>& run)
 {

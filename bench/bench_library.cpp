@@ -6,6 +6,7 @@
 // The libraries are made once by make-library in CACHE_FOLDER (default /tmp/quarrow-bench)
 // and reused. Every figure is the best of a few runs with the file in the page cache.
 
+#include "bench/bench_support.h"
 #include "library/plist_reader.h"
 #include "library/plist_writer.h"
 
@@ -44,26 +45,6 @@ double seconds(const std::function<void()>& work, int runs = kRuns)
         best = std::min(best, took.count());
     }
     return best;
-}
-
-std::string libraryFile(const std::filesystem::path& cache, int tracks)
-{
-    const std::filesystem::path path = cache / ("lib-" + std::to_string(tracks) + ".xml");
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) {
-        return path.string();
-    }
-    std::filesystem::create_directories(cache, error);
-    const std::string tool = std::string(QUARROW_SHARED_DIR) + "/tools/make-library";
-    const std::string part = path.string() + ".part";
-    std::fprintf(stderr, "making %s ...\n", path.c_str());
-    const std::string command = "'" + tool + "' --tracks " + std::to_string(tracks) + " --output '" + part +
-                                "' && mv '" + part + "' '" + path.string() + "'";
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "could not make %s with %s\n", path.c_str(), tool.c_str());
-        std::exit(1);
-    }
-    return path.string();
 }
 
 std::uint64_t fileSize(const std::string& path)
@@ -205,7 +186,7 @@ int main(int argc, char** argv)
     for (int tracks : sizes) {
         Figures f;
         f.tracks = tracks;
-        const std::string path = libraryFile(cache, tracks);
+        const std::string path = quarrow::bench::makeLibrary(cache, tracks);
         const std::uint64_t size = fileSize(path);
         f.megabytes = static_cast<double>(size) / 1e6;
         std::vector<char> buffer(size + 1);

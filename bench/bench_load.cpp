@@ -3,10 +3,10 @@
 //
 //   bench_load [CACHE_FOLDER]    (default /tmp/quarrow-bench; the libraries are made there once)
 
-#include "core/app_state.h"
+#include "bench/bench_host.h"
+#include "bench/bench_support.h"
 #include "core/load_rows.h"
 #include "core/selection_order.h"
-#include "core/tasks.h"
 #include "library/plist_reader.h"
 
 #include <sys/resource.h>
@@ -22,92 +22,16 @@
 namespace {
 
 using namespace quarrow;
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-class InlineMainThread final : public core::MainThread {
-public:
-    void invokeBlocking(std::function<void()> work) override { work(); }
-    void invokeQueued(std::function<void()> work) override { work(); }
-};
-
-class QuietWindow final : public core::TaskWindow {
-public:
-    void startProgress() override {}
-    void updateProgress(double) override {}
-    void updateStatus(const std::string&) override {}
-    void stopProgress() override { succeeded = true; }
-    void stopSuccess(const std::string&) override {}
-    void stopError(const std::string&) override {}
-    void stopSevere(const std::string& text) override { failure = text; }
-    void reloadPlaylistTable() override {}
-    void reloadArtistTable() override {}
-    bool isSynchronizeOn() override { return false; }
-    std::optional<std::string> runSavePanel(const std::string&, const std::string&) override { return std::nullopt; }
-    bool succeeded = false;
-    std::string failure;
-};
-
-class FixedSettings final : public core::Settings {
-public:
-    FixedSettings(std::string source, std::string target) : m_source(std::move(source)), m_target(std::move(target)) {}
-    std::optional<std::string> stringValue(std::string_view key) const override
-    {
-        if (key == core::kSettingSourceLibrary) {
-            return m_source;
-        }
-        if (key == core::kSettingTargetLibrary) {
-            return m_target;
-        }
-        return std::nullopt;
-    }
-    std::optional<bool> boolValue(std::string_view) const override { return std::nullopt; }
-    void setString(std::string_view, const std::string&) override {}
-    void setBool(std::string_view, bool) override {}
-    void remove(std::string_view) override {}
-
-private:
-    std::string m_source;
-    std::string m_target;
-};
-
-class KeyTexts final : public core::Texts {
-public:
-    std::string text(std::string_view key) const override { return std::string(key); }
-};
-
-// Returns the path of a make-library output with this many tracks, making it when absent.
-std::string generatedLibrary(const std::filesystem::path& cache, int tracks)
-{
-    const std::filesystem::path path = cache / ("lib-" + std::to_string(tracks) + ".xml");
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) {
-        return path.string();
-    }
-    std::filesystem::create_directories(cache, error);
-    const std::string tool = std::string(QUARROW_SHARED_DIR) + "/tools/make-library";
-    const std::string part = path.string() + ".part";
-    std::fprintf(stderr, "making %s ...\n", path.c_str());
-    const std::string command = "'" + tool + "' --tracks " + std::to_string(tracks) + " --output '" + part +
-                                "' && mv '" + part + "' '" + path.string() + "'";
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "could not make %s with %s\n", path.c_str(), tool.c_str());
-        std::exit(1);
-    }
-    return path.string();
-}
+using bench::Clock;
+using bench::secondsSince;
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::filesystem::path cache = argc > 1 ? argv[1] : "/tmp/quarrow-bench";
-    const std::string sourcePath = generatedLibrary(cache, 300000);
-    const std::string targetPath = generatedLibrary(cache, 100000);
+    const std::string sourcePath = bench::makeLibrary(cache, 300000);
+    const std::string targetPath = bench::makeLibrary(cache, 100000);
     std::error_code error;
     const double megabytes = static_cast<double>(std::filesystem::file_size(sourcePath, error) +
                                                  std::filesystem::file_size(targetPath, error)) /
@@ -141,26 +65,16 @@ int main(int argc, char** argv)
     };
     // Runs the whole loading task, as the window does but without its pauses.
     auto wholeLoad = [&]() -> double {
-        core::AppState state;
-        InlineMainThread mainThread;
-        QuietWindow window;
-        FixedSettings settings(sourcePath, targetPath);
-        const KeyTexts texts;
-        core::TaskContext context{
-            .state = state,
-            .mainThread = mainThread,
-            .window = window,
-            .settings = settings,
-            .texts = texts,
-            .environment = {},
-            .pause = [] {},
-            .isApplicationRunning = [](std::string_view) { return false; },
-        };
+        bench::Host host;
+        host.settings.strings[std::string(core::kSettingSourceLibrary)] = sourcePath;
+        host.settings.strings[std::string(core::kSettingTargetLibrary)] = targetPath;
+        core::TaskContext context = host.context();
+        const core::AppState& state = host.state;
         const Clock::time_point start = Clock::now();
         core::threadLoad(context);
         const double seconds = secondsSince(start);
-        if (!window.succeeded) {
-            std::fprintf(stderr, "the load failed: %s\n", window.failure.c_str());
+        if (host.window.ended != "stopProgress") {
+            std::fprintf(stderr, "the load failed: %s\n", host.window.ended.c_str());
             std::exit(1);
         }
         playlists = state.lists.playlists.size();

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the benchmark programs share: timing and the make-library inputs they measure on.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace quarrow::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// Runs a shell command, or ends the benchmark when it fails.
+inline void runOrExit(const std::string& command)
+{
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+}
+
+/// Returns a make-library output with this many tracks in cache, made once and reused; with an
+/// audio folder, its tracks' files are made there too.
+inline std::string makeLibrary(const std::filesystem::path& cache, int tracks,
+                               const std::filesystem::path& audioFolder = {})
+{
+    const std::string name = "lib-" + std::to_string(tracks) + (audioFolder.empty() ? "" : "-audio") + ".xml";
+    const std::filesystem::path path = cache / name;
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+        return path.string();
+    }
+    std::filesystem::create_directories(cache, error);
+    const std::string part = path.string() + ".part";
+    std::fprintf(stderr, "making %s ...\n", path.c_str());
+    std::string command = "'" + std::string(QUARROW_SHARED_DIR) + "/tools/make-library' --tracks " +
+                          std::to_string(tracks) + " --output '" + part + "'";
+    if (!audioFolder.empty()) {
+        std::filesystem::remove_all(audioFolder, error);
+        command += " --audio-dir '" + audioFolder.string() + "'";
+    }
+    runOrExit(command + " && mv '" + part + "' '" + path.string() + "'");
+    return path.string();
+}
+
+}  // namespace quarrow::bench
