@@ -124,26 +124,6 @@ struct CommonOptions {
     QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("Do not print status lines.")};
 };
 
-/// Parses arguments; returns an exit status when the command ends here (help, a usage error).
-std::optional<int> parse(QCommandLineParser& parser, const QStringList& arguments, const std::string& command)
-{
-    parser.addHelpOption();
-    if (!parser.parse(arguments)) {
-        writeError("quarrow-cli " + command + ": " + platform::toStdString(parser.errorText()) + "\n");
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        writeOut(platform::toStdString(parser.helpText()));
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        writeError("quarrow-cli " + command + ": unexpected argument '" +
-                   platform::toStdString(parser.positionalArguments().first()) + "'\n");
-        return 2;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int runExtract(const QStringList& arguments)
@@ -175,7 +155,7 @@ int runExtract(const QStringList& arguments)
                                   QStringLiteral("DIR"));
     const QCommandLineOption noSync(QStringLiteral("no-sync"), QStringLiteral("Do not synchronize."));
     parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, common.settings, common.quiet});
-    if (const std::optional<int> status = parse(parser, arguments, "extract")) {
+    if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;
     }
     if (parser.isSet(sync) && parser.isSet(noSync)) {
@@ -221,7 +201,7 @@ int runResync(const QStringList& arguments)
         "for 'extract'."));
     const CommonOptions common;
     parser.addOptions({common.settings, common.quiet});
-    if (const std::optional<int> status = parse(parser, arguments, "resync")) {
+    if (const std::optional<int> status = parseCommandLine(parser, arguments, "resync")) {
         return *status;
     }
     ExtractRequest request;

@@ -33,27 +33,6 @@ std::string shown(const QString& argument)
     return argument.toStdString();
 }
 
-/// Parses the command's arguments; returns the exit status when the command must stop here.
-std::optional<int> parseArguments(QCommandLineParser& parser, const QStringList& arguments, const char* command,
-                                  qsizetype expected)
-{
-    parser.addHelpOption();
-    if (!parser.parse(arguments)) {
-        print(stderr, std::string("quarrow-cli ") + command + ": " + parser.errorText().toStdString() + "\n");
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, parser.helpText().toStdString());
-        return 0;
-    }
-    if (parser.positionalArguments().size() != expected) {
-        print(stderr, std::string("quarrow-cli ") + command + ": expected " +
-                          (expected == 1 ? "one file" : "two files") + "; see 'quarrow-cli " + command + " --help'\n");
-        return 2;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int runInfo(const QStringList& arguments)
@@ -62,7 +41,7 @@ int runInfo(const QStringList& arguments)
     parser.setApplicationDescription(
         QStringLiteral("Reads a library file and prints its number of tracks, playlists and distinct artists."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The library file to read."));
-    if (auto status = parseArguments(parser, arguments, "info", 1)) {
+    if (auto status = parseCommandLine(parser, arguments, "info", 1)) {
         return *status;
     }
     const QString file = parser.positionalArguments().at(0);
@@ -94,7 +73,7 @@ int runRewrite(const QStringList& arguments)
                        "file at OUT is left as it was."));
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The library file to read."));
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The file to write."));
-    if (auto status = parseArguments(parser, arguments, "rewrite", 2)) {
+    if (auto status = parseCommandLine(parser, arguments, "rewrite", 2)) {
         return *status;
     }
     const QString in = parser.positionalArguments().at(0);

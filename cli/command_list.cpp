@@ -61,7 +61,6 @@ int runList(const QStringList& arguments)
         QStringLiteral("Loads the source library and the last export, and prints the playlists and artists in list "
                        "order with their ticks. Without --source or --target the stored settings name the files; "
                        "the settings are only read, never written."));
-    parser.addHelpOption();
     const QCommandLineOption sourceOption(QStringLiteral("source"), QStringLiteral("The source library file."),
                                           QStringLiteral("FILE"));
     const QCommandLineOption targetOption(
@@ -73,18 +72,8 @@ int runList(const QStringList& arguments)
                                             QStringLiteral("FILE"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not print status lines."));
     parser.addOptions({sourceOption, targetOption, jsonOption, settingsOption, quietOption});
-    if (!parser.parse(arguments)) {
-        writeError("quarrow-cli list: " + platform::toStdString(parser.errorText()) + "\n");
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        writeOut(platform::toStdString(parser.helpText()));
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        writeError("quarrow-cli list: unexpected argument '" +
-                   platform::toStdString(parser.positionalArguments().first()) + "'\n");
-        return 2;
+    if (const std::optional<int> status = parseCommandLine(parser, arguments, "list")) {
+        return *status;
     }
 
     std::unique_ptr<platform::QtSettings> settings = openSettings(parser.value(settingsOption));

@@ -5,6 +5,10 @@
 
 #include <QStringList>
 
+#include <optional>
+
+class QCommandLineParser;
+
 namespace quarrow::cli {
 
 int runInfo(const QStringList& arguments);
@@ -12,5 +16,11 @@ int runRewrite(const QStringList& arguments);
 int runList(const QStringList& arguments);
 int runExtract(const QStringList& arguments);
 int runResync(const QStringList& arguments);
+
+/// Adds --help and parses a command's arguments, which take exactly positionalCount positional
+/// arguments. Returns the exit status when the command ends here: 0 after printing the help,
+/// 2 after a usage error on stderr; nullopt when the command goes on.
+[[nodiscard]] std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
+                                                  const char* command, qsizetype positionalCount = 0);
 
 }  // namespace quarrow::cli

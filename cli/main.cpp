@@ -26,6 +26,42 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
+namespace quarrow::cli {
+
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments, const char* command,
+                                    qsizetype positionalCount)
+{
+    const QString name = QStringLiteral("quarrow-cli ") + QLatin1String(command);
+    parser.addHelpOption();
+    if (!parser.parse(arguments)) {
+        QTextStream(stderr) << name << ": " << parser.errorText() << "\n";
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        // The usage line names the program as it was started; name the command too.
+        QString help = parser.helpText();
+        const qsizetype options = help.indexOf(QLatin1String(" [options]"));
+        if (help.startsWith(QLatin1String("Usage: ")) && options > 0) {
+            help.replace(7, options - 7, name);
+        }
+        QTextStream(stdout) << help;
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positionalCount == 0 && !positional.isEmpty()) {
+        QTextStream(stderr) << name << ": unexpected argument '" << positional.first() << "'\n";
+        return 2;
+    }
+    if (positional.size() != positionalCount) {
+        QTextStream(stderr) << name << ": expected " << positionalCount << (positionalCount == 1 ? " file" : " files")
+                            << "; see '" << name << " --help'\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace quarrow::cli
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
