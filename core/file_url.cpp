@@ -52,7 +52,12 @@ std::string absoluteText(const std::filesystem::path& path)
     }
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? "/" + path.string() : absolute.string();
+    if (!error) {
+        return absolute.string();
+    }
+    std::string text = "/";
+    text += path.string();
+    return text;
 }
 
 }  // namespace
