@@ -68,6 +68,14 @@ private:
     std::uint32_t m_id = 0;
 };
 
+/// Returns where the change to node is or belongs in changes, which are kept by node.
+template <typename Changes>
+auto changeAt(Changes& changes, std::uint32_t node)
+{
+    return std::lower_bound(changes.begin(), changes.end(), node,
+                            [](const auto& change, std::uint32_t n) { return change.node < n; });
+}
+
 /// Returns the number whose canonical decimal text key is, or nullopt ("007", "+7" and "" are not).
 std::optional<std::int64_t> decimalKey(std::string_view key)
 {
@@ -258,8 +266,38 @@ void MutableDictionary::append(std::string_view key, Value value)
     m_entries.push_back(Entry{key, value});
 }
 
+std::uint32_t MutableDictionary::baseNode(std::string_view key) const
+{
+    const detail::CompactStore* store = m_base.compactStore();
+    if (store == nullptr) {
+        return 0;
+    }
+    const std::uint32_t id = store->keys.find(key);
+    const std::uint32_t node = id == 0 ? 0 : store->findChild(m_base.compactIndex(), id);
+    if (node == 0) {
+        return 0;
+    }
+    const Change* change = changeOf(node);
+    return change != nullptr && change->removed ? 0 : node;
+}
+
+const MutableDictionary::Change* MutableDictionary::changeOf(std::uint32_t node) const
+{
+    auto found = changeAt(m_changes, node);
+    return found != m_changes.end() && found->node == node ? &*found : nullptr;
+}
+
 void MutableDictionary::set(std::string_view key, Value value)
 {
+    if (const std::uint32_t node = baseNode(key)) {
+        auto at = changeAt(m_changes, node);
+        if (at != m_changes.end() && at->node == node) {
+            at->value = value;
+        } else {
+            m_changes.insert(at, Change{node, false, value});
+        }
+        return;
+    }
     for (Entry& entry : m_entries) {
         if (entry.key == key) {
             entry.value = value;
@@ -271,6 +309,16 @@ void MutableDictionary::set(std::string_view key, Value value)
 
 void MutableDictionary::remove(std::string_view key)
 {
+    if (const std::uint32_t node = baseNode(key)) {
+        auto at = changeAt(m_changes, node);
+        if (at != m_changes.end() && at->node == node) {
+            *at = Change{node, true, Value()};
+        } else {
+            m_changes.insert(at, Change{node, true, Value()});
+        }
+        ++m_removed;
+        return;
+    }
     auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.key == key; });
     if (found != m_entries.end()) {
         m_entries.erase(found);
@@ -279,6 +327,10 @@ void MutableDictionary::remove(std::string_view key)
 
 Value MutableDictionary::find(std::string_view key) const
 {
+    if (const std::uint32_t node = baseNode(key)) {
+        const Change* change = changeOf(node);
+        return change != nullptr ? change->value : Value::fromCompact(m_base.compactStore(), node);
+    }
     for (const Entry& entry : m_entries) {
         if (entry.key == key) {
             return entry.value;
@@ -289,7 +341,7 @@ Value MutableDictionary::find(std::string_view key) const
 
 std::size_t MutableDictionary::size() const
 {
-    return m_entries.size();
+    return m_base.size() - m_removed + m_entries.size();
 }
 
 Value MutableDictionary::value() const
@@ -344,11 +396,16 @@ MutableArray& DocumentBuilder::newArray()
 MutableDictionary& DocumentBuilder::shallowCopy(Value dictionary)
 {
     MutableDictionary& copy = newDictionary();
-    if (dictionary.isDictionary()) {
-        copy.m_entries.reserve(dictionary.size());
-        for (const Entry& entry : dictionary.entries()) {
-            copy.m_entries.push_back(entry);
-        }
+    if (dictionary.m_tag == Value::Tag::MutableDictionary) {
+        // The original may still change: the copy shares its base and takes its changes and
+        // entries as they are now.
+        const auto& original = *static_cast<const MutableDictionary*>(dictionary.m_payload.pointer);
+        copy.m_base = original.m_base;
+        copy.m_changes = original.m_changes;
+        copy.m_entries = original.m_entries;
+        copy.m_removed = original.m_removed;
+    } else if (dictionary.isDictionary()) {
+        copy.m_base = dictionary;  // read from a file, so it never changes
     }
     return copy;
 }

@@ -119,7 +119,26 @@ private:
     friend class Value;
     friend class DictionaryRange;
     MutableDictionary() = default;
+
+    /// A replaced or removed entry of the base, named by the base's node index.
+    struct Change {
+        std::uint32_t node;
+        bool removed;
+        Value value;
+    };
+    /// Returns the base's node under key, or 0 when the base has none or it was removed.
+    [[nodiscard]] std::uint32_t baseNode(std::string_view key) const;
+    /// Returns the change made to the base's node, or nullptr.
+    [[nodiscard]] const Change* changeOf(std::uint32_t node) const;
+
+    // A shallow copy of a dictionary read from a file holds that dictionary as its base and
+    // only what was changed since: the base's entries come first, in the base's order, with
+    // the changes applied; m_entries follow. Any other dictionary holds all its entries in
+    // m_entries.
+    Value m_base;                   // a compact dictionary, or nothing
+    std::vector<Change> m_changes;  // by node
     std::vector<Entry> m_entries;
+    std::uint32_t m_removed = 0;  // base entries removed
 };
 
 /// An array under construction in a DocumentBuilder.

@@ -431,7 +431,15 @@ DictionaryRange Value::entries() const
     } else if (m_tag == Tag::MutableDictionary) {
         const auto* dictionary = static_cast<const MutableDictionary*>(m_payload.pointer);
         range.m_begin.m_owner = range.m_end.m_owner = dictionary;
-        range.m_end.m_pos = static_cast<std::uint32_t>(dictionary->m_entries.size());
+        if (const CompactStore* store = dictionary->m_base.compactStore()) {
+            const std::uint32_t index = dictionary->m_base.compactIndex();
+            const std::uint32_t limit = store->node(index).b;
+            range.m_begin.m_pos = index + 1;
+            range.m_end.m_pos = limit;
+            range.m_begin.m_limit = range.m_end.m_limit = limit;
+            range.m_begin.skipBaseGaps();
+        }
+        range.m_end.m_index = static_cast<std::uint32_t>(dictionary->m_entries.size());
     }
     return range;
 }
@@ -503,7 +511,14 @@ Entry DictionaryRange::iterator::operator*() const
         const auto* store = static_cast<const CompactStore*>(m_owner);
         return Entry{store->keys.text(store->node(m_pos).keyId()), Value::fromCompact(store, m_pos)};
     }
-    return static_cast<const MutableDictionary*>(m_owner)->m_entries[m_pos];
+    const auto* dictionary = static_cast<const MutableDictionary*>(m_owner);
+    if (m_pos < m_limit) {
+        const CompactStore* store = dictionary->m_base.compactStore();
+        const std::string_view key = store->keys.text(store->node(m_pos).keyId());
+        const MutableDictionary::Change* change = dictionary->changeOf(m_pos);
+        return Entry{key, change != nullptr ? change->value : Value::fromCompact(store, m_pos)};
+    }
+    return dictionary->m_entries[m_index];
 }
 
 DictionaryRange::iterator& DictionaryRange::iterator::operator++()
@@ -511,10 +526,30 @@ DictionaryRange::iterator& DictionaryRange::iterator::operator++()
     if (m_compact) {
         const auto* store = static_cast<const CompactStore*>(m_owner);
         m_pos = store->skipDead(store->next(m_pos), m_limit);
+    } else if (m_pos < m_limit) {
+        m_pos = static_cast<const MutableDictionary*>(m_owner)->m_base.compactStore()->next(m_pos);
+        skipBaseGaps();
     } else {
-        ++m_pos;
+        ++m_index;
     }
     return *this;
+}
+
+void DictionaryRange::iterator::skipBaseGaps()
+{
+    const auto* dictionary = static_cast<const MutableDictionary*>(m_owner);
+    const CompactStore* store = dictionary->m_base.compactStore();
+    for (;;) {
+        m_pos = store->skipDead(m_pos, m_limit);
+        if (m_pos == m_limit) {
+            return;
+        }
+        const MutableDictionary::Change* change = dictionary->changeOf(m_pos);
+        if (change == nullptr || !change->removed) {
+            return;
+        }
+        m_pos = store->next(m_pos);
+    }
 }
 
 // ---------------------------------------------------------------- deep comparison

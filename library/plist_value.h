@@ -82,14 +82,17 @@ public:
             ++*this;
             return old;
         }
-        bool operator==(const iterator& other) const { return m_pos == other.m_pos; }
+        bool operator==(const iterator& other) const { return m_pos == other.m_pos && m_index == other.m_index; }
 
     private:
         friend class DictionaryRange;
         friend class Value;
+        /// Moves a MutableDictionary's iterator past the base's replaced and removed entries.
+        void skipBaseGaps();
         const void* m_owner = nullptr;  // CompactStore or MutableDictionary
-        std::uint32_t m_pos = 0;
-        std::uint32_t m_limit = 0;  // the dictionary's end, for skipping replaced entries
+        std::uint32_t m_pos = 0;        // a compact node, of the dictionary or of a MutableDictionary's base
+        std::uint32_t m_limit = 0;      // the end of those nodes, for skipping replaced entries
+        std::uint32_t m_index = 0;      // a MutableDictionary's own entry, once past its base
         bool m_compact = false;
     };
     iterator begin() const { return m_begin; }
@@ -196,6 +199,7 @@ private:
 
     friend class ArrayRange;
     friend class DictionaryRange;
+    friend class DocumentBuilder;
 };
 
 struct Entry {
