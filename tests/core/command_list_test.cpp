@@ -1,13 +1,10 @@
 // Runs quarrow-cli list as a user would, on small libraries in a temporary folder.
 
+#include "cli_run.h"
 #include "load_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,48 +12,16 @@
 namespace quarrow::test {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
 std::string slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs the command with HOME pointing into folder, so the user's own settings stay out of it.
+// Runs quarrow-cli list with HOME pointing into folder.
 CliRun runCli(const TempFolder& folder, const std::string& arguments)
 {
-    const std::string errPath = folder / "stderr.txt";
-    const std::string command =
-        "HOME=" + quoted(folder / "home") + " XDG_CONFIG_HOME=" + quoted(folder / "home/.config") +
-        " LANG=C LC_ALL=C LANGUAGE= " + quoted(QUARROW_CLI) + " list " + arguments + " 2>" + quoted(errPath);
-    CliRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), got);
-    }
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = slurp(errPath);
-    return run;
+    return runQuarrowCli(folder.root(), "list " + arguments);
 }
 
 std::string source()

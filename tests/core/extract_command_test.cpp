@@ -1,32 +1,15 @@
 // Runs quarrow-cli extract and resync as a user or a scheduled job would, on small libraries
 // and audio files in a temporary folder.
 
+#include "cli_run.h"
 #include "extract_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
 
 namespace quarrow::test {
 namespace {
-
-struct CliRun {
-    int status = -1;
-    std::string err;
-};
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
 
 class ExtractCommand : public ::testing::Test {
 protected:
@@ -57,20 +40,7 @@ protected:
     }
 
     // Runs the command with HOME inside the sandbox, so the user's own settings stay out of it.
-    CliRun run(const std::string& arguments) const
-    {
-        const std::string errPath = (sandbox / "stderr.txt").string();
-        const std::string command = "HOME=" + quoted((sandbox / "home").string()) +
-                                    " XDG_CONFIG_HOME=" + quoted((sandbox / "home" / ".config").string()) +
-                                    " LANG=C LC_ALL=C LANGUAGE= " + quoted(QUARROW_CLI) + " " + arguments +
-                                    " >/dev/null 2>" + quoted(errPath);
-        CliRun result;
-        const int status = std::system(command.c_str());
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = readFile(errPath);
-        fs::remove(errPath);
-        return result;
-    }
+    CliRun run(const std::string& arguments) const { return runQuarrowCli(sandbox.root(), arguments); }
 
     static library::LibraryPtr read(const fs::path& path) { return library::readLibrary(path).document; }
 
