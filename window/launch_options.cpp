@@ -56,6 +56,16 @@ void OverrideSettings::setOverride(std::string_view key, std::string value)
     m_overrides.insert_or_assign(std::string(key), std::move(value));
 }
 
+void OverrideSettings::overrideLibraries(const LaunchOptions& options)
+{
+    if (options.sourceLibrary) {
+        setOverride(core::kSettingSourceLibrary, options.sourceLibrary->toStdString());
+    }
+    if (options.targetLibrary) {
+        setOverride(core::kSettingTargetLibrary, options.targetLibrary->toStdString());
+    }
+}
+
 std::optional<std::string> OverrideSettings::stringValue(std::string_view key) const
 {
     std::lock_guard lock(m_mutex);

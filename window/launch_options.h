@@ -39,6 +39,8 @@ public:
 
     /// Answers key with value until key is written or removed.
     void setOverride(std::string_view key, std::string value);
+    /// Overrides the source and target library paths that options give for this run.
+    void overrideLibraries(const LaunchOptions& options);
 
     [[nodiscard]] std::optional<std::string> stringValue(std::string_view key) const override;
     [[nodiscard]] std::optional<bool> boolValue(std::string_view key) const override;

@@ -43,12 +43,7 @@ int main(int argc, char* argv[])
         options.settingsFile ? std::make_unique<quarrow::platform::QtSettings>(*options.settingsFile)
                              : std::make_unique<quarrow::platform::QtSettings>();
     quarrow::window::OverrideSettings settings(*store);
-    if (options.sourceLibrary) {
-        settings.setOverride(quarrow::core::kSettingSourceLibrary, options.sourceLibrary->toStdString());
-    }
-    if (options.targetLibrary) {
-        settings.setOverride(quarrow::core::kSettingTargetLibrary, options.targetLibrary->toStdString());
-    }
+    settings.overrideLibraries(options);
     const quarrow::platform::QtTexts texts;
 
     quarrow::window::QuarrowAppDelegate delegate(settings, texts, quarrow::platform::userEnvironment());

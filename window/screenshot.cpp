@@ -50,12 +50,7 @@ int main(int argc, char* argv[])
     quarrow::platform::installTranslators(application);
     quarrow::platform::QtSettings store(*options.settingsFile);
     quarrow::window::OverrideSettings settings(store);
-    if (options.sourceLibrary) {
-        settings.setOverride(quarrow::core::kSettingSourceLibrary, options.sourceLibrary->toStdString());
-    }
-    if (options.targetLibrary) {
-        settings.setOverride(quarrow::core::kSettingTargetLibrary, options.targetLibrary->toStdString());
-    }
+    settings.overrideLibraries(options);
     const quarrow::platform::QtTexts texts;
     quarrow::window::QuarrowAppDelegate delegate(settings, texts, quarrow::platform::userEnvironment());
     delegate.setChooseLibraryAtLaunch(options.chooseLibrary);
