@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <numeric>
 
 namespace quarrow::core {
@@ -120,6 +121,27 @@ std::u32string nameSortKey(std::string_view name)
         buffer.resize(static_cast<std::size_t>(count));
     }
     return brokenTextKey(name);
+}
+
+std::string nameFilterKey(std::string_view name)
+{
+    // Most names are ASCII: folding them needs no table.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string key(name);
+        std::transform(key.begin(), key.end(), key.begin(), foldAscii);
+        return key;
+    }
+    utf8proc_uint8_t* folded = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()), static_cast<utf8proc_ssize_t>(name.size()),
+                     &folded, static_cast<utf8proc_option_t>(kFoldOptions | UTF8PROC_STRIPMARK));
+    if (length < 0) {
+        // Text that is not UTF-8 matches byte for byte.
+        return std::string(name);
+    }
+    std::string key(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(length));
+    std::free(folded);  // NOLINT(cppcoreguidelines-no-malloc): utf8proc_map allocates with malloc
+    return key;
 }
 
 bool compareRowNames(const SelectionRow& left, const SelectionRow& right)

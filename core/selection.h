@@ -2,6 +2,7 @@
 
 // The two selection lists and the data-source operations the tables call.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ struct SelectionRow {
     std::optional<std::string> playlistPersistentId;
     /// Whether the row is ticked.
     bool selected = false;
+    /// How many distinct tracks the row takes along, and their "Size" in bytes (weighRows).
+    std::int64_t trackCount = 0;
+    std::int64_t totalSize = 0;
 };
 
 /// Returns the row's "Playlist Persistent ID", nullopt for artist rows.

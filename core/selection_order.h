@@ -17,6 +17,10 @@ namespace quarrow::core {
 /// case-folded and canonically decomposed, one code point per element.
 [[nodiscard]] std::u32string nameSortKey(std::string_view name);
 
+/// Returns name case-folded, decomposed and without its accents, as UTF-8: a filter's text
+/// matches a name when its key lies anywhere in the name's key.
+[[nodiscard]] std::string nameFilterKey(std::string_view name);
+
 /// Sorts rows ascending by compareRowNames; rows whose names compare equal keep their order.
 void sortRows(std::vector<SelectionRow>& rows);
 
