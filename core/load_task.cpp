@@ -62,8 +62,7 @@ public:
     {
         TaskWindow& window = m_context.window;
         const std::string message = formatText(m_context.texts.text(messageKey), {failure.path});
-        m_context.mainThread.invokeBlocking(
-            [&window, &message, &failure] { window.stopLoadFailed(message, failure); });
+        m_context.mainThread.invokeBlocking([&window, &message, &failure] { window.stopLoadFailed(message, failure); });
     }
 
 private:

@@ -64,10 +64,7 @@ std::optional<QString> validatedLocationBase(const QString& text)
 }
 
 PreferencesDialog::PreferencesDialog(core::Settings& settings, const core::Texts& texts, QWidget* parent)
-    : QDialog(parent)
-    , m_settings(settings)
-    , m_texts(texts)
-    , m_ui(std::make_unique<Ui::PreferencesDialog>())
+    : QDialog(parent), m_settings(settings), m_texts(texts), m_ui(std::make_unique<Ui::PreferencesDialog>())
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("preferencesDialog"));

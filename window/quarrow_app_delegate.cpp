@@ -13,26 +13,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QScreen>
-#include <QTimer>
-#include <QUrl>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QShortcut>
+#include <QTabBar>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 
 #include <cassert>
 #include <chrono>
@@ -51,8 +52,6 @@ QString fromUtf8(const std::string& text)
 {
     return QString::fromStdString(text);
 }
-
-
 
 [[maybe_unused]] bool onMainThread()
 {
@@ -171,11 +170,13 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
 
     connect(m_ui->filterPlaylist, &QLineEdit::textChanged, m_playlistModel, &SelectionTableModel::setFilterText);
     connect(m_ui->filterArtist, &QLineEdit::textChanged, m_artistModel, &SelectionTableModel::setFilterText);
-    connect(m_ui->buttonPlaylistAll, &QPushButton::clicked, this, [this] { m_playlistModel->setShownRowsSelected(true); });
+    connect(m_ui->buttonPlaylistAll, &QPushButton::clicked, this,
+            [this] { m_playlistModel->setShownRowsSelected(true); });
     connect(m_ui->buttonPlaylistNone, &QPushButton::clicked, this,
             [this] { m_playlistModel->setShownRowsSelected(false); });
     connect(m_ui->buttonArtistAll, &QPushButton::clicked, this, [this] { m_artistModel->setShownRowsSelected(true); });
-    connect(m_ui->buttonArtistNone, &QPushButton::clicked, this, [this] { m_artistModel->setShownRowsSelected(false); });
+    connect(m_ui->buttonArtistNone, &QPushButton::clicked, this,
+            [this] { m_artistModel->setShownRowsSelected(false); });
     connect(m_ui->tabType, &QTabWidget::currentChanged, this, [this] { updateActions(); });
 
     // The menu bar's commands; each runs only while its button could be pressed.
@@ -208,6 +209,17 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     m_ui->actionRefresh->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence::Refresh});
     m_ui->actionFind->setShortcut(QKeySequence::Find);
     m_ui->actionPreferences->setShortcut(QKeySequence::Preferences);
+
+    // The keyboard's way through the window: each list after its filter, then the switch and its
+    // folder, then the two buttons. Set here, since the tab bar stands in for the tab widget.
+    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,    m_ui->buttonPlaylistAll,
+                                   m_ui->buttonPlaylistNone, m_ui->tablePlaylist,     m_ui->filterArtist,
+                                   m_ui->buttonArtistAll,    m_ui->buttonArtistNone,  m_ui->tableArtist,
+                                   m_ui->buttonStop,         m_ui->buttonSynchronize, m_ui->buttonChooseFolder,
+                                   m_ui->buttonExportFolder, m_ui->buttonRefresh,     m_ui->buttonExtract};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i) {
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
 
     // Return presses Export, as a dialog's default button; on a filter it goes on to its list.
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -489,11 +501,12 @@ void QuarrowAppDelegate::labelCounts()
     } tabs[] = {{0, m_playlistModel, m_ui->shownPlaylist, "view.tab.playlist_count"},
                 {1, m_artistModel, m_ui->shownArtist, "view.tab.artist_count"}};
     for (const auto& tab : tabs) {
-        m_ui->tabType->setTabText(
-            tab.index, text(tab.key, {locale.toString(tab.model->selectedCount()), locale.toString(tab.model->totalCount())}));
+        m_ui->tabType->setTabText(tab.index, text(tab.key, {locale.toString(tab.model->selectedCount()),
+                                                            locale.toString(tab.model->totalCount())}));
         const bool filtered = !tab.model->filterText().trimmed().isEmpty();
         tab.shown->setVisible(filtered);
-        tab.shown->setText(filtered ? text("view.filter.shown", {locale.toString(tab.model->shownCount())}) : QString());
+        tab.shown->setText(filtered ? text("view.filter.shown", {locale.toString(tab.model->shownCount())})
+                                    : QString());
     }
 }
 
@@ -941,10 +954,9 @@ void QuarrowAppDelegate::actionSynchronize(Sender sender)
     }
     // At start-up the folder dialog would come out of the blue: say first why it is needed.
     if (sender == Sender::Program) {
-        const QString missing =
-            QDir::toNativeSeparators(fromUtf8(core::exportFolderPath(m_settings, m_environment)));
-        if (!askQuestion(m_window.get(), text("message.export_folder_missing", {missing}),
-                         "view.button.choose_folder", "button.turn_off_synchronize")) {
+        const QString missing = QDir::toNativeSeparators(fromUtf8(core::exportFolderPath(m_settings, m_environment)));
+        if (!askQuestion(m_window.get(), text("message.export_folder_missing", {missing}), "view.button.choose_folder",
+                         "button.turn_off_synchronize")) {
             m_ui->buttonSynchronize->setChecked(false);
             actionSynchronize(sender);
             return;
@@ -989,8 +1001,7 @@ bool QuarrowAppDelegate::askQuestion(QWidget* parent, const char* messageKey, co
 bool QuarrowAppDelegate::askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
                                      const char* otherKey)
 {
-    QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton,
-                         parent);
+    QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton, parent);
     question.setObjectName(QStringLiteral("question"));
     question.setTextFormat(Qt::PlainText);
     QPushButton* defaultButton = question.addButton(text(defaultKey), QMessageBox::AcceptRole);

@@ -61,7 +61,8 @@ void SelectionTableModel::reloadData()
     m_rowCount = core::numberOfRowsInTableView(m_state, m_table);
     m_selectedCount = 0;
     if (const auto* list = rows()) {
-        const auto end = list->begin() + std::min<std::ptrdiff_t>(m_rowCount, static_cast<std::ptrdiff_t>(list->size()));
+        const auto end =
+            list->begin() + std::min<std::ptrdiff_t>(m_rowCount, static_cast<std::ptrdiff_t>(list->size()));
         m_selectedCount = static_cast<int>(
             std::count_if(list->begin(), end, [](const core::SelectionRow& row) { return row.selected; }));
     }
