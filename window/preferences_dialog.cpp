@@ -50,7 +50,7 @@ std::optional<QString> validatedLocationBase(const QString& text)
     if (trimmed.isEmpty()) {
         return QString();
     }
-    const QUrl url(trimmed, QUrl::StrictMode);
+    const QUrl url(trimmed, QUrl::TolerantMode);  // a typed space stands for %20
     if (!url.isValid() || url.scheme() != QLatin1String("file") || url.hasQuery() || url.hasFragment() ||
         !url.path().startsWith(QLatin1Char('/')) || url.path() == QLatin1String("/") && url.host().isEmpty()) {
         return std::nullopt;
