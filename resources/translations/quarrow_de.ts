@@ -461,5 +461,65 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</source>
         <translation>Geben Sie die file:-URL eines Ordners ein, etwa file://localhost/E:/Music/, oder lassen Sie das Feld leer.</translation>
     </message>
+    <message id="help.window.description">
+        <source>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</source>
+        <translation>Zeigt die Wiedergabelisten und Interpreten einer iTunes-Mediathek und exportiert die angehakten in eine kleinere Mediathek, auf Wunsch mit einem Ordner ihrer Musik.</translation>
+    </message>
+    <message id="help.value.file">
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message id="help.window.choose_library">
+        <source>Ask which library file to read before the window opens (as holding Alt at launch does).</source>
+        <translation>Vor dem Öffnen des Fensters fragen, welche Mediathek-Datei gelesen wird (wie Alt gedrückt beim Start).</translation>
+    </message>
+    <message id="help.window.settings">
+        <source>Keep the settings in &lt;file&gt; instead of the user's settings.</source>
+        <translation>Die Einstellungen in &lt;Datei&gt; statt in denen des Benutzers halten.</translation>
+    </message>
+    <message id="help.window.source">
+        <source>Read the library &lt;file&gt; in this run instead of the stored one.</source>
+        <translation>In diesem Lauf die Mediathek &lt;Datei&gt; statt der gespeicherten lesen.</translation>
+    </message>
+    <message id="help.window.target">
+        <source>Take &lt;file&gt; as the last export in this run instead of the stored one.</source>
+        <translation>In diesem Lauf &lt;Datei&gt; statt der gespeicherten als letzten Export nehmen.</translation>
+    </message>
+    <message id="help.cli.info">
+        <source>print the number of tracks, playlists and artists of a library file</source>
+        <translation>die Anzahl der Titel, Wiedergabelisten und Interpreten einer Mediathek-Datei ausgeben</translation>
+    </message>
+    <message id="help.cli.rewrite">
+        <source>read a library file and write the same tree to another file</source>
+        <translation>eine Mediathek-Datei lesen und denselben Baum in eine andere Datei schreiben</translation>
+    </message>
+    <message id="help.cli.list">
+        <source>load the libraries and print the playlists and artists with their ticks</source>
+        <translation>die Mediatheken laden und die Wiedergabelisten und Interpreten mit ihren Haken ausgeben</translation>
+    </message>
+    <message id="help.cli.extract">
+        <source>write an exported library of the chosen playlists and artists</source>
+        <translation>eine exportierte Mediathek der gewählten Wiedergabelisten und Interpreten schreiben</translation>
+    </message>
+    <message id="help.cli.resync">
+        <source>extract again what the last export holds, with the stored settings</source>
+        <translation>erneut exportieren, was der letzte Export enthält, mit den gespeicherten Einstellungen</translation>
+    </message>
+    <message id="help.cli.description">
+        <source>Exports a part of an iTunes library.</source>
+        <translation>Exportiert einen Teil einer iTunes-Mediathek.</translation>
+    </message>
+    <message id="help.cli.commands">
+        <source>Commands:</source>
+        <translation>Befehle:</translation>
+    </message>
+    <message id="help.cli.more">
+        <source>Run 'quarrow-cli COMMAND --help' for the options of a command.</source>
+        <translation>„quarrow-cli BEFEHL --help“ zeigt die Optionen eines Befehls.</translation>
+    </message>
+    <message id="help.cli.command">
+        <source>The command to run.</source>
+        <translation>Der auszuführende Befehl.</translation>
+    </message>
 </context>
 </TS>

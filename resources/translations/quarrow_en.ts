@@ -461,5 +461,65 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</source>
         <translation>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</translation>
     </message>
+    <message id="help.window.description">
+        <source>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</source>
+        <translation>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</translation>
+    </message>
+    <message id="help.value.file">
+        <source>file</source>
+        <translation>file</translation>
+    </message>
+    <message id="help.window.choose_library">
+        <source>Ask which library file to read before the window opens (as holding Alt at launch does).</source>
+        <translation>Ask which library file to read before the window opens (as holding Alt at launch does).</translation>
+    </message>
+    <message id="help.window.settings">
+        <source>Keep the settings in &lt;file&gt; instead of the user's settings.</source>
+        <translation>Keep the settings in &lt;file&gt; instead of the user's settings.</translation>
+    </message>
+    <message id="help.window.source">
+        <source>Read the library &lt;file&gt; in this run instead of the stored one.</source>
+        <translation>Read the library &lt;file&gt; in this run instead of the stored one.</translation>
+    </message>
+    <message id="help.window.target">
+        <source>Take &lt;file&gt; as the last export in this run instead of the stored one.</source>
+        <translation>Take &lt;file&gt; as the last export in this run instead of the stored one.</translation>
+    </message>
+    <message id="help.cli.info">
+        <source>print the number of tracks, playlists and artists of a library file</source>
+        <translation>print the number of tracks, playlists and artists of a library file</translation>
+    </message>
+    <message id="help.cli.rewrite">
+        <source>read a library file and write the same tree to another file</source>
+        <translation>read a library file and write the same tree to another file</translation>
+    </message>
+    <message id="help.cli.list">
+        <source>load the libraries and print the playlists and artists with their ticks</source>
+        <translation>load the libraries and print the playlists and artists with their ticks</translation>
+    </message>
+    <message id="help.cli.extract">
+        <source>write an exported library of the chosen playlists and artists</source>
+        <translation>write an exported library of the chosen playlists and artists</translation>
+    </message>
+    <message id="help.cli.resync">
+        <source>extract again what the last export holds, with the stored settings</source>
+        <translation>extract again what the last export holds, with the stored settings</translation>
+    </message>
+    <message id="help.cli.description">
+        <source>Exports a part of an iTunes library.</source>
+        <translation>Exports a part of an iTunes library.</translation>
+    </message>
+    <message id="help.cli.commands">
+        <source>Commands:</source>
+        <translation>Commands:</translation>
+    </message>
+    <message id="help.cli.more">
+        <source>Run 'quarrow-cli COMMAND --help' for the options of a command.</source>
+        <translation>Run 'quarrow-cli COMMAND --help' for the options of a command.</translation>
+    </message>
+    <message id="help.cli.command">
+        <source>The command to run.</source>
+        <translation>The command to run.</translation>
+    </message>
 </context>
 </TS>
