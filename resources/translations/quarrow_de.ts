@@ -92,8 +92,8 @@
         <translation>Die iTunes-Mediathek wird gesucht</translation>
     </message>
     <message id="message.source_library_not_found">
-        <source>No iTunes library file was found at “%1”. Choose Library… picks the library file to read.</source>
-        <translation>Unter „%1“ wurde keine iTunes-Mediathek-Datei gefunden. Mit „Mediathek wählen …“ wählen Sie die Mediathek-Datei, die gelesen werden soll.</translation>
+        <source>The iTunes library file “%1” could not be found. Check that it still exists, or choose another library file.</source>
+        <translation>Die iTunes-Mediathek-Datei „%1“ wurde nicht gefunden. Prüfen Sie, ob sie noch vorhanden ist, oder wählen Sie eine andere Mediathek-Datei.</translation>
     </message>
     <message id="status.read_source_library">
         <source>Reading the iTunes library</source>

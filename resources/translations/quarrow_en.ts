@@ -92,8 +92,8 @@
         <translation>Looking for the iTunes library</translation>
     </message>
     <message id="message.source_library_not_found">
-        <source>No iTunes library file was found at “%1”. Choose Library… picks the library file to read.</source>
-        <translation>No iTunes library file was found at “%1”. Choose Library… picks the library file to read.</translation>
+        <source>The iTunes library file “%1” could not be found. Check that it still exists, or choose another library file.</source>
+        <translation>The iTunes library file “%1” could not be found. Check that it still exists, or choose another library file.</translation>
     </message>
     <message id="status.read_source_library">
         <source>Reading the iTunes library</source>
