@@ -78,8 +78,12 @@ void ElidingButton::fit()
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QSize frame = style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(0, 0), this);
-    const int room = std::max(0, width() - frame.width());
+    // The style's margins around a text wide enough that no minimum button width comes in.
+    constexpr int kProbe = 400;
+    const int margins =
+        style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(kProbe, fontMetrics().height()), this).width() -
+        kProbe;
+    const int room = std::max(0, width() - margins);
     QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, room);
     setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));  // a path's "&" is no mnemonic
 }

@@ -25,7 +25,7 @@ void addLaunchOptions(QCommandLineParser& parser)
 {
     // In the user's language: the translations are installed before the options are read.
     //% "Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library,
-    //optionally with a folder of their music."
+    // optionally with a folder of their music."
     parser.setApplicationDescription(qtTrId("help.window.description"));
     parser.addHelpOption();
     parser.addVersionOption();
