@@ -2,9 +2,11 @@
 // with many thousand rows. Runs on the offscreen platform unless another one is set.
 //   bench_window [ROWS]   (default 50000)
 
+#include "core/selection_order.h"
 #include "library/plist_reader.h"
 #include "platform/qt_platform.h"
 #include "window/quarrow_app_delegate.h"
+#include "window/selection_table_model.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,6 +70,9 @@ int main(int argc, char* argv[])
         lists.playlists.push_back(row);
         lists.artists.push_back(row);
     }
+    // As a load leaves them, with their filter keys made.
+    quarrow::core::prepareFilterKeys(lists.playlists);
+    quarrow::core::prepareFilterKeys(lists.artists);
     delegate.state().setSourceLibrary(
         quarrow::library::readLibraryFromText(R"(<plist version="1.0"><dict></dict></plist>)").document);
 
@@ -129,6 +134,19 @@ int main(int argc, char* argv[])
     table->viewport()->repaint();
     const double selectNone = millisecondsSince(start);
 
+    // The filtering itself, on the artist model whose table is on the hidden tab.
+    quarrow::window::SelectionTableModel* artists = delegate.artistModel();
+    start = Clock::now();
+    artists->setFilterText(QStringLiteral("n"));
+    const double modelFirst = millisecondsSince(start);
+    start = Clock::now();
+    artists->setFilterText(QStringLiteral("number 12"));
+    const double modelNarrow = millisecondsSince(start);
+    start = Clock::now();
+    artists->setFilterText(QStringLiteral("w n"));
+    const double modelWide = millisecondsSince(start);
+    artists->setFilterText(QString());
+
     start = Clock::now();
     lists.playlists.clear();
     lists.artists.clear();
@@ -143,9 +161,11 @@ int main(int argc, char* argv[])
     std::printf("reload both tables and draw:    %.2f ms\n", reload);
     std::printf("scroll one step and draw:       %.3f ms (mean of %d positions over the whole list)\n", scroll, kPages);
     std::printf("tick one row and redraw:        %.3f ms (mean of %d ticks)\n", tick, kTicks);
-    std::printf("first filter character, draw:   %.2f ms (folds every name once)\n", firstFilter);
+    std::printf("first filter character, draw:   %.2f ms\n", firstFilter);
     std::printf("each further character, draw:   %.2f ms (mean of %d; %d rows shown at the end)\n", typing,
                 static_cast<int>(typed.size() - 1), shown);
+    std::printf("filter alone: first, narrower, other: %.2f, %.2f, %.2f ms (no drawing)\n", modelFirst, modelNarrow,
+                modelWide);
     std::printf("select all shown (filtered):    %.2f ms\n", selectShown);
     std::printf("clear the filter, draw:         %.2f ms\n", clearFilter);
     std::printf("select all, draw:               %.2f ms\n", selectAll);

@@ -181,6 +181,8 @@ void threadLoad(TaskContext& context)
     std::vector<SelectionRow> artists = buildArtistRows(*source, target.get());
     sortRows(artists);
     weighRows(*source, playlists, artists);
+    prepareFilterKeys(playlists);
+    prepareFilterKeys(artists);
 
     context.mainThread.invokeBlocking([&state, &window, &playlists, &artists] {
         state.lists.playlists.swap(playlists);

@@ -23,6 +23,9 @@ struct SelectionRow {
     /// How many distinct tracks the row takes along, and their "Size" in bytes (weighRows).
     std::int64_t trackCount = 0;
     std::int64_t totalSize = 0;
+    /// The name's filter key (prepareFilterKeys), made on the loading thread so that filtering
+    /// is a plain search; empty until then.
+    std::string filterKey;
 };
 
 /// Returns the row's "Playlist Persistent ID", nullopt for artist rows.

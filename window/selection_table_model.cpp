@@ -66,7 +66,6 @@ void SelectionTableModel::reloadData()
         m_selectedCount = static_cast<int>(
             std::count_if(list->begin(), end, [](const core::SelectionRow& row) { return row.selected; }));
     }
-    m_keys.clear();
     applyFilter();
     endResetModel();
     emit countsChanged();
@@ -79,8 +78,16 @@ void SelectionTableModel::setFilterText(const QString& text)
     }
     beginResetModel();
     m_filterText = text;
-    m_filterKey = core::nameFilterKey(text.trimmed().toStdString());
-    applyFilter();
+    std::string key = core::nameFilterKey(text.trimmed().toStdString());
+    // Typing on narrows the rows shown: only they can match the longer text.
+    const bool narrows = m_filtered && !m_filterKey.empty() && key.size() > m_filterKey.size() &&
+                         key.compare(0, m_filterKey.size(), m_filterKey) == 0;
+    m_filterKey = std::move(key);
+    if (narrows) {
+        narrowFilter();
+    } else {
+        applyFilter();
+    }
     endResetModel();
     emit countsChanged();
 }
@@ -97,18 +104,25 @@ void SelectionTableModel::applyFilter()
         return;
     }
     const int count = std::min(m_rowCount, static_cast<int>(list->size()));
-    if (m_keys.size() != static_cast<std::size_t>(count)) {
-        m_keys.clear();
-        m_keys.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            m_keys.push_back(core::nameFilterKey((*list)[static_cast<std::size_t>(i)].name));
-        }
-    }
     for (int i = 0; i < count; ++i) {
-        if (m_keys[static_cast<std::size_t>(i)].find(m_filterKey) != std::string::npos) {
+        if (core::rowMatchesFilter((*list)[static_cast<std::size_t>(i)], m_filterKey)) {
             m_shown.push_back(i);
         }
     }
+}
+
+void SelectionTableModel::narrowFilter()
+{
+    const auto* list = rows();
+    if (list == nullptr) {
+        m_shown.clear();
+        return;
+    }
+    const auto unmatched = std::remove_if(m_shown.begin(), m_shown.end(), [this, list](int row) {
+        return static_cast<std::size_t>(row) >= list->size() ||
+               !core::rowMatchesFilter((*list)[static_cast<std::size_t>(row)], m_filterKey);
+    });
+    m_shown.erase(unmatched, m_shown.end());
 }
 
 void SelectionTableModel::setShownRowsSelected(bool selected)

@@ -70,6 +70,7 @@ private:
     [[nodiscard]] int viewRow(int listRow) const;
     [[nodiscard]] QString weightText(const core::SelectionRow& row) const;
     void applyFilter();
+    void narrowFilter();
 
     core::AppState& m_state;
     core::Table m_table;
@@ -85,11 +86,9 @@ private:
 
     QString m_filterText;
     std::string m_filterKey;
-    // While a filter is set: the list rows shown, ascending. The rows' filter keys are made on
-    // the first filtering after a reload and kept until the next one.
+    // While a filter is set: the list rows shown, ascending.
     bool m_filtered = false;
     std::vector<int> m_shown;
-    std::vector<std::string> m_keys;
 };
 
 }  // namespace quarrow::window
