@@ -48,11 +48,14 @@ std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringLis
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        // The usage line names the program as it was started; name the command too.
+        // The usage line ("Usage: PROGRAM [options]", in the user's language) names the program as
+        // it was started; name the command too.
         QString help = parser.helpText();
-        const qsizetype options = help.indexOf(QLatin1String(" [options]"));
-        if (help.startsWith(QLatin1String("Usage: ")) && options > 0) {
-            help.replace(7, options - 7, name);
+        const qsizetype start = help.indexOf(QLatin1String(": ")) + 2;
+        const qsizetype options = help.indexOf(QLatin1String(" ["), start);
+        const qsizetype lineEnd = help.indexOf(QLatin1Char('\n'));
+        if (start >= 2 && options > start && (lineEnd < 0 || options < lineEnd)) {
+            help.replace(start, options - start, name);
         }
         QTextStream(stdout) << help;
         return 0;

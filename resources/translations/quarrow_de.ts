@@ -521,5 +521,77 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <source>The command to run.</source>
         <translation>Der auszuführende Befehl.</translation>
     </message>
+    <message id="help.cli.option.settings">
+        <source>Read the settings from this file instead of the application's store.</source>
+        <translation>Die Einstellungen aus dieser Datei statt aus dem Speicher der Anwendung lesen.</translation>
+    </message>
+    <message id="help.cli.option.quiet">
+        <source>Do not print status lines.</source>
+        <translation>Keine Statuszeilen ausgeben.</translation>
+    </message>
+    <message id="help.cli.extract.description">
+        <source>Loads the libraries as 'list' does, ticks the given playlists and artists and writes an exported library of them. With --sync the export folder is brought in step: copies of tracks no longer selected are removed and the selected tracks' files copied. Exit status: 0 done, 3 done but some files could not be copied or removed (each is printed), 1 failed, 2 unknown playlist or artist (nothing written).</source>
+        <translation>Lädt die Mediatheken wie „list“, hakt die angegebenen Wiedergabelisten und Interpreten an und schreibt daraus eine exportierte Mediathek. Mit --sync wird der Exportordner auf den gleichen Stand gebracht: Kopien nicht mehr ausgewählter Titel werden entfernt und die Dateien der ausgewählten Titel kopiert. Rückgabewert: 0 erledigt, 3 erledigt, aber einige Dateien konnten nicht kopiert oder entfernt werden (jede wird ausgegeben), 1 fehlgeschlagen, 2 unbekannte Wiedergabeliste oder unbekannter Interpret (nichts geschrieben).</translation>
+    </message>
+    <message id="help.cli.option.source">
+        <source>The source library file.</source>
+        <translation>Die Quell-Mediathek-Datei.</translation>
+    </message>
+    <message id="help.cli.option.target_extract">
+        <source>The exported library of the last export; also where to write without --output.</source>
+        <translation>Die exportierte Mediathek des letzten Exports; ohne --output auch das Ziel.</translation>
+    </message>
+    <message id="help.cli.option.output">
+        <source>Write the exported library here.</source>
+        <translation>Die exportierte Mediathek hierhin schreiben.</translation>
+    </message>
+    <message id="help.cli.option.playlist">
+        <source>Tick the playlist with this persistent id (repeatable).</source>
+        <translation>Die Wiedergabeliste mit dieser Persistent ID anhaken (wiederholbar).</translation>
+    </message>
+    <message id="help.cli.option.artist">
+        <source>Tick the artist with this name (repeatable).</source>
+        <translation>Den Interpreten mit diesem Namen anhaken (wiederholbar).</translation>
+    </message>
+    <message id="help.cli.option.keep_selection">
+        <source>Keep the rows ticked from the last export ticked too.</source>
+        <translation>Die vom letzten Export angehakten Zeilen ebenfalls angehakt lassen.</translation>
+    </message>
+    <message id="help.cli.option.sync">
+        <source>Synchronize, with DIR as the export folder.</source>
+        <translation>Synchronisieren, mit DIR als Exportordner.</translation>
+    </message>
+    <message id="help.cli.option.no_sync">
+        <source>Do not synchronize.</source>
+        <translation>Nicht synchronisieren.</translation>
+    </message>
+    <message id="help.cli.info.description">
+        <source>Reads a library file and prints its number of tracks, playlists and distinct artists.</source>
+        <translation>Liest eine Mediathek-Datei und gibt die Anzahl ihrer Titel, Wiedergabelisten und verschiedenen Interpreten aus.</translation>
+    </message>
+    <message id="help.cli.argument.library">
+        <source>The library file to read.</source>
+        <translation>Die zu lesende Mediathek-Datei.</translation>
+    </message>
+    <message id="help.cli.rewrite.description">
+        <source>Reads a library file and writes the same tree to another file, atomically; on failure the file at OUT is left as it was.</source>
+        <translation>Liest eine Mediathek-Datei und schreibt denselben Baum atomar in eine andere Datei; bei einem Fehler bleibt die Datei unter OUT, wie sie war.</translation>
+    </message>
+    <message id="help.cli.argument.output">
+        <source>The file to write.</source>
+        <translation>Die zu schreibende Datei.</translation>
+    </message>
+    <message id="help.cli.list.description">
+        <source>Loads the source library and the last export, and prints the playlists and artists in list order with their ticks. Without --source or --target the stored settings name the files; the settings are only read, never written.</source>
+        <translation>Lädt die Quell-Mediathek und den letzten Export und gibt die Wiedergabelisten und Interpreten in der Reihenfolge der Listen mit ihren Haken aus. Ohne --source oder --target nennen die gespeicherten Einstellungen die Dateien; die Einstellungen werden nur gelesen, nie geschrieben.</translation>
+    </message>
+    <message id="help.cli.option.target">
+        <source>The exported library of the last export.</source>
+        <translation>Die exportierte Mediathek des letzten Exports.</translation>
+    </message>
+    <message id="help.cli.option.json">
+        <source>Print the lists as JSON.</source>
+        <translation>Die Listen als JSON ausgeben.</translation>
+    </message>
 </context>
 </TS>

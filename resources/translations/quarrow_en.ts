@@ -521,5 +521,77 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <source>The command to run.</source>
         <translation>The command to run.</translation>
     </message>
+    <message id="help.cli.option.settings">
+        <source>Read the settings from this file instead of the application's store.</source>
+        <translation>Read the settings from this file instead of the application's store.</translation>
+    </message>
+    <message id="help.cli.option.quiet">
+        <source>Do not print status lines.</source>
+        <translation>Do not print status lines.</translation>
+    </message>
+    <message id="help.cli.extract.description">
+        <source>Loads the libraries as 'list' does, ticks the given playlists and artists and writes an exported library of them. With --sync the export folder is brought in step: copies of tracks no longer selected are removed and the selected tracks' files copied. Exit status: 0 done, 3 done but some files could not be copied or removed (each is printed), 1 failed, 2 unknown playlist or artist (nothing written).</source>
+        <translation>Loads the libraries as 'list' does, ticks the given playlists and artists and writes an exported library of them. With --sync the export folder is brought in step: copies of tracks no longer selected are removed and the selected tracks' files copied. Exit status: 0 done, 3 done but some files could not be copied or removed (each is printed), 1 failed, 2 unknown playlist or artist (nothing written).</translation>
+    </message>
+    <message id="help.cli.option.source">
+        <source>The source library file.</source>
+        <translation>The source library file.</translation>
+    </message>
+    <message id="help.cli.option.target_extract">
+        <source>The exported library of the last export; also where to write without --output.</source>
+        <translation>The exported library of the last export; also where to write without --output.</translation>
+    </message>
+    <message id="help.cli.option.output">
+        <source>Write the exported library here.</source>
+        <translation>Write the exported library here.</translation>
+    </message>
+    <message id="help.cli.option.playlist">
+        <source>Tick the playlist with this persistent id (repeatable).</source>
+        <translation>Tick the playlist with this persistent id (repeatable).</translation>
+    </message>
+    <message id="help.cli.option.artist">
+        <source>Tick the artist with this name (repeatable).</source>
+        <translation>Tick the artist with this name (repeatable).</translation>
+    </message>
+    <message id="help.cli.option.keep_selection">
+        <source>Keep the rows ticked from the last export ticked too.</source>
+        <translation>Keep the rows ticked from the last export ticked too.</translation>
+    </message>
+    <message id="help.cli.option.sync">
+        <source>Synchronize, with DIR as the export folder.</source>
+        <translation>Synchronize, with DIR as the export folder.</translation>
+    </message>
+    <message id="help.cli.option.no_sync">
+        <source>Do not synchronize.</source>
+        <translation>Do not synchronize.</translation>
+    </message>
+    <message id="help.cli.info.description">
+        <source>Reads a library file and prints its number of tracks, playlists and distinct artists.</source>
+        <translation>Reads a library file and prints its number of tracks, playlists and distinct artists.</translation>
+    </message>
+    <message id="help.cli.argument.library">
+        <source>The library file to read.</source>
+        <translation>The library file to read.</translation>
+    </message>
+    <message id="help.cli.rewrite.description">
+        <source>Reads a library file and writes the same tree to another file, atomically; on failure the file at OUT is left as it was.</source>
+        <translation>Reads a library file and writes the same tree to another file, atomically; on failure the file at OUT is left as it was.</translation>
+    </message>
+    <message id="help.cli.argument.output">
+        <source>The file to write.</source>
+        <translation>The file to write.</translation>
+    </message>
+    <message id="help.cli.list.description">
+        <source>Loads the source library and the last export, and prints the playlists and artists in list order with their ticks. Without --source or --target the stored settings name the files; the settings are only read, never written.</source>
+        <translation>Loads the source library and the last export, and prints the playlists and artists in list order with their ticks. Without --source or --target the stored settings name the files; the settings are only read, never written.</translation>
+    </message>
+    <message id="help.cli.option.target">
+        <source>The exported library of the last export.</source>
+        <translation>The exported library of the last export.</translation>
+    </message>
+    <message id="help.cli.option.json">
+        <source>Print the lists as JSON.</source>
+        <translation>Print the lists as JSON.</translation>
+    </message>
 </context>
 </TS>
