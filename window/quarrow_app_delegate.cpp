@@ -69,13 +69,16 @@ bool isDirectory(const QString& path)
 // when the folder it should start in has not been made yet.
 QString nearestExistingFolder(const QString& path)
 {
-    QDir folder(path);
-    while (!folder.exists() && !folder.isRoot()) {
-        if (!folder.cdUp()) {
+    // QDir::cdUp() refuses to step into a parent that is missing too, so walk the path itself.
+    QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder) {
             return QDir::homePath();
         }
+        folder = parent;
     }
-    return folder.exists() ? folder.absolutePath() : QDir::homePath();
+    return folder;
 }
 
 }  // namespace

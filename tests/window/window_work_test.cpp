@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -144,6 +145,7 @@ private slots:
     void refreshAsksBeforeDroppingTicks();
     void exportFolderIsShownAndOpens();
     void geometryFitsTheScreenAndIsRemembered();
+    void folderPanelStartsAtTheNearestFolderThere();
 };
 
 void WindowWorkTest::tabWalksTheControlsInOrder()
@@ -564,6 +566,18 @@ void WindowWorkTest::geometryFitsTheScreenAndIsRemembered()
     again.window()->show();
     QCOMPARE(again.window()->geometry().size(), chosen.size());
     QCOMPARE(again.window()->geometry().topLeft(), chosen.topLeft());
+}
+
+void WindowWorkTest::folderPanelStartsAtTheNearestFolderThere()
+{
+    WindowFixture fixture;
+    fixture.showLabelled();
+    // A drive that is gone: two levels of the stored folder are missing.
+    fixture.settings.setString(quarrow::core::kSettingExportFolder, fixture.path("stick/Music/Quarrow").toStdString());
+    fixture.answer(answerCancel());
+    fixture.delegate->actionChooseFolder();
+    QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("panelExportFolder")});
+    QCOMPARE(fixture.dialogs.back().directory, QFileInfo(fixture.path("stick")).absolutePath());
 }
 
 QTEST_MAIN(WindowWorkTest)
