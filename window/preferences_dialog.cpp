@@ -103,6 +103,8 @@ PreferencesDialog::PreferencesDialog(core::Settings& settings, const core::Texts
             label->buddy()->setAccessibleName(QString(label->text()).remove(QLatin1Char('&')));
         }
     }
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &PreferencesDialog::accept);
+    connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &PreferencesDialog::reject);
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setText(text(QStringLiteral("ok")));
     m_ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(text(QStringLiteral("cancel")));
     load();

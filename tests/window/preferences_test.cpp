@@ -70,15 +70,20 @@ void PreferencesTest::storesOnlyValidFields()
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("labelLocationBase"))->text(),
              QStringLiteral("preferences.location_base"));
 
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
     field->setText(QStringLiteral("ftp://nowhere/"));
-    dialog.accept();
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));  // still open
+    QTest::keyClick(field, Qt::Key_Return);  // the dialog's OK
+    QVERIFY(dialog.isVisible());             // still open
     auto* problem = dialog.findChild<QLabel*>(QStringLiteral("labelProblem"));
+    QVERIFY(problem->isVisible());
     QCOMPARE(problem->text(), QStringLiteral("preferences.location_base.problem"));
     QCOMPARE(fixture.settings.stringValue(kLocationBase).value_or(""), "file:///old/");
 
     field->setText(QStringLiteral("file://localhost/E:/Music"));
-    dialog.accept();
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(fixture.settings.stringValue(kLocationBase).value_or(""), "file://localhost/E:/Music/");
 
@@ -92,12 +97,22 @@ void PreferencesTest::opensFromTheEditMenu()
 {
     WindowFixture fixture;
     fixture.showLabelled();
+    // Return in the dialog is the dialog's own, not the window's Export.
     fixture.answer([](QDialog& dialog) {
-        QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&dialog] {
+                auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fieldLocationBase"));
+                field->setText(QStringLiteral("file:///media/stick/"));
+                QTest::keyClick(field, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
         return dialog.exec();
     });
     fixture.delegate->action("actionPreferences")->trigger();
     QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("preferencesDialog")});
+    QCOMPARE(fixture.settings.stringValue(kLocationBase).value_or(""), "file:///media/stick/");
+    QVERIFY(!fixture.delegate->isTaskRunning());
 }
 
 QTEST_MAIN(PreferencesTest)
