@@ -1,6 +1,6 @@
 // How the window's tables keep up with large lists: reloading, drawing, scrolling and ticking
 // with many thousand rows. Runs on the offscreen platform unless another one is set.
-//   bench_window [ROWS]   (default 50000)
+//   bench_window [ROWS]   (default 300000)
 
 #include "core/selection_order.h"
 #include "library/plist_reader.h"
@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 50000;
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 300000;
 
     QTemporaryDir folder;
     quarrow::platform::QtSettings settings(folder.filePath(QStringLiteral("settings.ini")));

@@ -607,6 +607,10 @@ void QuarrowAppDelegate::stopProgress()
     m_ui->progress->hide();
     m_ui->status->hide();
     m_ui->buttonStop->hide();
+    // An export the user stopped ends here: say what it left behind.
+    if (m_stopRequested.exchange(false) && m_taskKind == TaskKind::Extract && !m_presence->isGone()) {
+        showSheet(false, "message.title.success", text("message.export_stopped").toStdString());
+    }
 }
 
 QMessageBox* QuarrowAppDelegate::showSheet(bool critical, const char* titleKey, const std::string& message)
@@ -627,12 +631,14 @@ void QuarrowAppDelegate::stopSuccess(const std::string& text)
     if (m_taskKind == TaskKind::Extract) {
         snapshotTicks();  // the lists' ticks are now those of the last export
     }
+    m_stopRequested = false;  // too late to stop: the export is saved
     showSheet(false, "message.title.success", text);
     stopProgress();
 }
 
 void QuarrowAppDelegate::stopError(const std::string& text)
 {
+    m_stopRequested = false;  // the error is the outcome to show
     showSheet(true, "message.title.error", text);
     stopProgress();
 }

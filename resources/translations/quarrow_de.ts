@@ -593,5 +593,9 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <source>Print the lists as JSON.</source>
         <translation>Die Listen als JSON ausgeben.</translation>
     </message>
+    <message id="message.export_stopped">
+        <source>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</source>
+        <translation>Der Export wurde gestoppt. Nichts wurde gespeichert: Die letzte Exportdatei ist, wie sie war, und die bisher erstellten Kopien bleiben im Exportordner.</translation>
+    </message>
 </context>
 </TS>

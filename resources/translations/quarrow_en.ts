@@ -593,5 +593,9 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <source>Print the lists as JSON.</source>
         <translation>Print the lists as JSON.</translation>
     </message>
+    <message id="message.export_stopped">
+        <source>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</source>
+        <translation>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</translation>
+    </message>
 </context>
 </TS>

@@ -435,16 +435,21 @@ void WindowWorkTest::stopEndsTheExportAndSavesNothing()
     task.hold = false;
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
     QVERIFY(loaded.fixture.dialogs.empty());  // no save panel
-    QVERIFY(!visibleSheet(delegate));
+    QMessageBox* sheet = visibleSheet(delegate);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->text(), QStringLiteral("message.export_stopped"));
+    sheet->close();
     QVERIFY(delegate.buttonStop()->isHidden());
     QVERIFY(!QFile::exists(loaded.fixture.path("home/Desktop/Exported Library.xml")));
     QVERIFY(!loaded.fixture.settings.stringValue(quarrow::core::kSettingTargetLibrary));
 
-    // The next export runs to its end.
+    // The next export runs to its end; cancelled in its save panel, it ends without a message.
     loaded.fixture.answer(answerCancel());
     delegate.buttonExtract()->click();
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
     QCOMPARE(loaded.fixture.dialogNames(), QStringList{QStringLiteral("panelSave")});
+    QTest::qWait(1);
+    QVERIFY(!visibleSheet(delegate));
 }
 
 void WindowWorkTest::closingDuringAnExportAsksFirst_data()
