@@ -19,6 +19,7 @@ constexpr std::string_view kLibrary = R"(<plist version="1.0"><dict>
   <key>2</key><dict><key>Track ID</key><integer>2</integer><key>Artist</key><string>Anna</string><key>Size</key><integer>500</integer></dict>
   <key>3</key><dict><key>Track ID</key><integer>3</integer><key>Artist</key><string>R&amp;B Band</string></dict>
   <key>4</key><dict><key>Track ID</key><integer>4</integer><key>Size</key><integer>70</integer></dict>
+  <key>999999999999</key><dict><key>Track ID</key><integer>999999999999</integer><key>Size</key><integer>5</integer></dict>
 </dict>
 <key>Playlists</key><array>
   <dict><key>Name</key><string>Twice</string><key>Playlist Persistent ID</key><string>P1</string>
@@ -27,6 +28,8 @@ constexpr std::string_view kLibrary = R"(<plist version="1.0"><dict>
       <dict><key>Track ID</key><integer>1</integer></dict>
       <dict><key>Track ID</key><integer>4</integer></dict>
       <dict><key>Track ID</key><integer>99</integer></dict>
+      <dict><key>Track ID</key><integer>999999999999</integer></dict>
+      <dict><key>Track ID</key><integer>999999999999</integer></dict>
     </array></dict>
   <dict><key>Name</key><string>Empty</string><key>Playlist Persistent ID</key><string>P2</string></dict>
 </array></dict></plist>)";
@@ -56,7 +59,8 @@ TEST(RowWeightsTest, countsDistinctTracksAndTheirSizes)
         std::int64_t tracks;
         std::int64_t size;
     } const cases[] = {
-        {"a track listed twice counts once; an item naming no track adds nothing", playlists[0], 2, 1070},
+        {"a track listed twice counts once, a large id too; an item naming no track adds nothing", playlists[0], 3,
+         1075},
         {"a playlist without items", playlists[1], 0, 0},
         {"a playlist the source lacks", playlists[2], 0, 0},
         {"an artist's tracks, matched by the name as read", artists[0], 2, 1500},
