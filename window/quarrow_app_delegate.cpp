@@ -209,7 +209,14 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     whenEnabled(m_ui->actionPreferences, [this] { actionPreferences(); });
     whenEnabled(m_ui->actionAbout, [this] { actionAbout(); });
     m_ui->actionQuit->setShortcut(QKeySequence::Quit);
-    m_ui->actionRefresh->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence::Refresh});
+    // F5 everywhere, and the platform's own refresh key where that is another one.
+    QList<QKeySequence> refreshKeys{QKeySequence(Qt::Key_F5)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Refresh)) {
+        if (!refreshKeys.contains(key)) {
+            refreshKeys << key;
+        }
+    }
+    m_ui->actionRefresh->setShortcuts(refreshKeys);
     m_ui->actionFind->setShortcut(QKeySequence::Find);
     m_ui->actionPreferences->setShortcut(QKeySequence::Preferences);
 

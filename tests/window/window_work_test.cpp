@@ -187,6 +187,8 @@ void WindowWorkTest::shortcutsRunTheirCommands_data()
                                   << "focus filterPlaylist";
     QTest::newRow("Ctrl+A ticks all") << QKeySequence(Qt::CTRL | Qt::Key_A) << "tablePlaylist"
                                       << "ticked 2";
+    QTest::newRow("Ctrl+Q quits") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "tablePlaylist"
+                                  << "quit";
     QTest::newRow("Ctrl+A in the filter selects its text") << QKeySequence(Qt::CTRL | Qt::Key_A) << "filterPlaylist"
                                                            << "ticked 0";
 }
@@ -205,8 +207,12 @@ void WindowWorkTest::shortcutsRunTheirCommands()
     QCOMPARE(QApplication::focusWidget(), target);
 
     loaded.fixture.answer(answerCancel());  // the save panel of an export
+    QSignalSpy terminate(&delegate, &QuarrowAppDelegate::applicationShouldTerminate);
     QTest::keySequence(QApplication::focusWidget(), keys);
-    if (outcome == QLatin1String("export") || outcome == QLatin1String("load")) {
+    QCOMPARE(terminate.count(), outcome == QLatin1String("quit") ? 1 : 0);
+    if (outcome == QLatin1String("quit")) {
+        QVERIFY(!delegate.window()->isVisible());
+    } else if (outcome == QLatin1String("export") || outcome == QLatin1String("load")) {
         QTRY_VERIFY(isIdle(delegate));
         QCOMPARE(loaded.fixture.dialogNames(),
                  outcome == QLatin1String("export") ? QStringList{QStringLiteral("panelSave")} : QStringList{});
