@@ -208,17 +208,20 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     whenEnabled(m_ui->actionFind, [this] { actionFind(); });
     whenEnabled(m_ui->actionPreferences, [this] { actionPreferences(); });
     whenEnabled(m_ui->actionAbout, [this] { actionAbout(); });
-    m_ui->actionQuit->setShortcut(QKeySequence::Quit);
-    // F5 everywhere, and the platform's own refresh key where that is another one.
-    QList<QKeySequence> refreshKeys{QKeySequence(Qt::Key_F5)};
-    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Refresh)) {
-        if (!refreshKeys.contains(key)) {
-            refreshKeys << key;
+    // The keys the form gives everywhere, and the platform's own where those are other ones.
+    const auto addPlatformKeys = [](QAction* action, QKeySequence::StandardKey standard) {
+        QList<QKeySequence> keys = action->shortcuts();
+        for (const QKeySequence& key : QKeySequence::keyBindings(standard)) {
+            if (!keys.contains(key)) {
+                keys << key;
+            }
         }
-    }
-    m_ui->actionRefresh->setShortcuts(refreshKeys);
-    m_ui->actionFind->setShortcut(QKeySequence::Find);
-    m_ui->actionPreferences->setShortcut(QKeySequence::Preferences);
+        action->setShortcuts(keys);
+    };
+    addPlatformKeys(m_ui->actionQuit, QKeySequence::Quit);
+    addPlatformKeys(m_ui->actionRefresh, QKeySequence::Refresh);
+    addPlatformKeys(m_ui->actionFind, QKeySequence::Find);
+    addPlatformKeys(m_ui->actionPreferences, QKeySequence::Preferences);
 
     // The keyboard's way through the window: each list after its filter, then the switch and its
     // folder, then the two buttons. Set here, since the tab bar stands in for the tab widget.
