@@ -219,7 +219,7 @@ TEST_F(ExtractSync, theCopiesOfAnUntickedPlaylistGoUnlessAnotherRowSelectsThem)
     EXPECT_EQ(exportedTracks().size(), 0u);
 }
 
-TEST_F(ExtractSync, aTargetWrittenWithoutSynchronizingNeverLosesTheUsersFiles)
+TEST_F(ExtractSync, aTargetWrittenWithoutSynchronizingNeverLosesTheUsersFilesAndTheFolderIsFilled)
 {
     host.window.synchronize = false;
     ASSERT_TRUE(extract().empty());
@@ -233,19 +233,20 @@ TEST_F(ExtractSync, aTargetWrittenWithoutSynchronizingNeverLosesTheUsersFiles)
     EXPECT_TRUE(extract().empty());
     EXPECT_EQ(exportedTracks().size(), 0u);  // TearDown checks that every file in Music is still there
 
-    SCOPED_TRACE("selected tracks whose files are reachable are taken over where they are");
+    SCOPED_TRACE("selected tracks whose files lie outside the export folder are copied into it");
     host.state.setTargetLibrary(plainTarget);
     host.state.lists.playlists.at(0).selected = true;
     EXPECT_TRUE(extract().empty());
-    EXPECT_EQ(copyLines(), 0);
-    EXPECT_EQ(locationOf("2"), itunesUrl(music / "Beta" / "Two Song.M4A"));
-    EXPECT_TRUE(namesOfFolder(host.exportFolder).empty());
+    EXPECT_EQ(copyLines(), 2);
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}));
+    EXPECT_EQ(core::pathFromFileUrl(locationOf("2")), host.exportFolder / "P2.M4A");
 }
 
-TEST_F(ExtractSync, copiesInAFormerExportFolderStayAndServeAgain)
+TEST_F(ExtractSync, copiesInAFormerExportFolderStayAndTheNewFolderGetsItsOwn)
 {
     ASSERT_TRUE(extract().empty());
     const fs::path former = host.exportFolder;
+    const std::map<std::string, std::string> formerFiles = snapshot(former);
     host.exportFolder = sandbox / "Stick" / "New Export";
     host.settings.strings["ExportFolder"] = host.exportFolder.string();
 
@@ -267,9 +268,9 @@ TEST_F(ExtractSync, copiesInAFormerExportFolderStayAndServeAgain)
     host.state.lists.playlists.at(1).selected = false;
     host.state.lists.artists = {artistRow("Delta", true)};
     EXPECT_TRUE(extract().empty());
-    EXPECT_EQ(namesOfFolder(former), (std::vector<std::string>{"P1.mp3", "P2.M4A", "P3"}));
-    EXPECT_EQ(namesOfFolder(host.exportFolder), std::vector<std::string>{"P7.flac"});
-    EXPECT_EQ(core::pathFromFileUrl(locationOf("1")), former / "P1.mp3");
+    EXPECT_EQ(snapshot(former), formerFiles) << "the former folder is neither emptied nor used";
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A", "P7.flac"}));
+    EXPECT_EQ(core::pathFromFileUrl(locationOf("1")), host.exportFolder / "P1.mp3");
     EXPECT_EQ(core::pathFromFileUrl(locationOf("7")), host.exportFolder / "P7.flac");
 }
 
