@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -265,6 +267,33 @@ ExportFolder::Kind kindOfStatus(mode_t mode)
 
 }  // namespace
 
+/// Texts kept for as long as an ExportFolder lives, in large blocks: a folder of a 100,000
+/// copies lists as many names, and one allocation each would cost more than the listing.
+class NameStore {
+public:
+    std::string_view keep(std::string_view text)
+    {
+        if (text.size() > kBlock / 4) {
+            m_large.push_back(std::string(text));
+            return m_large.back();
+        }
+        if (m_blocks.empty() || kBlock - m_used < text.size()) {
+            m_blocks.push_back(std::make_unique<char[]>(kBlock));
+            m_used = 0;
+        }
+        char* at = m_blocks.back().get() + m_used;
+        std::memcpy(at, text.data(), text.size());
+        m_used += text.size();
+        return {at, text.size()};
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::deque<std::string> m_large;  // a deque keeps its strings in place as it grows
+    std::size_t m_used = 0;
+};
+
 struct ExportFolder::State {
     explicit State(fs::path path) : folder(std::move(path))
     {
@@ -283,6 +312,7 @@ struct ExportFolder::State {
             return;
         }
         const int fd = ::dirfd(directory);
+        std::vector<std::pair<std::string_view, Kind>> found;
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(directory);
@@ -305,21 +335,28 @@ struct ExportFolder::State {
                     kind = kindOfStatus(status.st_mode);
                 }
             }
-            entries.emplace(name, kind);
+            found.emplace_back(names.keep(name), kind);
         }
         ::closedir(directory);
-        if (!listed) {
-            entries.clear();
+        if (listed) {
+            // Filled at once into room for all, so a large folder costs no rehashing.
+            entries.reserve(found.size());
+            entries.insert(found.begin(), found.end());
         }
     }
 
-    [[nodiscard]] std::string pathOf(std::string_view name) const { return prefix + std::string(name); }
+    [[nodiscard]] std::string pathOf(std::string_view name) const
+    {
+        std::string path = prefix;
+        path += name;
+        return path;
+    }
 
     /// What the folder holds under exactly name, nullopt for nothing.
     [[nodiscard]] std::optional<Kind> kindOf(std::string_view name) const
     {
         if (listed) {
-            const auto found = entries.find(std::string(name));
+            const auto found = entries.find(name);
             return found == entries.end() ? std::nullopt : std::optional<Kind>(found->second);
         }
         struct stat status {};
@@ -339,30 +376,39 @@ struct ExportFolder::State {
         return ::stat(pathOf(name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
     }
 
-    /// Whether file lies directly in the folder. The export writes its locations with the
-    /// folder's own spelling, so that is compared first; another spelling (a link to the folder,
-    /// "sub/..") is asked of the filesystem once per spelling.
-    [[nodiscard]] bool holdsDirectly(const fs::path& file) const
+    /// Returns the name of file when it lies directly in the folder, else nullopt. The export
+    /// writes its locations with the folder's own spelling, so that is compared first; another
+    /// spelling (a link to the folder, "sub/..") is asked of the filesystem once per spelling.
+    [[nodiscard]] std::optional<std::string_view> nameInFolder(const fs::path& file) const
     {
         const std::string& text = file.native();
-        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
-            text.find('/', prefix.size()) == std::string::npos) {
-            return true;
+        const std::size_t slash = text.rfind('/');
+        if (slash == std::string::npos || slash + 1 == text.size()) {
+            return std::nullopt;
         }
-        const fs::path parent = file.parent_path();
-        const auto known = parents.find(parent.native());
-        if (known != parents.end()) {
-            return known->second;
+        const std::string_view name = std::string_view(text).substr(slash + 1);
+        if (slash + 1 == prefix.size() && text.compare(0, prefix.size(), prefix) == 0) {
+            return name;
+        }
+        const std::string parent = text.substr(0, slash == 0 ? 1 : slash);
+        bool same = false;
+        {
+            const std::lock_guard lock(parentsMutex);
+            const auto known = parents.find(parent);
+            if (known != parents.end()) {
+                return known->second ? std::optional<std::string_view>(name) : std::nullopt;
+            }
         }
         std::error_code error;
-        const bool same = fs::equivalent(parent, folder, error) && !error;
-        parents.emplace(parent.native(), same);
-        return same;
+        same = fs::equivalent(parent, folder, error) && !error;
+        const std::lock_guard lock(parentsMutex);
+        parents.emplace(parent, same);
+        return same ? std::optional<std::string_view>(name) : std::nullopt;
     }
 
     /// The listed names by their case key, made when first needed: a run that copies nothing
     /// never needs it.
-    const std::unordered_map<std::u32string, std::string>& byCaseKey() const
+    const std::unordered_map<std::u32string, std::string_view>& byCaseKey() const
     {
         if (!folded) {
             folded.emplace();
@@ -374,7 +420,7 @@ struct ExportFolder::State {
         return *folded;
     }
 
-    void forget(const std::string& name)
+    void forget(std::string_view name)
     {
         entries.erase(name);
         if (folded) {
@@ -388,10 +434,12 @@ struct ExportFolder::State {
     const fs::path folder;
     std::string prefix;   // the folder's path, lexically normal, ending in "/"
     bool listed = false;  // false: the folder could not be listed, and each name is looked up
-    std::unordered_map<std::string, Kind> entries;
-    mutable std::optional<std::unordered_map<std::u32string, std::string>> folded;
+    NameStore names;      // the listed and the claimed names
+    std::unordered_map<std::string_view, Kind> entries;
+    mutable std::optional<std::unordered_map<std::u32string, std::string_view>> folded;
+    mutable std::mutex parentsMutex;                        // copyOf runs on several threads at once
     mutable std::unordered_map<std::string, bool> parents;  // another spelling of a parent: the folder?
-    std::unordered_map<std::u32string, std::string> claims;
+    std::unordered_map<std::u32string, std::string_view> claims;
 };
 
 ExportFolder::ExportFolder(fs::path folder) : m_state(std::make_unique<State>(std::move(folder)))
@@ -403,8 +451,8 @@ ExportFolder::ExportFolder(fs::path folder, std::vector<std::pair<std::string, K
     : m_state(std::make_unique<State>(std::move(folder)))
 {
     m_state->listed = true;
-    for (auto& [name, kind] : entries) {
-        m_state->entries.emplace(std::move(name), kind);
+    for (const auto& [name, kind] : entries) {
+        m_state->entries.emplace(m_state->names.keep(name), kind);
     }
 }
 
@@ -417,15 +465,15 @@ const fs::path& ExportFolder::path() const
 
 std::optional<std::string> ExportFolder::copyOf(const fs::path& file, std::string_view persistentId) const
 {
-    std::string name = file.filename().native();
-    if (!isCopyNameOf(name, persistentId) || !m_state->holdsDirectly(file)) {
+    const std::optional<std::string_view> name = m_state->nameInFolder(file);
+    if (!name || !isCopyNameOf(*name, persistentId)) {
         return std::nullopt;
     }
-    const std::optional<Kind> kind = m_state->kindOf(name);
-    if (!kind || !m_state->isFileOrLinkToFile(name, *kind)) {
+    const std::optional<Kind> kind = m_state->kindOf(*name);
+    if (!kind || !m_state->isFileOrLinkToFile(*name, *kind)) {
         return std::nullopt;
     }
-    return name;
+    return std::string(*name);
 }
 
 RemoveResult ExportFolder::removeCopy(const fs::path& file, std::string_view persistentId)
@@ -469,10 +517,17 @@ ExportFolder::NameUse ExportFolder::use(std::string_view name, std::string* list
     return NameUse::OtherCase;
 }
 
+void ExportFolder::reserveClaims(std::size_t count)
+{
+    m_state->claims.reserve(count);
+}
+
 bool ExportFolder::claim(std::string_view name, std::string* claimedName)
 {
-    const auto [claimed, inserted] = m_state->claims.emplace(caseKey(name), name);
-    if (!inserted && claimedName != nullptr) {
+    const auto [claimed, inserted] = m_state->claims.try_emplace(caseKey(name));
+    if (inserted) {
+        claimed->second = m_state->names.keep(name);
+    } else if (claimedName != nullptr) {
         *claimedName = claimed->second;
     }
     return inserted;

@@ -67,7 +67,8 @@ public:
     /// Returns the name of file when file is track persistentId's copy: it lies directly in the
     /// folder, the folder lists its name exactly, the name is the track's copy name (isCopyNameOf)
     /// and it is a file or a link to one. Returns nullopt for anything else. Taking over an
-    /// earlier export's entry and removing a copy both go by this one rule.
+    /// earlier export's entry and removing a copy both go by this one rule. May run on several
+    /// threads at once (the other members may not).
     [[nodiscard]] std::optional<std::string> copyOf(const std::filesystem::path& file,
                                                     std::string_view persistentId) const;
 
@@ -79,6 +80,8 @@ public:
     /// as the folder lists it.
     [[nodiscard]] NameUse use(std::string_view name, std::string* listedName = nullptr) const;
 
+    /// Makes room for count claims.
+    void reserveClaims(std::size_t count);
     /// Claims name for one track of this run. Returns false, leaving *claimedName with the name
     /// claimed first, when an earlier claim differs from name in letter case alone, or is name:
     /// two tracks never share one copy name, on any folder.

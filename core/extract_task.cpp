@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -126,7 +128,7 @@ private:
     void copyFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track);
-    void fileCopy(const SelectedTrack& selected, std::string_view copyName);
+    void fileCopy(const SelectedTrack& selected, std::string_view location);
 
     /// Returns the local file that a library's "Location" names; nullopt for anything that is
     /// not a local file (a stream, a remote file). Source and earlier export alike go through here.
@@ -153,6 +155,7 @@ private:
     std::optional<ExportFolder> m_folder;  // listed when synchronizing starts
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
+    bool m_retainedTarget = false;
 };
 
 ExtractReport Extraction::run()
@@ -160,7 +163,8 @@ ExtractReport Extraction::run()
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
 
-    // The exported document refers to the source's track and playlist dictionaries.
+    // The exported document refers to the source's track and playlist dictionaries, and to the
+    // earlier export's tracks that it files unchanged (then that document is retained too).
     m_builder.retain(m_source);
     library::MutableDictionary& root = m_builder.root();
     root.append("Major Version", Value::integer(1));
@@ -265,11 +269,47 @@ void Extraction::fileTrack(std::int64_t trackId, Value track)
     m_tracks->append(trackKey(trackId), track);
 }
 
-void Extraction::fileCopy(const SelectedTrack& selected, std::string_view copyName)
+/// Returns whether earlier holds exactly source's entries in source's order, except that its
+/// "Location" is location (where source has none, as the last entry).
+bool isSourceWithLocation(Value earlier, Value source, std::string_view location)
+{
+    const library::DictionaryRange earlierEntries = earlier.entries();
+    auto at = earlierEntries.begin();
+    bool locationSeen = false;
+    for (const library::Entry entry : source.entries()) {
+        if (at == earlierEntries.end()) {
+            return false;
+        }
+        const library::Entry other = *at++;
+        if (other.key != entry.key) {
+            return false;
+        }
+        if (entry.key == "Location") {
+            locationSeen = true;
+            if (other.value.asString() != location) {
+                return false;
+            }
+        } else if (!library::deepEqual(other.value, entry.value)) {
+            return false;
+        }
+    }
+    if (!locationSeen) {
+        if (at == earlierEntries.end()) {
+            return false;
+        }
+        const library::Entry other = *at++;
+        if (other.key != "Location" || other.value.asString() != location) {
+            return false;
+        }
+    }
+    return at == earlierEntries.end();
+}
+
+void Extraction::fileCopy(const SelectedTrack& selected, std::string_view location)
 {
     // The source's current values, whatever the earlier export held, naming the copy.
     library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
-    track.set("Location", Value::string(m_builder.keep(copyLocation(copyName))));
+    track.set("Location", Value::string(m_builder.keep(location)));
     fileTrack(selected.trackId, track.value());
 }
 
@@ -302,31 +342,95 @@ void Extraction::removeUnselectedCopies()
     }
 }
 
+/// Runs work(begin, end) over the items 0 to count in parts, on a few threads when there are
+/// many: on a large export each item waits for lookups and the filesystem, and the items do not
+/// depend on each other.
+void inParts(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work)
+{
+    constexpr std::size_t kPerThread = 4096;  // fewer items are not worth a thread
+    constexpr std::size_t kMaxThreads = 8;    // the filesystem answers no faster to more
+    const std::size_t threads =
+        std::min<std::size_t>({kMaxThreads, std::max(1U, std::thread::hardware_concurrency()), count / kPerThread});
+    if (threads <= 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    const std::size_t chunk = (count + threads - 1) / threads;
+    for (std::size_t begin = chunk; begin < count; begin += chunk) {
+        const std::size_t end = std::min(count, begin + chunk);
+        try {
+            helpers.emplace_back(work, begin, end);
+        } catch (const std::system_error&) {
+            work(begin, end);  // no thread to be had: this thread does that part too
+        }
+    }
+    work(0, std::min(count, chunk));
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
 void Extraction::decideWhatToCopy()
 {
     progress(40);
     status("status.prepare_copy");
-    m_tracksToCopy.reserve(m_selection.tracks().size());
-    for (const SelectedTrack& selected : m_selection.tracks()) {
-        // The earlier export's file serves again only when it is this track's copy in the
-        // current export folder; files it named elsewhere stay where they are, unused.
-        const Value earlierTrack = library::getTrackWithPersistentId(selected.persistentId, m_target.get());
-        const std::optional<std::string_view> location = earlierTrack.find("Location").asString();
-        const std::optional<fs::path> file = location ? localFileOf(*location) : std::nullopt;
-        const std::optional<std::string> copyName =
-            file ? m_folder->copyOf(*file, selected.persistentId) : std::nullopt;
-        if (!copyName) {
+    const std::vector<SelectedTrack>& tracks = m_selection.tracks();
+
+    // What the earlier export left for each track, found on a few threads.
+    struct Earlier {
+        Value track;
+        std::optional<std::string> copyName;  // its file is this track's copy in the current folder
+        std::string location;                 // the copy's "Location" in this export
+        bool unchanged = false;               // the earlier entry is the source track naming the copy
+    };
+    std::vector<Earlier> earlier(tracks.size());
+    const library::detail::CompactStore* targetStore = m_target ? m_target->root().compactStore() : nullptr;
+    inParts(tracks.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            // The earlier export's file serves again only when it is this track's copy in the
+            // current export folder; files it named elsewhere stay where they are, unused.
+            Earlier& found = earlier[i];
+            found.track = library::getTrackWithPersistentId(tracks[i].persistentId, m_target.get());
+            const std::optional<std::string_view> location = found.track.find("Location").asString();
+            const std::optional<fs::path> file = location ? localFileOf(*location) : std::nullopt;
+            found.copyName = file ? m_folder->copyOf(*file, tracks[i].persistentId) : std::nullopt;
+            if (found.copyName) {
+                found.location = copyLocation(*found.copyName);
+                // An entry read from the target file that is just the source track naming the
+                // copy (nothing changed in iTunes since) is filed as it is: the same entry, and
+                // far quicker to index and write than a copy of the source's.
+                found.unchanged = targetStore != nullptr && found.track.compactStore() == targetStore &&
+                                  isSourceWithLocation(found.track, tracks[i].track, found.location);
+            }
+        }
+    });
+
+    m_tracksToCopy.reserve(tracks.size());
+    m_folder->reserveClaims(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const SelectedTrack& selected = tracks[i];
+        Earlier& found = earlier[i];
+        if (!found.copyName) {
             m_tracksToCopy.push_back(&selected);
             continue;
         }
         std::string claimedName;
-        if (!m_folder->claim(*copyName, &claimedName)) {
+        if (!m_folder->claim(*found.copyName, &claimedName)) {
             // Two selected tracks never share one copy: the one reached second is left out.
             //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
-            problem("message.copy_name_taken", {trackArgument(selected.track), *copyName, claimedName});
+            problem("message.copy_name_taken", {trackArgument(selected.track), *found.copyName, claimedName});
             continue;
         }
-        fileCopy(selected, *copyName);
+        if (found.unchanged) {
+            if (!m_retainedTarget) {
+                m_builder.retain(m_target);
+                m_retainedTarget = true;
+            }
+            fileTrack(selected.trackId, found.track);
+        } else {
+            fileCopy(selected, found.location);
+        }
     }
 }
 
@@ -358,7 +462,7 @@ void Extraction::copyFiles()
                 problem("message.cant_copy", {trackArgument(copy.selected->track)});
                 continue;
             }
-            fileCopy(*copy.selected, copy.copyName);
+            fileCopy(*copy.selected, copyLocation(copy.copyName));
         }
         pending.clear();
     };
