@@ -128,6 +128,14 @@ private:
     void copyFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track);
+    /// Returns the export folder as this run lists it.
+    ExportFolder& exportFolder()
+    {
+        if (!m_folder) {
+            m_folder.emplace(m_exportFolder);
+        }
+        return *m_folder;
+    }
     void fileCopy(const SelectedTrack& selected, std::string_view location);
 
     /// Returns the local file that a library's "Location" names; nullopt for anything that is
@@ -152,7 +160,7 @@ private:
     std::vector<std::string> m_problems;
     Selection m_selection;
     std::vector<const SelectedTrack*> m_tracksToCopy;
-    std::optional<ExportFolder> m_folder;  // listed when synchronizing starts
+    std::optional<ExportFolder> m_folder;  // listed when first needed, by the first step of synchronizing
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
     bool m_retainedTarget = false;
@@ -323,7 +331,6 @@ void Extraction::fillTracksFromSource()
 void Extraction::removeUnselectedCopies()
 {
     status("status.remove_unused");
-    m_folder.emplace(m_exportFolder);
     if (!m_target) {
         return;
     }
@@ -336,7 +343,7 @@ void Extraction::removeUnselectedCopies()
         const std::optional<fs::path> file = location ? localFileOf(*location) : std::nullopt;
         // Only a copy of ours in the current export folder goes; a file the target names
         // elsewhere (the user's own library, a former export folder) stays.
-        if (file && m_folder->removeCopy(*file, *persistentId) == RemoveResult::Failed) {
+        if (file && exportFolder().removeCopy(*file, *persistentId) == RemoveResult::Failed) {
             problem("message.cant_remove", {*location});
         }
     }
@@ -386,6 +393,7 @@ void Extraction::decideWhatToCopy()
     };
     std::vector<Earlier> earlier(tracks.size());
     const library::detail::CompactStore* targetStore = m_target ? m_target->root().compactStore() : nullptr;
+    const ExportFolder& folder = exportFolder();  // listed here, before the threads ask it
     inParts(tracks.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             // The earlier export's file serves again only when it is this track's copy in the
@@ -394,7 +402,7 @@ void Extraction::decideWhatToCopy()
             found.track = library::getTrackWithPersistentId(tracks[i].persistentId, m_target.get());
             const std::optional<std::string_view> location = found.track.find("Location").asString();
             const std::optional<fs::path> file = location ? localFileOf(*location) : std::nullopt;
-            found.copyName = file ? m_folder->copyOf(*file, tracks[i].persistentId) : std::nullopt;
+            found.copyName = file ? folder.copyOf(*file, tracks[i].persistentId) : std::nullopt;
             if (found.copyName) {
                 found.location = copyLocation(*found.copyName);
                 // An entry read from the target file that is just the source track naming the
@@ -407,7 +415,7 @@ void Extraction::decideWhatToCopy()
     });
 
     m_tracksToCopy.reserve(tracks.size());
-    m_folder->reserveClaims(tracks.size());
+    exportFolder().reserveClaims(tracks.size());
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const SelectedTrack& selected = tracks[i];
         Earlier& found = earlier[i];
@@ -416,7 +424,7 @@ void Extraction::decideWhatToCopy()
             continue;
         }
         std::string claimedName;
-        if (!m_folder->claim(*found.copyName, &claimedName)) {
+        if (!exportFolder().claim(*found.copyName, &claimedName)) {
             // Two selected tracks never share one copy: the one reached second is left out.
             //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
             problem("message.copy_name_taken", {trackArgument(selected.track), *found.copyName, claimedName});
@@ -493,11 +501,11 @@ void Extraction::copyFiles()
             continue;
         }
         std::string otherName;
-        if (!m_folder->claim(*copyName, &otherName)) {
+        if (!exportFolder().claim(*copyName, &otherName)) {
             copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
             continue;
         }
-        switch (m_folder->use(*copyName, &otherName)) {
+        switch (exportFolder().use(*copyName, &otherName)) {
         case ExportFolder::NameUse::Present:
             break;  // a file already under the copy name is taken as it is, never compared or overwritten
         case ExportFolder::NameUse::Occupied:
