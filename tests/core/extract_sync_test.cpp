@@ -383,5 +383,48 @@ TEST_F(ExtractSync, aCancelledSaveKeepsTheFolderChangesButWritesNothing)
     EXPECT_TRUE(host.settings.writes.empty());
 }
 
+TEST(ExtractSyncLarge, aLargeExportTakesOverItsCopiesOnSeveralThreadsAndCopiesNothing)
+{
+    // Enough tracks that the earlier copies are looked at on several threads; a third of the
+    // earlier export names its copies through a link to the export folder.
+    Sandbox sandbox;
+    ExtractHost host(sandbox);
+    host.window.synchronize = true;
+    fs::create_directories(host.exportFolder);
+    fs::create_directory_symlink(host.exportFolder, sandbox / "link");
+    constexpr int kTracks = 9000;
+    std::vector<TrackData> sourceTracks;
+    std::vector<TrackData> earlierTracks;
+    for (int id = 1; id <= kTracks; ++id) {
+        const std::string persistentId = "P" + std::to_string(id);
+        const fs::path folder = id % 3 == 0 ? sandbox / "link" : host.exportFolder;
+        writeFile(host.exportFolder / (persistentId + ".mp3"), "copy");
+        sourceTracks.push_back({.id = id,
+                                .persistentId = persistentId,
+                                .artist = "Alpha",
+                                .location = core::fileUrlForFile(sandbox / "Music" / (persistentId + ".mp3"))});
+        earlierTracks.push_back({.id = id,
+                                 .persistentId = persistentId,
+                                 .artist = "Alpha",
+                                 .location = core::fileUrlForFile(folder / (persistentId + ".mp3"))});
+    }
+    host.setSource(libraryText(sourceTracks, {{.name = "Library", .persistentId = "MASTER", .master = true}}));
+    host.state.setTargetLibrary(parseLibrary(libraryText(earlierTracks, {})));
+    host.state.lists.artists = {artistRow("Alpha", true)};
+    EXPECT_TRUE(host.extract().empty());
+    for (const std::string& call : host.window.calls) {
+        EXPECT_FALSE(call.starts_with("updateStatus(copy_file")) << call;
+    }
+    const Value tracks = host.state.targetLibrary()->root().find("Tracks");
+    ASSERT_EQ(tracks.size(), std::size_t{kTracks});
+    for (const int id : {1, 3, 4500, kTracks}) {
+        SCOPED_TRACE(id);
+        const Value track = tracks.find(std::to_string(id));
+        EXPECT_EQ(core::pathFromFileUrl(stringOf(track.find("Location"))),
+                  host.exportFolder / ("P" + std::to_string(id) + ".mp3"));
+    }
+    EXPECT_EQ(namesOfFolder(host.exportFolder).size(), std::size_t{kTracks});
+}
+
 }  // namespace
 }  // namespace quarrow::test
