@@ -512,6 +512,11 @@ void Extraction::copyFiles()
             copy.problemText = problemText("message.cant_copy", {argument});
             continue;
         case ExportFolder::NameUse::OtherCase:
+            if (isCopyNameOf(otherName, selected->persistentId)) {
+                // This track's own copy, from a source file whose extension has changed case.
+                copyName = std::move(otherName);
+                break;
+            }
             copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
             continue;
         case ExportFolder::NameUse::Free:

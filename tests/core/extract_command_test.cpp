@@ -360,7 +360,9 @@ TEST_F(ExtractCommand, onACaseInsensitiveFolderANameInOtherLetterCaseIsNoTracksC
     }
     const fs::path folder = sandbox / "Stick" / "Music";
     writeFile(folder / "p1.mp3", "someone else's audio");
+    writeFile(folder / "P4.MP3", "an earlier copy of four, whose file was Four.MP3");
     writeFile(music / "Three.FLAC", audioBytes("three"));
+    writeFile(music / "Four.mp3", audioBytes("four"));
     writeFile(
         source,
         libraryText(
@@ -369,8 +371,9 @@ TEST_F(ExtractCommand, onACaseInsensitiveFolderANameInOtherLetterCaseIsNoTracksC
              {.id = 3,
               .persistentId = "ab12",
               .artist = "Beta",
-              .location = core::fileUrlForFile(music / "Three.FLAC")}},
-            {{.name = "Library", .persistentId = "MASTER", .items = {1, 2, 3}, .master = true}}));
+              .location = core::fileUrlForFile(music / "Three.FLAC")},
+             {.id = 4, .persistentId = "P4", .artist = "Alpha", .location = core::fileUrlForFile(music / "Four.mp3")}},
+            {{.name = "Library", .persistentId = "MASTER", .items = {1, 2, 3, 4}, .master = true}}));
     const fs::path target = sandbox / "Stick" / "Library.xml";
     const std::string files = " --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
                               " --sync " + quoted(folder.string());
@@ -378,12 +381,14 @@ TEST_F(ExtractCommand, onACaseInsensitiveFolderANameInOtherLetterCaseIsNoTracksC
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_NE(result.err.find("p1.mp3"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("ab12.FLAC"), std::string::npos) << result.err;
-    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"AB12.flac", "p1.mp3"}));
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"AB12.flac", "P4.MP3", "p1.mp3"}));
     EXPECT_EQ(readFile(folder / "p1.mp3"), "someone else's audio");
     EXPECT_EQ(readFile(folder / "AB12.flac"), audioBytes("two"));
     library::LibraryPtr document = read(target);
     ASSERT_TRUE(document);
-    EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"2"});
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), (std::vector<std::string>{"2", "4"}));
+    EXPECT_EQ(fileOf(document, "4"), folder / "P4.MP3") << "the track's own copy serves, whatever its case";
+    EXPECT_EQ(readFile(folder / "P4.MP3"), "an earlier copy of four, whose file was Four.MP3");
 
     SCOPED_TRACE("the earlier export's entry in other letter case is neither removed nor taken over");
     // An earlier export that named "ab12.FLAC", which this folder opens as AB12.flac.
@@ -399,7 +404,7 @@ TEST_F(ExtractCommand, onACaseInsensitiveFolderANameInOtherLetterCaseIsNoTracksC
     const CliRun second = run("extract" + files + " --artist Beta");
     EXPECT_EQ(second.status, 3) << second.err;
     EXPECT_EQ(second.err.find("Copying file 2 of"), std::string::npos) << "only ab12 is tried: " << second.err;
-    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"AB12.flac", "p1.mp3"}));
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"AB12.flac", "P4.MP3", "p1.mp3"}));
     EXPECT_EQ(readFile(folder / "AB12.flac"), audioBytes("two"));
     document = read(target);
     ASSERT_TRUE(document);
