@@ -473,7 +473,9 @@ void QuarrowAppDelegate::label()
     m_ui->buttonSynchronize->setToolTip(text("tip.synchronize"));
     m_ui->buttonChooseFolder->setToolTip(text("tip.choose_folder"));
     m_ui->buttonStop->setToolTip(text("tip.stop"));
-    m_ui->tabType->setToolTip(text("tip.tabs"));
+    for (int tab = 0; tab < m_ui->tabType->count(); ++tab) {
+        m_ui->tabType->setTabToolTip(tab, text("tip.tabs"));
+    }
 
     m_ui->menuFile->setTitle(text("menu.file"));
     m_ui->menuEdit->setTitle(text("menu.edit"));
