@@ -338,6 +338,10 @@ QString QuarrowAppDelegate::text(const char* key, std::initializer_list<QString>
 bool QuarrowAppDelegate::applicationWillFinishLaunching()
 {
     if (m_chooseLibraryAtLaunch || m_modifierKeys->isAltDown()) {
+        //% "Which iTunes library should Quarrow read? Choose the library file (usually “iTunes Library.xml” or "
+        //% "“iTunes Music Library.xml”)."
+        //% "Choose Library…"
+        //% "Quit"
         if (!askQuestion(nullptr, "message.choose_library", "choose_library", "quit")) {
             return false;
         }
@@ -423,17 +427,31 @@ std::optional<QString> QuarrowAppDelegate::chooseSourceLibrary(QWidget* parent)
 
 void QuarrowAppDelegate::label()
 {
+    //% "Choose the playlists and artists to take along, then press Export. Quarrow writes a new, smaller library "
+    //% "file of them, and with Synchronize on it also keeps a folder of copies of their music in step."
     m_ui->labelDescription->setText(text("view.description"));
     labelCounts();
+    //% "Playlist"
+    //% "Tracks · size"
     m_playlistModel->setHeaderTitles(text("view.table.playlist"), text("view.table.weight"));
+    //% "Artist"
+    //% "Tracks · size"
     m_artistModel->setHeaderTitles(text("view.table.artist"), text("view.table.weight"));
     for (SelectionTableModel* model : {m_playlistModel, m_artistModel}) {
+        //% "(no name)"
+        //% "%1 track · %2"
+        //% "%1 tracks · %2"
         model->setTexts(text("view.no_name"), text("view.weight.one"), text("view.weight.many"));
     }
+    //% "E&xport"
     m_ui->buttonExtract->setText(text("view.button.extract"));
+    //% "&Refresh"
     m_ui->buttonRefresh->setText(text("view.button.refresh"));
+    //% "&Synchronize music folder"
     m_ui->buttonSynchronize->setText(text("view.button.synchronize"));
+    //% "Choose Fol&der…"
     m_ui->buttonChooseFolder->setText(text("view.button.choose_folder"));
+    //% "S&top"
     m_ui->buttonStop->setText(text("view.button.stop"));
 
     // The lists: filters, select all and none, what the rows weigh.
@@ -446,52 +464,85 @@ void QuarrowAppDelegate::label()
         const char* nameKey;
         const char* tableTipKey;
     } lists[] = {{m_ui->filterPlaylist, m_ui->buttonPlaylistAll, m_ui->buttonPlaylistNone, m_ui->tablePlaylist,
+                  //% "Filter playlists"
+                  //% "Playlists"
+                  //% "Tick the playlists to export. Space ticks the current row."
                   "view.filter.playlist", "view.tab.playlist", "tip.table.playlist"},
                  {m_ui->filterArtist, m_ui->buttonArtistAll, m_ui->buttonArtistNone, m_ui->tableArtist,
+                  //% "Filter artists"
+                  //% "Artists"
+                  //% "Tick the artists whose tracks to export. Space ticks the current row."
                   "view.filter.artist", "view.tab.artist", "tip.table.artist"}};
     const QString weightSample =
+        //% "%1 tracks · %2"
         text("view.weight.many", {QLocale().toString(99999),
                                   QLocale().formattedDataSize(999'900'000'000, 1, QLocale::DataSizeTraditionalFormat)});
     for (const auto& list : lists) {
         list.filter->setPlaceholderText(text(list.placeholderKey));
         list.filter->setAccessibleName(text(list.placeholderKey));
+        //% "Show only the rows whose names contain this text (Ctrl+F)"
         list.filter->setToolTip(text("tip.filter"));
+        //% "Select &All"
         list.all->setText(text("view.button.select_all"));
+        //% "Tick every row shown (Ctrl+A)"
         list.all->setToolTip(text("tip.select_all"));
+        //% "Select &None"
         list.none->setText(text("view.button.select_none"));
+        //% "Untick every row shown (Ctrl+Shift+A)"
         list.none->setToolTip(text("tip.select_none"));
         list.table->setAccessibleName(text(list.nameKey));
         list.table->setToolTip(text(list.tableTipKey));
         const int weightWidth = list.table->fontMetrics().horizontalAdvance(weightSample) + 24;
         list.table->horizontalHeader()->resizeSection(SelectionTableModel::WeightColumn, weightWidth);
     }
+    //% "Progress"
     m_ui->progress->setAccessibleName(text("access.progress"));
+    //% "Status"
     m_ui->status->setAccessibleName(text("access.status"));
 
+    //% "Write a new library file of the ticked playlists and artists (Ctrl+E or Return)"
     m_ui->buttonExtract->setToolTip(text("tip.extract"));
+    //% "Read the iTunes library and the last export again (F5)"
     m_ui->buttonRefresh->setToolTip(text("tip.refresh"));
+    //% "Keep a folder of copies of the ticked music in step with every export"
     m_ui->buttonSynchronize->setToolTip(text("tip.synchronize"));
+    //% "Choose the folder that holds the copies of the music"
     m_ui->buttonChooseFolder->setToolTip(text("tip.choose_folder"));
+    //% "Stop the export after the file being copied; nothing is saved"
     m_ui->buttonStop->setToolTip(text("tip.stop"));
     for (int tab = 0; tab < m_ui->tabType->count(); ++tab) {
+        //% "Ticked rows of all rows"
         m_ui->tabType->setTabToolTip(tab, text("tip.tabs"));
     }
 
+    //% "&File"
     m_ui->menuFile->setTitle(text("menu.file"));
+    //% "&Edit"
     m_ui->menuEdit->setTitle(text("menu.edit"));
+    //% "&Help"
     m_ui->menuHelp->setTitle(text("menu.help"));
     const struct {
         QAction* action;
         const char* key;
+        //% "&Choose Library…"
     } actions[] = {{m_ui->actionChooseLibrary, "action.choose_library"},
+                   //% "&Export"
                    {m_ui->actionExtract, "action.extract"},
+                   //% "&Refresh"
                    {m_ui->actionRefresh, "action.refresh"},
+                   //% "&Show Export Folder"
                    {m_ui->actionShowExportFolder, "action.show_export_folder"},
+                   //% "&Quit"
                    {m_ui->actionQuit, "action.quit"},
+                   //% "Select &All"
                    {m_ui->actionSelectAll, "action.select_all"},
+                   //% "Select &None"
                    {m_ui->actionSelectNone, "action.select_none"},
+                   //% "&Find"
                    {m_ui->actionFind, "action.find"},
+                   //% "&Preferences…"
                    {m_ui->actionPreferences, "action.preferences"},
+                   //% "&About Quarrow"
                    {m_ui->actionAbout, "action.about"}};
     for (const auto& entry : actions) {
         entry.action->setText(text(entry.key));
@@ -513,13 +564,16 @@ void QuarrowAppDelegate::labelCounts()
         const SelectionTableModel* model;
         QLabel* shown;
         const char* key;
+        //% "Playlists (%1 of %2)"
     } tabs[] = {{0, m_playlistModel, m_ui->shownPlaylist, "view.tab.playlist_count"},
+                //% "Artists (%1 of %2)"
                 {1, m_artistModel, m_ui->shownArtist, "view.tab.artist_count"}};
     for (const auto& tab : tabs) {
         m_ui->tabType->setTabText(tab.index, text(tab.key, {locale.toString(tab.model->selectedCount()),
                                                             locale.toString(tab.model->totalCount())}));
         const bool filtered = !tab.model->filterText().trimmed().isEmpty();
         tab.shown->setVisible(filtered);
+        //% "%1 shown"
         tab.shown->setText(filtered ? text("view.filter.shown", {locale.toString(tab.model->shownCount())})
                                     : QString());
     }
@@ -537,7 +591,9 @@ void QuarrowAppDelegate::labelExportFolder()
     }
     const QString shown = QDir::toNativeSeparators(fromUtf8(*folder));
     button->setFullText(shown);
+    //% "%1\nClick to open this folder in the file manager."
     button->setToolTip(text("tip.export_folder", {shown}));
+    //% "Export folder %1"
     button->setAccessibleName(text("access.export_folder", {shown}));
     button->show();
     updateActions();
@@ -595,6 +651,7 @@ void QuarrowAppDelegate::startProgress()
     m_ui->progress->setValue(0);
     m_ui->progress->setRange(0, 0);  // indeterminate; the style animates it while shown
     m_ui->progress->show();
+    //% "Please wait…"
     m_ui->status->setText(text("status.wait"));
     m_ui->status->show();
 }
@@ -621,6 +678,9 @@ void QuarrowAppDelegate::stopProgress()
     m_ui->buttonStop->hide();
     // An export the user stopped ends here: say what it left behind.
     if (m_stopRequested.exchange(false) && m_taskKind == TaskKind::Extract && !m_presence->isGone()) {
+        //% "Done"
+        //% "The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so "
+        //% "far stay in the export folder."
         showSheet(false, "message.title.success", text("message.export_stopped").toStdString());
     }
 }
@@ -631,6 +691,7 @@ QMessageBox* QuarrowAppDelegate::showSheet(bool critical, const char* titleKey, 
                                   fromUtf8(message), QMessageBox::NoButton, m_window.get());
     sheet->setObjectName(critical ? QStringLiteral("sheetError") : QStringLiteral("sheetSuccess"));
     sheet->setTextFormat(Qt::PlainText);  // messages carry file addresses: shown word for word
+    //% "OK"
     sheet->addButton(text("ok"), QMessageBox::AcceptRole);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -644,6 +705,7 @@ void QuarrowAppDelegate::stopSuccess(const std::string& text)
         snapshotTicks();  // the lists' ticks are now those of the last export
     }
     m_stopRequested = false;  // too late to stop: the export is saved
+    //% "Done"
     showSheet(false, "message.title.success", text);
     stopProgress();
 }
@@ -651,6 +713,7 @@ void QuarrowAppDelegate::stopSuccess(const std::string& text)
 void QuarrowAppDelegate::stopError(const std::string& text)
 {
     m_stopRequested = false;  // the error is the outcome to show
+    //% "Something went wrong"
     showSheet(true, "message.title.error", text);
     stopProgress();
 }
@@ -663,12 +726,14 @@ void QuarrowAppDelegate::stopSevere(const std::string& text)
 
 void QuarrowAppDelegate::stopLoadFailed(const std::string& message, const core::LoadFailure& failure)
 {
+    //% "Something went wrong"
     QMessageBox* sheet = showSheet(true, "message.title.error", message);
     if (!failure.details.empty()) {
         sheet->setInformativeText(fromUtf8(failure.details));
     }
     if (failure.kind != core::LoadFailure::Kind::ITunesRunning) {
         // The way out of a library that is missing or unreadable, offered where it is reported.
+        //% "Choose Library…"
         QPushButton* choose = sheet->addButton(text("choose_library"), QMessageBox::ActionRole);
         choose->setObjectName(QStringLiteral("sheetChooseLibrary"));
         connect(choose, &QPushButton::clicked, this,
@@ -726,6 +791,10 @@ bool QuarrowAppDelegate::ticksDifferFromExport() const
 bool QuarrowAppDelegate::askToDiscardTicks()
 {
     return !ticksDifferFromExport() ||
+           //% "You changed ticks since the last export. Reading the library again brings back the ticks of the "
+           //% "last export and drops your changes."
+           //% "Read Again"
+           //% "Cancel"
            askQuestion(m_window.get(), "message.refresh_discards", "button.reload", "cancel");
 }
 
@@ -795,6 +864,7 @@ void QuarrowAppDelegate::actionStop()
     }
     m_stopRequested = true;
     m_ui->buttonStop->setEnabled(false);
+    //% "Stopping after the file being copied"
     m_ui->status->setText(text("status.stopping") + QStringLiteral("..."));
 }
 
@@ -835,12 +905,17 @@ void QuarrowAppDelegate::actionPreferences()
 
 void QuarrowAppDelegate::actionAbout()
 {
+    //% "About Quarrow"
     QMessageBox about(QMessageBox::NoIcon, text("message.title.about"),
+                      //% "Quarrow %1\n\nTakes a part of your iTunes library with you: the playlists and artists "
+                      //% "you tick, as a smaller library file and, if you like, a folder of copies of their "
+                      //% "music.\n\nFree software under the GNU General Public License, version 3 or later."
                       text("message.about", {QCoreApplication::applicationVersion()}), QMessageBox::NoButton,
                       m_window.get());
     about.setObjectName(QStringLiteral("dialogAbout"));
     about.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
     about.setTextFormat(Qt::PlainText);
+    //% "OK"
     about.addButton(text("ok"), QMessageBox::AcceptRole);
     m_runDialog(about);
 }
@@ -964,6 +1039,10 @@ void QuarrowAppDelegate::actionSynchronize(Sender sender)
         labelExportFolder();
         return;
     }
+    //% "With Synchronize on, every export also updates a folder with copies of the selected music: copies of music "
+    //% "you no longer select are deleted from it, and new copies are added. Use a folder that holds nothing else."
+    //% "OK"
+    //% "Cancel"
     if (sender == Sender::User && !askQuestion(m_window.get(), "message.synchronize_folder", "ok", "cancel")) {
         m_ui->buttonSynchronize->setChecked(false);
         actionSynchronize(sender);
@@ -976,7 +1055,11 @@ void QuarrowAppDelegate::actionSynchronize(Sender sender)
     // At start-up the folder dialog would come out of the blue: say first why it is needed.
     if (sender == Sender::Program) {
         const QString missing = QDir::toNativeSeparators(fromUtf8(core::exportFolderPath(m_settings, m_environment)));
+        //% "Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).\n\nChoose the "
+        //% "folder for the copies of your music, or turn synchronizing off."
+        //% "Choose Fol&der…"
         if (!askQuestion(m_window.get(), text("message.export_folder_missing", {missing}), "view.button.choose_folder",
+                         //% "Turn Off Synchronizing"
                          "button.turn_off_synchronize")) {
             m_ui->buttonSynchronize->setChecked(false);
             actionSynchronize(sender);
@@ -1022,6 +1105,7 @@ bool QuarrowAppDelegate::askQuestion(QWidget* parent, const char* messageKey, co
 bool QuarrowAppDelegate::askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
                                      const char* otherKey)
 {
+    //% "Quarrow"
     QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton, parent);
     question.setObjectName(QStringLiteral("question"));
     question.setTextFormat(Qt::PlainText);
@@ -1067,6 +1151,10 @@ bool QuarrowAppDelegate::closeRequested()
     if (runningTask() != TaskKind::Extract || m_presence->isGone()) {
         return true;
     }
+    //% "An export is running. Stop it?\n\nStopping saves nothing: the last export file stays as it was, and the "
+    //% "copies made so far stay in the export folder."
+    //% "Stop Export"
+    //% "Continue Export"
     return askQuestion(m_window.get(), "message.stop_export", "button.stop_export", "button.continue_export");
 }
 
