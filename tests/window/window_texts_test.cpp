@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTranslator>
 
@@ -86,6 +88,9 @@ private slots:
     void controlsFitWithoutOverlapping();
     void mnemonicsAreThereAndUnique_data();
     void mnemonicsAreThereAndUnique();
+    void overlongStatusLinesElide();
+    void controlsHaveTooltipsAndNames_data();
+    void controlsHaveTooltipsAndNames();
 
 private:
     static void languages();
@@ -206,6 +211,61 @@ void WindowTextsTest::mnemonicsAreThereAndUnique()
     }
     QCOMPARE(owners.size(), 10);
     delegate.stopProgress();
+}
+
+void WindowTextsTest::overlongStatusLinesElide()
+{
+    LanguageWindow window(QStringLiteral("en"));
+    QuarrowAppDelegate& delegate = window.delegate();
+    auto* status = qobject_cast<ElidingLabel*>(delegate.status());
+    delegate.startProgress();
+    const std::string line(400, 'x');
+    delegate.updateStatus(line);
+    QCoreApplication::processEvents();
+    QVERIFY(status->isElided());
+    QCOMPARE(status->text(), QString::fromStdString(line) + QStringLiteral("..."));  // kept whole
+    QVERIFY(status->width() <= delegate.window()->width());                          // the window did not grow
+    delegate.stopProgress();
+}
+
+void WindowTextsTest::controlsHaveTooltipsAndNames_data()
+{
+    languages();
+}
+
+void WindowTextsTest::controlsHaveTooltipsAndNames()
+{
+    QFETCH(QString, language);
+    LanguageWindow window(language);
+    QuarrowAppDelegate& delegate = window.delegate();
+    QMainWindow* main = delegate.window();
+    QList<QWidget*> controls;
+    for (QWidget* widget : main->findChildren<QWidget*>()) {
+        if ((qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QLineEdit*>(widget) != nullptr ||
+             qobject_cast<QTableView*>(widget) != nullptr) &&
+            // The window's own controls, not the parts Qt's widgets are made of.
+            (widget->objectName().startsWith(QLatin1String("button")) ||
+             widget->objectName().startsWith(QLatin1String("filter")) ||
+             widget->objectName().startsWith(QLatin1String("table")))) {
+            controls << widget;
+        }
+    }
+    QVERIFY(controls.size() >= 12);
+    for (QWidget* control : controls) {
+        if (control == delegate.buttonExportFolder()) {
+            continue;  // its tooltip is the folder's, set once a folder is shown
+        }
+        QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+    }
+    for (QWidget* named :
+         {static_cast<QWidget*>(delegate.tablePlaylist()), static_cast<QWidget*>(delegate.tableArtist()),
+          static_cast<QWidget*>(delegate.filterPlaylist()), static_cast<QWidget*>(delegate.filterArtist()),
+          static_cast<QWidget*>(delegate.progress())}) {
+        QVERIFY2(!named->accessibleName().isEmpty(), qPrintable(named->objectName()));
+    }
+    for (int tab = 0; tab < delegate.tabType()->count(); ++tab) {
+        QVERIFY(!delegate.tabType()->tabToolTip(tab).isEmpty());
+    }
 }
 
 QTEST_MAIN(WindowTextsTest)
