@@ -564,18 +564,25 @@ void QuarrowAppDelegate::labelCounts()
         const SelectionTableModel* model;
         QLabel* shown;
         const char* key;
-        //% "Playlists (%1 of %2)"
-    } tabs[] = {{0, m_playlistModel, m_ui->shownPlaylist, "view.tab.playlist_count"},
+    } tabs[] = {//% "Playlists (%1 of %2)"
+                {0, m_playlistModel, m_ui->shownPlaylist, "view.tab.playlist_count"},
                 //% "Artists (%1 of %2)"
                 {1, m_artistModel, m_ui->shownArtist, "view.tab.artist_count"}};
     for (const auto& tab : tabs) {
-        m_ui->tabType->setTabText(tab.index, text(tab.key, {locale.toString(tab.model->selectedCount()),
-                                                            locale.toString(tab.model->totalCount())}));
+        const QString label =
+            text(tab.key, {locale.toString(tab.model->selectedCount()), locale.toString(tab.model->totalCount())});
+        // Only a changed label is set: each one lays the tab bar out anew.
+        if (m_ui->tabType->tabText(tab.index) != label) {
+            m_ui->tabType->setTabText(tab.index, label);
+        }
         const bool filtered = !tab.model->filterText().trimmed().isEmpty();
-        tab.shown->setVisible(filtered);
         //% "%1 shown"
-        tab.shown->setText(filtered ? text("view.filter.shown", {locale.toString(tab.model->shownCount())})
-                                    : QString());
+        const QString shown =
+            filtered ? text("view.filter.shown", {locale.toString(tab.model->shownCount())}) : QString();
+        if (tab.shown->text() != shown) {
+            tab.shown->setText(shown);
+        }
+        tab.shown->setVisible(filtered);
     }
 }
 
@@ -702,7 +709,9 @@ QMessageBox* QuarrowAppDelegate::showSheet(bool critical, const char* titleKey, 
 void QuarrowAppDelegate::stopSuccess(const std::string& text)
 {
     if (m_taskKind == TaskKind::Extract) {
-        snapshotTicks();  // the lists' ticks are now those of the last export
+        // The lists' ticks are now those of the last export.
+        m_playlistModel->markTicksSaved();
+        m_artistModel->markTicksSaved();
     }
     m_stopRequested = false;  // too late to stop: the export is saved
     //% "Done"
@@ -747,45 +756,17 @@ void QuarrowAppDelegate::reloadPlaylistTable()
 {
     assert(onMainThread() && "the tables are reloaded on the main thread only");
     m_playlistModel->reloadData();
-    snapshotTicks();
 }
 
 void QuarrowAppDelegate::reloadArtistTable()
 {
     assert(onMainThread() && "the tables are reloaded on the main thread only");
     m_artistModel->reloadData();
-    snapshotTicks();
-}
-
-void QuarrowAppDelegate::snapshotTicks()
-{
-    const auto ticks = [](const std::vector<core::SelectionRow>& rows) {
-        std::vector<bool> selected;
-        selected.reserve(rows.size());
-        for (const core::SelectionRow& row : rows) {
-            selected.push_back(row.selected);
-        }
-        return selected;
-    };
-    m_exportedPlaylistTicks = ticks(m_state.lists.playlists);
-    m_exportedArtistTicks = ticks(m_state.lists.artists);
 }
 
 bool QuarrowAppDelegate::ticksDifferFromExport() const
 {
-    const auto differ = [](const std::vector<core::SelectionRow>& rows, const std::vector<bool>& ticks) {
-        if (rows.size() != ticks.size()) {
-            return !rows.empty();
-        }
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].selected != ticks[i]) {
-                return true;
-            }
-        }
-        return false;
-    };
-    return differ(m_state.lists.playlists, m_exportedPlaylistTicks) ||
-           differ(m_state.lists.artists, m_exportedArtistTicks);
+    return m_playlistModel->ticksDifferFromSaved() || m_artistModel->ticksDifferFromSaved();
 }
 
 bool QuarrowAppDelegate::askToDiscardTicks()

@@ -196,7 +196,6 @@ private:
     void restoreGeometry();
     void saveGeometry();
     void updateActions();
-    void snapshotTicks();
     [[nodiscard]] bool ticksDifferFromExport() const;
     [[nodiscard]] bool askToDiscardTicks();
     bool handleReturn();
@@ -237,9 +236,6 @@ private:
     bool m_chooseLibraryAtLaunch = false;
     DialogRunner m_runDialog;
     UrlOpener m_openUrl;
-    // The ticks of the lists when they were last loaded or exported, to see what a refresh drops.
-    std::vector<bool> m_exportedPlaylistTicks;
-    std::vector<bool> m_exportedArtistTicks;
 
     // The task threads hand their calls to this object; it lives until the last task has ended.
     std::unique_ptr<QObject> m_handOff;

@@ -59,16 +59,42 @@ void SelectionTableModel::reloadData()
 {
     beginResetModel();
     m_rowCount = core::numberOfRowsInTableView(m_state, m_table);
-    m_selectedCount = 0;
-    if (const auto* list = rows()) {
-        const auto end =
-            list->begin() + std::min<std::ptrdiff_t>(m_rowCount, static_cast<std::ptrdiff_t>(list->size()));
-        m_selectedCount = static_cast<int>(
-            std::count_if(list->begin(), end, [](const core::SelectionRow& row) { return row.selected; }));
-    }
+    markTicksSaved();
     applyFilter();
     endResetModel();
     emit countsChanged();
+}
+
+void SelectionTableModel::markTicksSaved()
+{
+    // One walk over the rows, which are many and large, for both the count and the saved ticks.
+    m_selectedCount = 0;
+    m_savedTicks.clear();
+    const auto* list = rows();
+    if (list == nullptr) {
+        return;
+    }
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(m_rowCount, 0)), list->size());
+    m_savedTicks.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool selected = (*list)[i].selected;
+        m_savedTicks[i] = selected;
+        m_selectedCount += selected ? 1 : 0;
+    }
+}
+
+bool SelectionTableModel::ticksDifferFromSaved() const
+{
+    const auto* list = rows();
+    if (list == nullptr || list->size() != m_savedTicks.size()) {
+        return list != nullptr && !list->empty();
+    }
+    for (std::size_t i = 0; i < m_savedTicks.size(); ++i) {
+        if ((*list)[i].selected != m_savedTicks[i]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SelectionTableModel::setFilterText(const QString& text)

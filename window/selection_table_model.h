@@ -50,6 +50,11 @@ public:
     [[nodiscard]] int shownCount() const { return rowCount(); }
     [[nodiscard]] int selectedCount() const { return m_selectedCount; }
 
+    /// Takes the ticks as they are now as the saved ones (a reload does so too).
+    void markTicksSaved();
+    /// Returns whether any tick differs from the saved ones.
+    [[nodiscard]] bool ticksDifferFromSaved() const;
+
     // Redisplays one row after its tick changed; calls for the other table are ignored.
     void redisplayRow(core::Table table, int row) override;
 
@@ -83,6 +88,9 @@ private:
     QString m_noName;
     QString m_oneTrack = QStringLiteral("%1 · %2");
     QString m_manyTracks = QStringLiteral("%1 · %2");
+
+    // The ticks at the last reload or markTicksSaved, by list row.
+    std::vector<bool> m_savedTicks;
 
     QString m_filterText;
     std::string m_filterKey;
