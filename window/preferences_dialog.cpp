@@ -52,7 +52,7 @@ std::optional<QString> validatedLocationBase(const QString& text)
     }
     const QUrl url(trimmed, QUrl::TolerantMode);  // a typed space stands for %20
     if (!url.isValid() || url.scheme() != QLatin1String("file") || url.hasQuery() || url.hasFragment() ||
-        !url.path().startsWith(QLatin1Char('/')) || url.path() == QLatin1String("/") && url.host().isEmpty()) {
+        !url.path().startsWith(QLatin1Char('/'))) {
         return std::nullopt;
     }
     // A folder's address ends in "/"; one typed without it means the same folder.
