@@ -234,6 +234,14 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
 
+    // Escape stops a running export, as the Stop button does.
+    auto* stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), m_window.get());
+    connect(stopKey, &QShortcut::activated, this, [this] {
+        if (m_ui->buttonStop->isVisible() && m_ui->buttonStop->isEnabled()) {
+            actionStop();
+        }
+    });
+
     // Return presses Export, as a dialog's default button; on a filter it goes on to its list.
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), m_window.get());
@@ -508,7 +516,7 @@ void QuarrowAppDelegate::label()
     m_ui->buttonSynchronize->setToolTip(text("tip.synchronize"));
     //% "Choose the folder that holds the copies of the music"
     m_ui->buttonChooseFolder->setToolTip(text("tip.choose_folder"));
-    //% "Stop the export after the file being copied; nothing is saved"
+    //% "Stop the export after the file being copied; nothing is saved (Escape)"
     m_ui->buttonStop->setToolTip(text("tip.stop"));
     for (int tab = 0; tab < m_ui->tabType->count(); ++tab) {
         //% "Ticked rows of all rows"

@@ -284,8 +284,8 @@
         <translation>Den Ordner wählen, der die Kopien der Musik enthält</translation>
     </message>
     <message id="tip.stop">
-        <source>Stop the export after the file being copied; nothing is saved</source>
-        <translation>Den Export nach der gerade kopierten Datei stoppen; nichts wird gespeichert</translation>
+        <source>Stop the export after the file being copied; nothing is saved (Escape)</source>
+        <translation>Den Export nach der gerade kopierten Datei stoppen; nichts wird gespeichert (Esc)</translation>
     </message>
     <message id="tip.filter">
         <source>Show only the rows whose names contain this text (Ctrl+F)</source>

@@ -284,8 +284,8 @@
         <translation>Choose the folder that holds the copies of the music</translation>
     </message>
     <message id="tip.stop">
-        <source>Stop the export after the file being copied; nothing is saved</source>
-        <translation>Stop the export after the file being copied; nothing is saved</translation>
+        <source>Stop the export after the file being copied; nothing is saved (Escape)</source>
+        <translation>Stop the export after the file being copied; nothing is saved (Escape)</translation>
     </message>
     <message id="tip.filter">
         <source>Show only the rows whose names contain this text (Ctrl+F)</source>

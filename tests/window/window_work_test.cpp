@@ -139,6 +139,7 @@ private slots:
     void countsWeightsAndRowsWithoutAName();
     void chooseLibraryStoresAndLoadsIt();
     void loadFailureGivesItsReasonAndAWayOut();
+    void stopEndsTheExportAndSavesNothing_data();
     void stopEndsTheExportAndSavesNothing();
     void closingDuringAnExportAsksFirst_data();
     void closingDuringAnExportAsksFirst();
@@ -421,8 +422,16 @@ struct HeldTask {
 
 }  // namespace
 
+void WindowWorkTest::stopEndsTheExportAndSavesNothing_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("the Stop button") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void WindowWorkTest::stopEndsTheExportAndSavesNothing()
 {
+    QFETCH(bool, byKey);
     LoadedWindow loaded;
     QuarrowAppDelegate& delegate = *loaded.fixture.delegate;
     QVERIFY(loaded.launch());
@@ -436,7 +445,11 @@ void WindowWorkTest::stopEndsTheExportAndSavesNothing()
     QVERIFY(delegate.buttonStop()->isVisible());
     QVERIFY(delegate.buttonStop()->isEnabled());
 
-    QTest::mouseClick(delegate.buttonStop(), Qt::LeftButton);
+    if (byKey) {
+        QTest::keyClick(delegate.tablePlaylist(), Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(delegate.buttonStop(), Qt::LeftButton);
+    }
     QVERIFY(!delegate.buttonStop()->isEnabled());
     task.hold = false;
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
