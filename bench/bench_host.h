@@ -4,7 +4,7 @@
 
 #include "core/app_state.h"
 #include "core/extract_task.h"
-#include "core/tasks.h"
+#include "core/load_task.h"
 
 #include <cstdio>
 #include <functional>

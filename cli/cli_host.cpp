@@ -1,6 +1,6 @@
 #include "cli/cli_host.h"
 
-#include "core/platform.h"
+#include "core/process_check.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -99,6 +99,16 @@ std::unique_ptr<platform::QtSettings> openSettings(const QString& settingsFile)
     }
     return std::make_unique<platform::QtSettings>(QFileInfo(settingsFile).absoluteFilePath(),
                                                   platform::SettingsAccess::ReadOnly);
+}
+
+std::unique_ptr<core::Settings> openRunSettings(const QString& settingsFile, const RunPaths& paths)
+{
+    auto settings = std::make_unique<core::OverrideSettings>(openSettings(settingsFile));
+    settings->overrideLibraries(paths.source, paths.target);
+    if (paths.exportFolder) {
+        settings->setOverride(core::kSettingExportFolder, *paths.exportFolder);
+    }
+    return settings;
 }
 
 CliHost::CliHost(std::unique_ptr<core::Settings> store, StatusLines statusLines)

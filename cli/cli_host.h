@@ -5,8 +5,8 @@
 // task ended, and the settings, texts and folders a task context needs.
 
 #include "core/app_state.h"
-#include "core/interfaces.h"
-#include "core/tasks.h"
+#include "core/extract_task.h"
+#include "core/load_task.h"
 #include "platform/qt_platform.h"
 
 #include <QString>
@@ -85,6 +85,16 @@ private:
 /// Opens the settings for a command, read-only: the application's usual store, or the INI
 /// file settingsFile when it is not empty. Values set on it stay in this process.
 [[nodiscard]] std::unique_ptr<platform::QtSettings> openSettings(const QString& settingsFile);
+
+/// The files and folder a command names for this run, in place of the stored ones.
+struct RunPaths {
+    std::optional<std::string> source;
+    std::optional<std::string> target;
+    std::optional<std::string> exportFolder;
+};
+
+/// Opens the settings as openSettings does, with paths standing in for the stored ones.
+[[nodiscard]] std::unique_ptr<core::Settings> openRunSettings(const QString& settingsFile, const RunPaths& paths);
 
 /// Everything a task run from the command line needs.
 struct CliHost {

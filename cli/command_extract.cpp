@@ -80,19 +80,8 @@ bool tickRows(const ExtractRequest& request, core::SelectionLists& lists)
 
 int runRequest(const ExtractRequest& request)
 {
-    std::unique_ptr<platform::QtSettings> settings = openSettings(request.settingsFile);
-    // The store is read-only: given files and folders stand in for the stored ones for this run only.
-    if (request.source) {
-        settings->setString(core::kSettingSourceLibrary, *request.source);
-    }
-    if (request.target) {
-        settings->setString(core::kSettingTargetLibrary, *request.target);
-    }
-    if (request.exportFolder) {
-        settings->setString(core::kSettingExportFolder, *request.exportFolder);
-    }
-
-    CliHost host(std::move(settings), request.statusLines);
+    CliHost host(openRunSettings(request.settingsFile, {request.source, request.target, request.exportFolder}),
+                 request.statusLines);
     core::TaskContext context = host.context();
     host.window.startProgress();
     core::threadLoad(context);

@@ -81,18 +81,15 @@ int runList(const QStringList& arguments)
         return *status;
     }
 
-    std::unique_ptr<platform::QtSettings> settings = openSettings(parser.value(settingsOption));
-    // Given files stand in for the stored paths for this run only: the store is read-only.
-    if (parser.isSet(sourceOption)) {
-        settings->setString(core::kSettingSourceLibrary,
-                            platform::toStdString(QFileInfo(parser.value(sourceOption)).absoluteFilePath()));
-    }
-    if (parser.isSet(targetOption)) {
-        settings->setString(core::kSettingTargetLibrary,
-                            platform::toStdString(QFileInfo(parser.value(targetOption)).absoluteFilePath()));
-    }
-
-    CliHost host(std::move(settings), parser.isSet(quietOption) ? StatusLines::Hide : StatusLines::Show);
+    const auto absolutePath = [&parser](const QCommandLineOption& option) -> std::optional<std::string> {
+        if (!parser.isSet(option)) {
+            return std::nullopt;
+        }
+        return platform::toStdString(QFileInfo(parser.value(option)).absoluteFilePath());
+    };
+    CliHost host(
+        openRunSettings(parser.value(settingsOption), {absolutePath(sourceOption), absolutePath(targetOption), {}}),
+        parser.isSet(quietOption) ? StatusLines::Hide : StatusLines::Show);
     core::TaskContext context = host.context();
     host.window.startProgress();
     core::threadLoad(context);

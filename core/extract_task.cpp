@@ -72,34 +72,22 @@ private:
 class Extraction {
 public:
     explicit Extraction(TaskContext& context)
-        : m_context(context), m_source(context.state.sourceLibrary()), m_target(context.state.targetLibrary())
+        : m_context(context)
+        , m_report(context)
+        , m_source(context.state.sourceLibrary())
+        , m_target(context.state.targetLibrary())
     {}
 
     ExtractReport run();
 
 private:
-    // Progress reports: each waits for the main thread; status lines are followed by the pause.
-    void progress(double percent)
-    {
-        m_context.mainThread.invokeBlocking([this, percent] { m_context.window.updateProgress(percent); });
-    }
-    void status(std::string_view key)
-    {
-        const std::string text = m_context.texts.text(key);
-        m_context.mainThread.invokeBlocking([this, &text] { m_context.window.updateStatus(text); });
-        if (m_context.pause) {
-            m_context.pause();
-        }
-    }
-    bool isSynchronizeOn()
-    {
-        bool on = false;
-        m_context.mainThread.invokeBlocking([this, &on] { on = m_context.window.isSynchronizeOn(); });
-        return on;
-    }
+    // The window's calls go through the reporter; these keep the steps short to read.
+    void progress(double percent) { m_report.progress(percent); }
+    void status(std::string_view key) { m_report.status(key); }
+    bool isSynchronizeOn() { return m_report.isSynchronizeOn(); }
     [[nodiscard]] std::string problemText(std::string_view key, std::initializer_list<std::string_view> arguments)
     {
-        return formatText(m_context.texts.text(key), arguments);
+        return m_report.text(key, arguments);
     }
     void problem(std::string_view key, std::initializer_list<std::string_view> arguments)
     {
@@ -116,7 +104,7 @@ private:
         }
         return library::getPersistentIdFromTrack(track).value_or("");
     }
-    bool stopRequested() const { return m_context.shouldStop && m_context.shouldStop(); }
+    bool stopRequested() const { return m_report.stopRequested(); }
     std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
 
     void selectPlaylists();
@@ -151,6 +139,7 @@ private:
     }
 
     TaskContext& m_context;
+    TaskReporter m_report;
     const library::LibraryPtr m_source;
     const library::LibraryPtr m_target;
     library::DocumentBuilder m_builder;
@@ -189,7 +178,7 @@ ExtractReport Extraction::run()
     root.append("Artists", m_artists->value());
 
     progress(10);
-    status("status.search_to_copy");
+    status(text::kStatusSearchToCopy);
     if (m_source) {
         m_selection.reserve(m_source->root().find("Tracks").size());
     }
@@ -197,13 +186,13 @@ ExtractReport Extraction::run()
     selectArtists();
 
     progress(25);
-    status("status.create_playlist");
+    status(text::kStatusCreatePlaylist);
     buildMasterPlaylist();
 
     const bool synchronizing = isSynchronizeOn();
     progress(30);
     if (!synchronizing) {
-        status("status.create_library");
+        status(text::kStatusCreateLibrary);
         fillTracksFromSource();
     } else {
         removeUnselectedCopies();
@@ -211,7 +200,7 @@ ExtractReport Extraction::run()
         copyFiles();
     }
     if (stopRequested()) {
-        m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
+        m_report.stopProgress();
     } else {
         save();
     }
@@ -330,7 +319,7 @@ void Extraction::fillTracksFromSource()
 
 void Extraction::removeUnselectedCopies()
 {
-    status("status.remove_unused");
+    status(text::kStatusRemoveUnused);
     if (!m_target) {
         return;
     }
@@ -344,7 +333,7 @@ void Extraction::removeUnselectedCopies()
         // Only a copy of ours in the current export folder goes; a file the target names
         // elsewhere (the user's own library, a former export folder) stays.
         if (file && exportFolder().removeCopy(*file, *persistentId) == RemoveResult::Failed) {
-            problem("message.cant_remove", {*location});
+            problem(text::kMessageCantRemove, {*location});
         }
     }
 }
@@ -381,7 +370,7 @@ void inParts(std::size_t count, const std::function<void(std::size_t, std::size_
 void Extraction::decideWhatToCopy()
 {
     progress(40);
-    status("status.prepare_copy");
+    status(text::kStatusPrepareCopy);
     const std::vector<SelectedTrack>& tracks = m_selection.tracks();
 
     // What the earlier export left for each track, found on a few threads.
@@ -427,7 +416,7 @@ void Extraction::decideWhatToCopy()
         if (!exportFolder().claim(*found.copyName, &claimedName)) {
             // Two selected tracks never share one copy: the one reached second is left out.
             //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
-            problem("message.copy_name_taken", {trackArgument(selected.track), *found.copyName, claimedName});
+            problem(text::kMessageCopyNameTaken, {trackArgument(selected.track), *found.copyName, claimedName});
             continue;
         }
         if (found.unchanged) {
@@ -445,7 +434,7 @@ void Extraction::decideWhatToCopy()
 void Extraction::copyFiles()
 {
     progress(55);
-    status("status.copy_files");
+    status(text::kStatusCopyFiles);
     std::error_code ignored;
     fs::create_directories(m_exportFolder, ignored);
 
@@ -467,7 +456,7 @@ void Extraction::copyFiles()
                 continue;
             }
             if (copy.copying && *result++ == CopyResult::Failed) {
-                problem("message.cant_copy", {trackArgument(copy.selected->track)});
+                problem(text::kMessageCantCopy, {trackArgument(copy.selected->track)});
                 continue;
             }
             fileCopy(*copy.selected, copyLocation(copy.copyName));
@@ -476,17 +465,14 @@ void Extraction::copyFiles()
     };
 
     const std::string count = std::to_string(m_tracksToCopy.size());
-    const std::string format = m_context.texts.text("status.copy_file");
+    const std::string format = m_report.text(text::kStatusCopyFile);
     std::size_t position = 0;
     for (const SelectedTrack* selected : m_tracksToCopy) {
         if (stopRequested()) {
             break;  // what is copied so far is named and stays, as after any run
         }
         ++position;
-        m_context.mainThread.invokeQueued(
-            [&window = m_context.window, text = formatText(format, {std::to_string(position), count})] {
-                window.updateStatus(text);
-            });
+        m_report.queueStatusText(formatText(format, {std::to_string(position), count}));
 
         Pending& copy = pending.emplace_back();
         copy.selected = selected;
@@ -497,19 +483,19 @@ void Extraction::copyFiles()
             sourceFile ? copyNameFor(selected->persistentId, *sourceFile) : std::nullopt;
         if (!copyName) {
             // No "Location", a stream, a remote file, or a persistent id that is no file name.
-            copy.problemText = problemText("message.cant_copy", {argument});
+            copy.problemText = problemText(text::kMessageCantCopy, {argument});
             continue;
         }
         std::string otherName;
         if (!exportFolder().claim(*copyName, &otherName)) {
-            copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
+            copy.problemText = problemText(text::kMessageCopyNameTaken, {argument, *copyName, otherName});
             continue;
         }
         switch (exportFolder().use(*copyName, &otherName)) {
         case ExportFolder::NameUse::Present:
             break;  // a file already under the copy name is taken as it is, never compared or overwritten
         case ExportFolder::NameUse::Occupied:
-            copy.problemText = problemText("message.cant_copy", {argument});
+            copy.problemText = problemText(text::kMessageCantCopy, {argument});
             continue;
         case ExportFolder::NameUse::OtherCase:
             if (isCopyNameOf(otherName, selected->persistentId)) {
@@ -517,7 +503,7 @@ void Extraction::copyFiles()
                 copyName = std::move(otherName);
                 break;
             }
-            copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
+            copy.problemText = problemText(text::kMessageCopyNameTaken, {argument, *copyName, otherName});
             continue;
         case ExportFolder::NameUse::Free:
             copier.add(*sourceFile, *copyName);
@@ -532,30 +518,26 @@ void Extraction::copyFiles()
 void Extraction::save()
 {
     progress(90);
-    status("status.write_library");
+    status(text::kStatusWriteLibrary);
 
     const fs::path targetPath = targetLibraryPath(m_context.settings, m_context.environment);
     const std::string folder = targetPath.parent_path().string();
     const std::string fileName = targetPath.filename().string();
-    std::optional<std::string> chosen;
-    m_context.mainThread.invokeBlocking(
-        [this, &chosen, &folder, &fileName] { chosen = m_context.window.runSavePanel(folder, fileName); });
+    const std::optional<std::string> chosen = m_report.runSavePanel(folder, fileName);
     if (!chosen) {
-        m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
+        m_report.stopProgress();
         return;
     }
     m_context.settings.setString(kSettingTargetLibrary, *chosen);
 
     const library::LibraryPtr document = m_builder.finish();
     if (library::writeLibrary(*document, *chosen)) {
-        const std::string text = m_context.texts.text("message.write_library_failed");
-        m_context.mainThread.invokeBlocking([this, &text] { m_context.window.stopSevere(text); });
+        m_report.stopSevere(m_report.text(text::kMessageWriteLibraryFailed));
         return;
     }
     m_context.state.setTargetLibrary(document);
-    const std::string text =
-        m_context.texts.text(m_problems.empty() ? "message.extract_success" : "message.extract_problem");
-    m_context.mainThread.invokeBlocking([this, &text] { m_context.window.stopSuccess(text); });
+    m_report.stopSuccess(
+        m_report.text(m_problems.empty() ? text::kMessageExtractSuccess : text::kMessageExtractProblem));
 }
 
 }  // namespace

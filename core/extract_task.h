@@ -1,13 +1,17 @@
 #pragma once
 
-// The extraction task with what the command line needs beyond its ending call.
+// The extraction task, and what the command line needs beyond its ending call.
 
-#include "core/tasks.h"
+#include "core/task_context.h"
 
 #include <string>
 #include <vector>
 
 namespace quarrow::core {
+
+/// Resolves the ticks into a new library, synchronizes the export folder when the switch is on,
+/// and saves; ends with exactly one outcome call.
+void threadExtract(TaskContext& context);
 
 /// What one extraction leaves besides its effects: the texts of the file operations that failed.
 struct ExtractReport {

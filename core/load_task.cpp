@@ -1,9 +1,9 @@
+#include "core/load_task.h"
 #include "core/load_rows.h"
-#include "core/platform.h"
+#include "core/process_check.h"
 #include "core/read_failure.h"
 #include "core/row_weights.h"
 #include "core/selection_order.h"
-#include "core/tasks.h"
 
 #include "library/lookups.h"
 #include "library/plist_reader.h"
@@ -40,34 +40,11 @@ SourceKind examineSource(const std::string& path)
     return std::filesystem::is_directory(status) ? SourceKind::Folder : SourceKind::Other;
 }
 
-// The steps of threadLoad that talk to the window.
-class LoadRun {
-public:
-    explicit LoadRun(TaskContext& context) : m_context(context) {}
-
-    // Sends a progress value and a status line, each waited for, then pauses.
-    void report(double percent, std::string_view statusKey)
-    {
-        TaskWindow& window = m_context.window;
-        m_context.mainThread.invokeBlocking([&window, percent] { window.updateProgress(percent); });
-        const std::string status = m_context.texts.text(statusKey);
-        m_context.mainThread.invokeBlocking([&window, &status] { window.updateStatus(status); });
-        if (m_context.pause) {
-            m_context.pause();
-        }
-    }
-
-    // Sends the severe outcome with what went wrong and waits for it.
-    void fail(std::string_view messageKey, LoadFailure failure)
-    {
-        TaskWindow& window = m_context.window;
-        const std::string message = formatText(m_context.texts.text(messageKey), {failure.path});
-        m_context.mainThread.invokeBlocking([&window, &message, &failure] { window.stopLoadFailed(message, failure); });
-    }
-
-private:
-    TaskContext& m_context;
-};
+// Sends the severe outcome of a failed load with what went wrong and waits for it.
+void failLoad(TaskReporter& report, std::string_view messageKey, const LoadFailure& failure)
+{
+    report.stopLoadFailed(report.text(messageKey, {failure.path}), failure);
+}
 
 }  // namespace
 
@@ -124,7 +101,7 @@ void threadLoad(TaskContext& context)
 {
     AppState& state = context.state;
     TaskWindow& window = context.window;
-    LoadRun run(context);
+    TaskReporter report(context);
 
     context.mainThread.invokeBlocking([&state, &window] {
         // Swapped out rather than cleared, so the rows' memory goes back at once.
@@ -134,20 +111,20 @@ void threadLoad(TaskContext& context)
         window.reloadArtistTable();
     });
 
-    run.report(10, "status.check_itunes");
+    report.step(10, text::kStatusCheckITunes);
     if (context.isApplicationRunning && context.isApplicationRunning(kITunesBundleIdentifier)) {
-        run.fail("message.itunes_open", {LoadFailure::Kind::ITunesRunning, {}, {}});
+        failLoad(report, text::kMessageITunesOpen, {LoadFailure::Kind::ITunesRunning, {}, {}});
         return;
     }
 
-    run.report(15, "status.check_folders");
+    report.step(15, text::kStatusCheckFolders);
     const std::string sourcePath = sourceLibraryPath(context.settings, context.environment);
     if (examineSource(sourcePath) != SourceKind::Other) {
-        run.fail("message.source_library_not_found", {LoadFailure::Kind::SourceNotFound, sourcePath, {}});
+        failLoad(report, text::kMessageSourceLibraryNotFound, {LoadFailure::Kind::SourceNotFound, sourcePath, {}});
         return;
     }
 
-    run.report(20, "status.read_source_library");
+    report.step(20, text::kStatusReadSourceLibrary);
     // The earlier source goes before the new one is read, so a refresh of a large library
     // does not hold two of them at once.
     state.setSourceLibrary(nullptr);
@@ -158,16 +135,16 @@ void threadLoad(TaskContext& context)
         source = std::move(read.document);
         readFault = describeReadFailure(read, context.texts);
     } else {
-        readFault = context.texts.text("reason.not_a_file");
+        readFault = report.text(text::kReasonNotAFile);
     }
     state.setSourceLibrary(source);
     if (!source) {
-        run.fail("message.read_source_library_failed",
+        failLoad(report, text::kMessageReadSourceLibraryFailed,
                  {LoadFailure::Kind::SourceUnreadable, sourcePath, std::move(readFault)});
         return;
     }
 
-    run.report(40, "status.read_target_library");
+    report.step(40, text::kStatusReadTargetLibrary);
     const std::string targetPath = targetLibraryPath(context.settings, context.environment);
     library::LibraryPtr target;
     if (isRegularFile(targetPath)) {
@@ -175,7 +152,7 @@ void threadLoad(TaskContext& context)
     }
     state.setTargetLibrary(target);
 
-    run.report(50, "status.collect_information");
+    report.step(50, text::kStatusCollectInformation);
     std::vector<SelectionRow> playlists = buildPlaylistRows(*source, target.get());
     sortRows(playlists);
     std::vector<SelectionRow> artists = buildArtistRows(*source, target.get());
@@ -191,7 +168,7 @@ void threadLoad(TaskContext& context)
         window.reloadArtistTable();
     });
 
-    context.mainThread.invokeQueued([&window] { window.stopProgress(); });
+    report.queueStopProgress();
 }
 
 }  // namespace quarrow::core

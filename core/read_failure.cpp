@@ -14,29 +14,29 @@ std::string_view reasonKey(library::ReadStatus status)
     case ReadStatus::Ok:
         return {};
     case ReadStatus::FileNotFound:
-        return "reason.file_not_found";
+        return text::kReasonFileNotFound;
     case ReadStatus::FileUnreadable:
-        return "reason.file_unreadable";
+        return text::kReasonFileUnreadable;
     case ReadStatus::NotPropertyList:
-        return "reason.not_property_list";
+        return text::kReasonNotPropertyList;
     case ReadStatus::Truncated:
-        return "reason.truncated";
+        return text::kReasonTruncated;
     case ReadStatus::NotDictionary:
-        return "reason.not_dictionary";
+        return text::kReasonNotDictionary;
     case ReadStatus::BadEntity:
-        return "reason.bad_entity";
+        return text::kReasonBadEntity;
     case ReadStatus::BadUtf8:
-        return "reason.bad_utf8";
+        return text::kReasonBadUtf8;
     case ReadStatus::TooDeep:
-        return "reason.too_deep";
+        return text::kReasonTooDeep;
     case ReadStatus::NumberOutOfRange:
-        return "reason.number_out_of_range";
+        return text::kReasonNumberOutOfRange;
     case ReadStatus::BadValue:
-        return "reason.bad_value";
+        return text::kReasonBadValue;
     case ReadStatus::TooLarge:
-        return "reason.too_large";
+        return text::kReasonTooLarge;
     }
-    return "reason.file_unreadable";
+    return text::kReasonFileUnreadable;
 }
 
 }  // namespace
@@ -49,10 +49,10 @@ std::string describeReadFailure(const library::ReadResult& result, const Texts& 
     }
     const std::string reason = texts.text(key);
     if (result.line == 0) {
-        return formatText(texts.text("message.reason"), {reason});
+        return formatText(texts.text(text::kMessageReason), {reason});
     }
     const std::string line = std::to_string(result.line);
-    return formatText(texts.text("message.reason_at_line"), {reason, line});
+    return formatText(texts.text(text::kMessageReasonAtLine), {reason, line});
 }
 
 }  // namespace quarrow::core

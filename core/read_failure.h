@@ -3,7 +3,7 @@
 
 // The reason a library file could not be read, in the user's language.
 
-#include "core/interfaces.h"
+#include "core/texts.h"
 #include "library/plist_reader.h"
 
 #include <string>

@@ -3,7 +3,8 @@
 // Qt Core implementations of the core's settings store, texts and folders,
 // shared by the window and the command line.
 
-#include "core/interfaces.h"
+#include "core/settings.h"
+#include "core/texts.h"
 
 #include <QString>
 #include <QVariant>

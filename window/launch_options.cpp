@@ -19,6 +19,14 @@ std::optional<QString> optionalValue(const QCommandLineParser& parser, const QSt
     return parser.value(name);
 }
 
+std::optional<std::string> optionalPath(const QCommandLineParser& parser, const QString& name)
+{
+    if (!parser.isSet(name)) {
+        return std::nullopt;
+    }
+    return parser.value(name).toStdString();
+}
+
 }  // namespace
 
 void addLaunchOptions(QCommandLineParser& parser)
@@ -48,70 +56,9 @@ LaunchOptions launchOptionsFrom(const QCommandLineParser& parser)
     LaunchOptions options;
     options.chooseLibrary = parser.isSet(kChooseLibrary);
     options.settingsFile = optionalValue(parser, kSettings);
-    options.sourceLibrary = optionalValue(parser, kSource);
-    options.targetLibrary = optionalValue(parser, kTarget);
+    options.sourceLibrary = optionalPath(parser, kSource);
+    options.targetLibrary = optionalPath(parser, kTarget);
     return options;
-}
-
-void OverrideSettings::setOverride(std::string_view key, std::string value)
-{
-    std::lock_guard lock(m_mutex);
-    m_overrides.insert_or_assign(std::string(key), std::move(value));
-}
-
-void OverrideSettings::overrideLibraries(const LaunchOptions& options)
-{
-    if (options.sourceLibrary) {
-        setOverride(core::kSettingSourceLibrary, options.sourceLibrary->toStdString());
-    }
-    if (options.targetLibrary) {
-        setOverride(core::kSettingTargetLibrary, options.targetLibrary->toStdString());
-    }
-}
-
-std::optional<std::string> OverrideSettings::stringValue(std::string_view key) const
-{
-    std::lock_guard lock(m_mutex);
-    if (const auto found = m_overrides.find(key); found != m_overrides.end()) {
-        return found->second;
-    }
-    return m_inner.stringValue(key);
-}
-
-std::optional<bool> OverrideSettings::boolValue(std::string_view key) const
-{
-    std::lock_guard lock(m_mutex);
-    return m_inner.boolValue(key);
-}
-
-// Each write ends the key's override under the same lock, so a reader sees either the override
-// or the written value, never the stale stored one in between.
-void OverrideSettings::endOverride(std::string_view key)
-{
-    if (const auto found = m_overrides.find(key); found != m_overrides.end()) {
-        m_overrides.erase(found);
-    }
-}
-
-void OverrideSettings::setString(std::string_view key, const std::string& value)
-{
-    std::lock_guard lock(m_mutex);
-    endOverride(key);
-    m_inner.setString(key, value);
-}
-
-void OverrideSettings::setBool(std::string_view key, bool value)
-{
-    std::lock_guard lock(m_mutex);
-    endOverride(key);
-    m_inner.setBool(key, value);
-}
-
-void OverrideSettings::remove(std::string_view key)
-{
-    std::lock_guard lock(m_mutex);
-    endOverride(key);
-    m_inner.remove(key);
 }
 
 }  // namespace quarrow::window

@@ -44,8 +44,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<quarrow::platform::QtSettings> store =
         options.settingsFile ? std::make_unique<quarrow::platform::QtSettings>(*options.settingsFile)
                              : std::make_unique<quarrow::platform::QtSettings>();
-    quarrow::window::OverrideSettings settings(*store);
-    settings.overrideLibraries(options);
+    quarrow::core::OverrideSettings settings(*store);
+    settings.overrideLibraries(options.sourceLibrary, options.targetLibrary);
     const quarrow::platform::QtTexts texts;
 
     quarrow::window::QuarrowAppDelegate delegate(settings, texts, quarrow::platform::userEnvironment());

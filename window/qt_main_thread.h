@@ -2,7 +2,7 @@
 
 // The hand-over from a task thread to the main thread, over Qt's queued calls.
 
-#include "core/interfaces.h"
+#include "core/main_thread.h"
 
 #include <QObject>
 

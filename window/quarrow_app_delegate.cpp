@@ -1,6 +1,6 @@
 #include "window/quarrow_app_delegate.h"
 
-#include "core/platform.h"
+#include "core/process_check.h"
 #include "window/check_box_delegate.h"
 #include "window/elided_widgets.h"
 #include "window/formatted.h"
@@ -1066,10 +1066,7 @@ void QuarrowAppDelegate::actionSynchronize(Sender sender)
 
 void QuarrowAppDelegate::actionChooseFolder()
 {
-    const std::optional<std::string> stored = m_settings.stringValue(core::kSettingExportFolder);
-    const QString start =
-        stored ? fromUtf8(*stored)
-               : QDir(fromUtf8(m_environment.homeFolder)).filePath(QStringLiteral("Desktop/Exported Music"));
+    const QString start = fromUtf8(core::exportFolderPath(m_settings, m_environment));
     QFileDialog panel(m_window.get());
     panel.setObjectName(QStringLiteral("panelExportFolder"));
     panel.setOption(QFileDialog::DontUseNativeDialog);

@@ -4,8 +4,8 @@
 // the two tables, runs the four commands and the start-up, and shows the tasks' progress.
 
 #include "core/app_state.h"
-#include "core/interfaces.h"
-#include "core/tasks.h"
+#include "core/extract_task.h"
+#include "core/load_task.h"
 
 #include <QObject>
 #include <QPointer>

@@ -49,8 +49,8 @@ int main(int argc, char* argv[])
     }
 
     quarrow::platform::QtSettings store(*options.settingsFile);
-    quarrow::window::OverrideSettings settings(store);
-    settings.overrideLibraries(options);
+    quarrow::core::OverrideSettings settings(store);
+    settings.overrideLibraries(options.sourceLibrary, options.targetLibrary);
     const quarrow::platform::QtTexts texts;
     quarrow::window::QuarrowAppDelegate delegate(settings, texts, quarrow::platform::userEnvironment());
     delegate.setChooseLibraryAtLaunch(options.chooseLibrary);

@@ -5,8 +5,8 @@
 // window, in order, with whether the task waited for it.
 
 #include "core/app_state.h"
-#include "core/interfaces.h"
-#include "core/tasks.h"
+#include "core/extract_task.h"
+#include "core/load_task.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,5 +1,5 @@
 #include "core/load_rows.h"
-#include "core/tasks.h"
+#include "core/load_task.h"
 
 #include "fakes.h"
 #include "library/plist_reader.h"

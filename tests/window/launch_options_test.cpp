@@ -50,8 +50,8 @@ void LaunchOptionsTest::parsesTheWindowsOptions()
     const LaunchOptions options = quarrow::window::launchOptionsFrom(parser);
     QCOMPARE(options.chooseLibrary, chooseLibrary);
     QCOMPARE(options.settingsFile.value_or(QString()), settingsFile);
-    QCOMPARE(options.sourceLibrary.value_or(QString()), source);
-    QCOMPARE(options.targetLibrary.value_or(QString()), target);
+    QCOMPARE(QString::fromStdString(options.sourceLibrary.value_or("")), source);
+    QCOMPARE(QString::fromStdString(options.targetLibrary.value_or("")), target);
 }
 
 void LaunchOptionsTest::runOverridesLastUntilTheUserChooses()
@@ -59,7 +59,7 @@ void LaunchOptionsTest::runOverridesLastUntilTheUserChooses()
     QTemporaryDir folder;
     quarrow::platform::QtSettings stored(folder.filePath(QStringLiteral("settings.ini")));
     stored.setString(quarrow::core::kSettingTargetLibrary, "/stored/Exported Library.xml");
-    quarrow::window::OverrideSettings settings(stored);
+    quarrow::core::OverrideSettings settings(stored);
     settings.setOverride(quarrow::core::kSettingSourceLibrary, "/run/Demo Library.xml");
     settings.setOverride(quarrow::core::kSettingTargetLibrary, "/run/Exported Library.xml");
 

@@ -5,6 +5,7 @@
 
 #include "window_fixture.h"
 
+#include "core/texts.h"
 #include "window/elided_widgets.h"
 
 #include <QApplication>
@@ -25,11 +26,16 @@ using quarrow::window::QuarrowAppDelegate;
 
 namespace {
 
-constexpr const char* kStatusKeys[] = {
-    "status.check_itunes",        "status.check_folders",  "status.read_source_library", "status.read_target_library",
-    "status.collect_information", "status.search_to_copy", "status.create_playlist",     "status.create_library",
-    "status.remove_unused",       "status.prepare_copy",   "status.copy_files",          "status.copy_file",
-    "status.write_library",       "status.stopping"};
+// The tasks' status lines, in the order a run shows them, and the window's own.
+constexpr std::string_view kStatusKeys[] = {
+    quarrow::core::text::kStatusCheckITunes,        quarrow::core::text::kStatusCheckFolders,
+    quarrow::core::text::kStatusReadSourceLibrary,  quarrow::core::text::kStatusReadTargetLibrary,
+    quarrow::core::text::kStatusCollectInformation, quarrow::core::text::kStatusSearchToCopy,
+    quarrow::core::text::kStatusCreatePlaylist,     quarrow::core::text::kStatusCreateLibrary,
+    quarrow::core::text::kStatusRemoveUnused,       quarrow::core::text::kStatusPrepareCopy,
+    quarrow::core::text::kStatusCopyFiles,          quarrow::core::text::kStatusCopyFile,
+    quarrow::core::text::kStatusWriteLibrary,       "status.stopping",
+};
 
 // The window labelled in one language, at its minimum size.
 class LanguageWindow {
@@ -121,9 +127,9 @@ void WindowTextsTest::statusLinesShowWholeAndDiffer()
     QVERIFY2(!status->isElided(), qPrintable(status->text()));
 
     QSet<QString> seen;
-    for (const char* key : kStatusKeys) {
+    for (const std::string_view key : kStatusKeys) {
         std::string line = window.texts().text(key);
-        QVERIFY2(line != key, key);
+        QVERIFY2(line != key, std::string(key).c_str());
         // The longest a copy line gets: a library of 300,000 tracks.
         line = quarrow::core::formatText(line, {"300,000", "300,000"});
         delegate.updateStatus(line);

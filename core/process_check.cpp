@@ -1,4 +1,4 @@
-#include "core/platform.h"
+#include "core/process_check.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,5 @@
-#include "core/interfaces.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/texts.h"
 
 #include <vector>
 
@@ -34,48 +35,6 @@ std::string formatText(std::string_view format, std::initializer_list<std::strin
         i += length - 1;
     }
     return result;
-}
-
-namespace {
-
-// Joins folder and a relative path with exactly one separator between them.
-std::string joinPath(std::string_view folder, std::string_view relative)
-{
-    std::string path(folder);
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path += relative;
-    return path;
-}
-
-}  // namespace
-
-std::string sourceLibraryPath(const Settings& settings, const Environment& environment)
-{
-    if (auto stored = settings.stringValue(kSettingSourceLibrary)) {
-        return *stored;
-    }
-    return joinPath(environment.musicFolder, "iTunes/iTunes Library.xml");
-}
-
-std::string targetLibraryPath(const Settings& settings, const Environment& environment)
-{
-    if (auto stored = settings.stringValue(kSettingTargetLibrary)) {
-        return *stored;
-    }
-    return joinPath(environment.homeFolder, "Desktop/Exported Library.xml");
-}
-
-std::string exportFolderPath(const Settings& settings, const Environment& environment)
-{
-    if (auto stored = settings.stringValue(kSettingExportFolder)) {
-        return *stored;
-    }
-    return joinPath(environment.homeFolder, "Desktop/Exported Music");
 }
 
 }  // namespace quarrow::core

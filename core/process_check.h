@@ -1,6 +1,7 @@
 #pragma once
 
-// What Linux lacks of the platform services the system uses.
+// Whether a program runs: the check that keeps Quarrow from reading a library iTunes may be
+// writing.
 
 #include <filesystem>
 #include <span>

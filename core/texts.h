@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The localized texts as the tasks see them: the string table, the keys the tasks look up, and
+// the filling of a text's numbered markers.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace quarrow::core {
+
+/// The localized string table, looked up by key at the moment of use, from any thread.
+class Texts {
+public:
+    virtual ~Texts() = default;
+    /// Returns the text of key; a key the table lacks gives the key itself.
+    [[nodiscard]] virtual std::string text(std::string_view key) const = 0;
+};
+
+/// Replaces %1, %2, ... in format with the arguments, as Qt Linguist texts expect.
+[[nodiscard]] std::string formatText(std::string_view format, std::initializer_list<std::string_view> arguments);
+
+/// The keys the tasks look up in Texts. The translations hold them with their English texts.
+namespace text {
+
+// The status lines of the tasks' steps.
+inline constexpr std::string_view kStatusCheckFolders = "status.check_folders";
+inline constexpr std::string_view kStatusCheckITunes = "status.check_itunes";
+inline constexpr std::string_view kStatusCollectInformation = "status.collect_information";
+inline constexpr std::string_view kStatusCopyFile = "status.copy_file";
+inline constexpr std::string_view kStatusCopyFiles = "status.copy_files";
+inline constexpr std::string_view kStatusCreateLibrary = "status.create_library";
+inline constexpr std::string_view kStatusCreatePlaylist = "status.create_playlist";
+inline constexpr std::string_view kStatusPrepareCopy = "status.prepare_copy";
+inline constexpr std::string_view kStatusReadSourceLibrary = "status.read_source_library";
+inline constexpr std::string_view kStatusReadTargetLibrary = "status.read_target_library";
+inline constexpr std::string_view kStatusRemoveUnused = "status.remove_unused";
+inline constexpr std::string_view kStatusSearchToCopy = "status.search_to_copy";
+inline constexpr std::string_view kStatusWriteLibrary = "status.write_library";
+
+// The outcome and problem messages; formatText fills their %1, %2, ...
+inline constexpr std::string_view kMessageCantCopy = "message.cant_copy";
+inline constexpr std::string_view kMessageCantRemove = "message.cant_remove";
+inline constexpr std::string_view kMessageCopyNameTaken = "message.copy_name_taken";
+inline constexpr std::string_view kMessageExtractProblem = "message.extract_problem";
+inline constexpr std::string_view kMessageExtractSuccess = "message.extract_success";
+inline constexpr std::string_view kMessageITunesOpen = "message.itunes_open";
+inline constexpr std::string_view kMessageReadSourceLibraryFailed = "message.read_source_library_failed";
+inline constexpr std::string_view kMessageReason = "message.reason";
+inline constexpr std::string_view kMessageReasonAtLine = "message.reason_at_line";
+inline constexpr std::string_view kMessageSourceLibraryNotFound = "message.source_library_not_found";
+inline constexpr std::string_view kMessageWriteLibraryFailed = "message.write_library_failed";
+
+// The reasons a library file could not be read.
+inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";
+inline constexpr std::string_view kReasonBadUtf8 = "reason.bad_utf8";
+inline constexpr std::string_view kReasonBadValue = "reason.bad_value";
+inline constexpr std::string_view kReasonFileNotFound = "reason.file_not_found";
+inline constexpr std::string_view kReasonFileUnreadable = "reason.file_unreadable";
+inline constexpr std::string_view kReasonNotAFile = "reason.not_a_file";
+inline constexpr std::string_view kReasonNotDictionary = "reason.not_dictionary";
+inline constexpr std::string_view kReasonNotPropertyList = "reason.not_property_list";
+inline constexpr std::string_view kReasonNumberOutOfRange = "reason.number_out_of_range";
+inline constexpr std::string_view kReasonTooDeep = "reason.too_deep";
+inline constexpr std::string_view kReasonTooLarge = "reason.too_large";
+inline constexpr std::string_view kReasonTruncated = "reason.truncated";
+
+}  // namespace text
+
+}  // namespace quarrow::core
