@@ -238,7 +238,7 @@ int numberOfRowsInTableView(const AppState& state, Table table)
     return list == nullptr ? 0 : static_cast<int>(list->size());
 }
 
-std::optional<bool> tableView(const AppState& state, Table table, int /*column*/, int row, std::string* cellTitle)
+std::optional<bool> readRowTick(const AppState& state, Table table, int /*column*/, int row, std::string* cellTitle)
 {
     const std::vector<SelectionRow>* list = listOf(state, table);
     // A table asks only below the count it was given, but a stale index must not read past the end.
@@ -252,7 +252,7 @@ std::optional<bool> tableView(const AppState& state, Table table, int /*column*/
     return entry.selected;
 }
 
-void tableView(AppState& state, Table table, int newState, int /*column*/, int row, TableRedisplay& redisplay)
+void storeRowTick(AppState& state, Table table, int newState, int /*column*/, int row, TableRedisplay& redisplay)
 {
     std::vector<SelectionRow>* list = nullptr;
     switch (table) {

@@ -65,10 +65,10 @@ public:
 [[nodiscard]] int numberOfRowsInTableView(const AppState& state, Table table);
 
 /// Returns the row's "Selected" and sets *cellTitle to its "Name"; nullopt for another table.
-[[nodiscard]] std::optional<bool> tableView(const AppState& state, Table table, int column, int row,
-                                            std::string* cellTitle);
+[[nodiscard]] std::optional<bool> readRowTick(const AppState& state, Table table, int column, int row,
+                                              std::string* cellTitle);
 
 /// Stores a check box's new state (any non-zero state is ticked) and redisplays that row only.
-void tableView(AppState& state, Table table, int newState, int column, int row, TableRedisplay& redisplay);
+void storeRowTick(AppState& state, Table table, int newState, int column, int row, TableRedisplay& redisplay);
 
 }  // namespace quarrow::core

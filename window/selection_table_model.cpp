@@ -297,7 +297,7 @@ bool SelectionTableModel::setData(const QModelIndex& index, const QVariant& valu
     }
     // Any non-zero state counts as ticked, as with the check box's own states.
     const bool was = row->selected;
-    core::tableView(m_state, m_table, value.toInt(), 0, listRow(index.row()), *this);
+    core::storeRowTick(m_state, m_table, value.toInt(), 0, listRow(index.row()), *this);
     if (row->selected != was) {
         m_selectedCount += row->selected ? 1 : -1;
         emit countsChanged();

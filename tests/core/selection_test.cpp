@@ -181,24 +181,24 @@ TEST_F(DataSourceTest, tablesShowNoRowsWhileNoSourceLibraryIsLoaded)
 TEST_F(DataSourceTest, valueOfARowIsItsTickAndTitlesTheCell)
 {
     std::string title;
-    EXPECT_EQ(tableView(state, Table::Playlist, 0, 0, &title), std::optional<bool>(true));
+    EXPECT_EQ(readRowTick(state, Table::Playlist, 0, 0, &title), std::optional<bool>(true));
     EXPECT_EQ(title, "Road");
-    EXPECT_EQ(tableView(state, Table::Artist, 0, 3, &title), std::optional<bool>(false));
+    EXPECT_EQ(readRowTick(state, Table::Artist, 0, 3, &title), std::optional<bool>(false));
     EXPECT_EQ(title, "D");
     title = "unchanged";
-    EXPECT_EQ(tableView(state, Table::Other, 0, 0, &title), std::nullopt);
+    EXPECT_EQ(readRowTick(state, Table::Other, 0, 0, &title), std::nullopt);
     EXPECT_EQ(title, "unchanged");
-    EXPECT_EQ(tableView(state, Table::Artist, 0, 5, &title), std::nullopt) << "a stale index reads nothing";
-    EXPECT_EQ(tableView(state, Table::Playlist, 0, 1, nullptr), std::optional<bool>(false));
+    EXPECT_EQ(readRowTick(state, Table::Artist, 0, 5, &title), std::nullopt) << "a stale index reads nothing";
+    EXPECT_EQ(readRowTick(state, Table::Playlist, 0, 1, nullptr), std::optional<bool>(false));
 }
 
 TEST_F(DataSourceTest, tickingStoresTheStateAndRedisplaysThatRowOnly)
 {
-    tableView(state, Table::Artist, 1, 0, 3, redisplay);
+    storeRowTick(state, Table::Artist, 1, 0, 3, redisplay);
     EXPECT_TRUE(state.lists.artists[3].selected);
-    tableView(state, Table::Artist, 2, 0, 4, redisplay);  // any non-zero state is ticked
+    storeRowTick(state, Table::Artist, 2, 0, 4, redisplay);  // any non-zero state is ticked
     EXPECT_TRUE(state.lists.artists[4].selected);
-    tableView(state, Table::Playlist, 0, 0, 0, redisplay);
+    storeRowTick(state, Table::Playlist, 0, 0, 0, redisplay);
     EXPECT_FALSE(state.lists.playlists[0].selected);
     EXPECT_EQ(redisplay.calls,
               (std::vector<std::pair<Table, int>>{{Table::Artist, 3}, {Table::Artist, 4}, {Table::Playlist, 0}}));
@@ -209,9 +209,9 @@ TEST_F(DataSourceTest, tickingStoresTheStateAndRedisplaysThatRowOnly)
 
 TEST_F(DataSourceTest, otherTablesAndStaleIndexesChangeNothing)
 {
-    tableView(state, Table::Other, 1, 0, 1, redisplay);
-    tableView(state, Table::Artist, 1, 0, 5, redisplay);
-    tableView(state, Table::Playlist, 1, 0, -1, redisplay);
+    storeRowTick(state, Table::Other, 1, 0, 1, redisplay);
+    storeRowTick(state, Table::Artist, 1, 0, 5, redisplay);
+    storeRowTick(state, Table::Playlist, 1, 0, -1, redisplay);
     EXPECT_TRUE(redisplay.calls.empty());
     EXPECT_FALSE(state.lists.playlists[1].selected);
 }
