@@ -5,68 +5,23 @@
 #include "core/app_state.h"
 #include "core/extract_task.h"
 #include "core/load_task.h"
+#include "support/fakes.h"
 
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quarrow::bench {
 
-class InlineMainThread final : public core::MainThread {
-public:
-    void invokeBlocking(std::function<void()> work) override { work(); }
-    void invokeQueued(std::function<void()> work) override { work(); }
-};
-
-/// Remembers how the last task ended: "stopProgress", or the outcome's text.
-class QuietWindow final : public core::TaskWindow {
-public:
-    void startProgress() override {}
-    void updateProgress(double) override {}
-    void updateStatus(const std::string&) override {}
-    void stopProgress() override { ended = "stopProgress"; }
-    void stopSuccess(const std::string& text) override { ended = text; }
-    void stopError(const std::string& text) override { ended = text; }
-    void stopSevere(const std::string& text) override { ended = text; }
-    void reloadPlaylistTable() override {}
-    void reloadArtistTable() override {}
-    bool isSynchronizeOn() override { return synchronize; }
-    std::optional<std::string> runSavePanel(const std::string&, const std::string&) override { return output; }
-
-    bool synchronize = false;
-    std::string output;
-    std::string ended;
-};
-
-class MapSettings final : public core::Settings {
-public:
-    std::optional<std::string> stringValue(std::string_view key) const override
-    {
-        const auto found = strings.find(std::string(key));
-        return found == strings.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-    std::optional<bool> boolValue(std::string_view) const override { return std::nullopt; }
-    void setString(std::string_view key, const std::string& value) override { strings[std::string(key)] = value; }
-    void setBool(std::string_view, bool) override {}
-    void remove(std::string_view key) override { strings.erase(std::string(key)); }
-    std::map<std::string, std::string> strings;
-};
-
-class KeyTexts final : public core::Texts {
-public:
-    std::string text(std::string_view key) const override { return std::string(key); }
-};
-
 /// A fresh state, as a new start of the program would have.
 struct Host {
     core::AppState state;
-    InlineMainThread mainThread;
-    QuietWindow window;
-    MapSettings settings;
-    KeyTexts texts;
+    test::InlineMainThread mainThread;
+    test::QuietWindow window;
+    test::MemorySettings settings;
+    test::EchoTexts texts;
 
     core::TaskContext context()
     {

@@ -5,6 +5,7 @@
 #include "core/selection_order.h"
 #include "library/plist_reader.h"
 #include "platform/qt_platform.h"
+#include "support/fakes.h"
 #include "window/quarrow_app_delegate.h"
 #include "window/selection_table_model.h"
 
@@ -31,11 +32,6 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-class KeyTexts final : public quarrow::core::Texts {
-public:
-    [[nodiscard]] std::string text(std::string_view key) const override { return std::string(key); }
-};
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -48,7 +44,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     quarrow::platform::QtSettings settings(folder.filePath(QStringLiteral("settings.ini")));
-    const KeyTexts texts;
+    const quarrow::test::EchoTexts texts;
     quarrow::window::QuarrowAppDelegate delegate(settings, texts,
                                                  {folder.path().toStdString(), folder.path().toStdString()});
     if (!delegate.applicationWillFinishLaunching()) {

@@ -1,7 +1,8 @@
 // Runs quarrow-cli list as a user would, on small libraries in a temporary folder.
 
-#include "cli_run.h"
-#include "load_fixture.h"
+#include "support/cli_run.h"
+#include "support/library_xml.h"
+#include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +20,28 @@ std::string slurp(const std::string& path)
 }
 
 // Runs quarrow-cli list with HOME pointing into folder.
-CliRun runCli(const TempFolder& folder, const std::string& arguments)
+CliRun runCli(const Sandbox& folder, const std::string& arguments)
 {
     return runQuarrowCli(folder.root(), "list " + arguments);
 }
 
 std::string source()
 {
-    return libraryText("<key>Tracks</key><dict>\n" + trackEntry(1, "Zed \"Z\" Band") + trackEntry(2, "abba") +
-                       trackEntry(3, "R&amp;amp;B Crew") + trackEntry(4, "Zed \"Z\" Band") +
-                       "</dict>\n<key>Playlists</key><array>\n" + playlistEntry("Library", "P0") +
-                       playlistEntry("Road \\ Trip", "P1") + playlistEntry("evening", "P2") + "</array>\n");
+    return plistWithEntries("<key>Tracks</key><dict>\n" + trackEntry(1, "Zed \"Z\" Band") + trackEntry(2, "abba") +
+                            trackEntry(3, "R&amp;amp;B Crew") + trackEntry(4, "Zed \"Z\" Band") +
+                            "</dict>\n<key>Playlists</key><array>\n" + playlistEntry("Library", "P0") +
+                            playlistEntry("Road \\ Trip", "P1") + playlistEntry("evening", "P2") + "</array>\n");
 }
 
 std::string previousExport()
 {
-    return libraryText("<key>Playlists</key><array>\n" + playlistEntry("Road \\ Trip", "P1") +
-                       "</array>\n<key>Artists</key><array><string>R&amp;amp;B Crew</string></array>\n");
+    return plistWithEntries("<key>Playlists</key><array>\n" + playlistEntry("Road \\ Trip", "P1") +
+                            "</array>\n<key>Artists</key><array><string>R&amp;amp;B Crew</string></array>\n");
 }
 
 TEST(CommandListTest, printsBothListsAsJsonWithTheTicksOfThePreviousExport)
 {
-    TempFolder folder;
+    Sandbox folder;
     const std::string sourcePath = folder.write("source.xml", source());
     const std::string targetPath = folder.write("target.xml", previousExport());
     const CliRun run = runCli(folder, "--source " + quoted(sourcePath) + " --target " + quoted(targetPath) + " --json");
@@ -55,10 +56,11 @@ TEST(CommandListTest, printsBothListsAsJsonWithTheTicksOfThePreviousExport)
 
 TEST(CommandListTest, printsTextAndReadsThePathsFromTheSettingsWithoutChangingThem)
 {
-    TempFolder folder;
+    Sandbox folder;
     const std::string sourcePath = folder.write("source.xml", source());
-    const std::string settings = folder.write("settings.ini", "[General]\nSourceLibrary=" + sourcePath +
-                                                                  "\nTargetLibrary=" + (folder / "none.xml") + "\n");
+    const std::string settings =
+        folder.write("settings.ini", "[General]\nSourceLibrary=" + sourcePath +
+                                         "\nTargetLibrary=" + (folder / "none.xml").string() + "\n");
     const std::string before = slurp(settings);
     const CliRun run = runCli(folder, "--settings " + quoted(settings) + " --quiet");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -76,7 +78,7 @@ TEST(CommandListTest, printsTextAndReadsThePathsFromTheSettingsWithoutChangingTh
 
 TEST(CommandListTest, withoutOptionsReadsTheApplicationsStoreOrElseTheDefaultPaths)
 {
-    TempFolder folder;
+    Sandbox folder;
     // Nothing stored: the source is looked for in the Music folder, the target on the desktop.
     folder.write("home/Music/iTunes/iTunes Library.xml", source());
     folder.write("home/Desktop/Exported Library.xml", previousExport());
@@ -87,7 +89,7 @@ TEST(CommandListTest, withoutOptionsReadsTheApplicationsStoreOrElseTheDefaultPat
 
     // What the window stored wins over the defaults.
     const std::string other = folder.write(
-        "elsewhere.xml", libraryText("<key>Playlists</key><array>" + playlistEntry("Stored", "S1") + "</array>"));
+        "elsewhere.xml", plistWithEntries("<key>Playlists</key><array>" + playlistEntry("Stored", "S1") + "</array>"));
     const std::string store =
         folder.write("home/.config/Quarrow/Quarrow.conf", "[General]\nSourceLibrary=" + other + "\n");
     const std::string before = slurp(store);
@@ -113,7 +115,7 @@ TEST(CommandListTest, failedLoadsPrintTheirMessageAndExitWithOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        Sandbox folder;
         const std::string sourcePath = folder / "source.xml";
         if (c.sourceContent != nullptr && *c.sourceContent == '\0') {
             std::filesystem::create_directory(sourcePath);
@@ -129,7 +131,7 @@ TEST(CommandListTest, failedLoadsPrintTheirMessageAndExitWithOne)
 
 TEST(CommandListTest, wrongUsageExitsWithTwo)
 {
-    TempFolder folder;
+    Sandbox folder;
     for (const char* arguments : {"--no-such-option", "stray-argument", "--source"}) {
         SCOPED_TRACE(arguments);
         const CliRun run = runCli(folder, arguments);

@@ -1,8 +1,8 @@
 // Runs quarrow-cli extract and resync as a user or a scheduled job would, on small libraries
 // and audio files in a temporary folder.
 
-#include "cli_run.h"
 #include "extract_fixture.h"
+#include "support/cli_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "core/load_rows.h"
 #include "core/load_task.h"
 
-#include "fakes.h"
 #include "library/plist_reader.h"
-#include "load_fixture.h"
+#include "support/fakes.h"
+#include "support/library_xml.h"
+#include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,19 @@ using core::SelectionRow;
 // A source with two playlists (besides the master) and three artists, one of them escaped.
 std::string smallSource()
 {
-    return libraryText("<key>Tracks</key><dict>\n" + trackEntry(1, "Zed") + trackEntry(2, "abba") +
-                       trackEntry(3, "R&amp;amp;B Crew") + trackEntry(4, "Zed") + trackEntry(5, std::nullopt) +
-                       "</dict>\n<key>Playlists</key><array>\n" +
-                       playlistEntry("Library", "P0", "<key>Master</key><true/>") + playlistEntry("Road", "P1") +
-                       playlistEntry("evening", "P2") + "</array>\n");
+    return plistWithEntries("<key>Tracks</key><dict>\n" + trackEntry(1, "Zed") + trackEntry(2, "abba") +
+                            trackEntry(3, "R&amp;amp;B Crew") + trackEntry(4, "Zed") + trackEntry(5, std::nullopt) +
+                            "</dict>\n<key>Playlists</key><array>\n" +
+                            playlistEntry("Library", "P0", "<key>Master</key><true/>") + playlistEntry("Road", "P1") +
+                            playlistEntry("evening", "P2") + "</array>\n");
 }
 
 // What a previous export of "Road" and "R&amp;B Crew" left behind.
 std::string previousExport()
 {
-    return libraryText("<key>Tracks</key><dict>\n" + trackEntry(3, "R&amp;amp;B Crew") +
-                       "</dict>\n<key>Playlists</key><array>\n" + playlistEntry("Road", "P1") +
-                       "</array>\n<key>Artists</key><array><string>R&amp;amp;B Crew</string></array>\n");
+    return plistWithEntries("<key>Tracks</key><dict>\n" + trackEntry(3, "R&amp;amp;B Crew") +
+                            "</dict>\n<key>Playlists</key><array>\n" + playlistEntry("Road", "P1") +
+                            "</array>\n<key>Artists</key><array><string>R&amp;amp;B Crew</string></array>\n");
 }
 
 library::LibraryPtr documentFrom(const std::string& text)
@@ -82,7 +83,7 @@ protected:
         core::threadLoad(context);
     }
 
-    TempFolder folder;
+    Sandbox folder;
     FakeHost host;
 };
 
@@ -142,7 +143,7 @@ TEST_F(LoadTaskTest, failuresEndWithASevereMessageEmptyListsAndKeepWhatTheyMust)
 {
     struct Case {
         const char* name;
-        void (*prepare)(TempFolder& folder, FakeHost& host);
+        void (*prepare)(Sandbox& folder, FakeHost& host);
         const char* lastStatus;
         const char* message;
         bool sourceKept;  // false: the source library became nothing
@@ -150,7 +151,7 @@ TEST_F(LoadTaskTest, failuresEndWithASevereMessageEmptyListsAndKeepWhatTheyMust)
     const Case cases[] = {
         {.name = "iTunes running",
          .prepare =
-             [](TempFolder& f, FakeHost& h) {
+             [](Sandbox& f, FakeHost& h) {
                  f.write("source.xml", smallSource());
                  h.applicationRunning = true;
              },
@@ -158,28 +159,28 @@ TEST_F(LoadTaskTest, failuresEndWithASevereMessageEmptyListsAndKeepWhatTheyMust)
          .message = "message.itunes_open",
          .sourceKept = true},
         {.name = "nothing at the source path",
-         .prepare = [](TempFolder&, FakeHost&) {},
+         .prepare = [](Sandbox&, FakeHost&) {},
          .lastStatus = "status.check_folders",
          .message = "message.source_library_not_found",
          .sourceKept = true},
         {.name = "a folder at the source path",
-         .prepare = [](TempFolder& f, FakeHost&) { std::filesystem::create_directory(f / "source.xml"); },
+         .prepare = [](Sandbox& f, FakeHost&) { std::filesystem::create_directory(f / "source.xml"); },
          .lastStatus = "status.check_folders",
          .message = "message.source_library_not_found",
          .sourceKept = true},
         {.name = "a dangling link at the source path",
-         .prepare = [](TempFolder& f, FakeHost&) { std::filesystem::create_symlink(f / "gone.xml", f / "source.xml"); },
+         .prepare = [](Sandbox& f, FakeHost&) { std::filesystem::create_symlink(f / "gone.xml", f / "source.xml"); },
          .lastStatus = "status.check_folders",
          .message = "message.source_library_not_found",
          .sourceKept = true},
         {.name = "source is not a property list",
-         .prepare = [](TempFolder& f, FakeHost&) { f.write("source.xml", "Tracks: none\n"); },
+         .prepare = [](Sandbox& f, FakeHost&) { f.write("source.xml", "Tracks: none\n"); },
          .lastStatus = "status.read_source_library",
          .message = "message.read_source_library_failed",
          .sourceKept = false},
         {.name = "source's top-level value is an array",
          .prepare =
-             [](TempFolder& f, FakeHost&) {
+             [](Sandbox& f, FakeHost&) {
                  f.write("source.xml", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");
              },
          .lastStatus = "status.read_source_library",
@@ -187,7 +188,7 @@ TEST_F(LoadTaskTest, failuresEndWithASevereMessageEmptyListsAndKeepWhatTheyMust)
          .sourceKept = false},
         {.name = "source is truncated",
          .prepare =
-             [](TempFolder& f, FakeHost&) {
+             [](Sandbox& f, FakeHost&) {
                  const std::string text = smallSource();
                  f.write("source.xml", text.substr(0, text.size() / 2));
              },
@@ -195,14 +196,14 @@ TEST_F(LoadTaskTest, failuresEndWithASevereMessageEmptyListsAndKeepWhatTheyMust)
          .message = "message.read_source_library_failed",
          .sourceKept = false},
         {.name = "source is a named pipe, which must not hang the load",
-         .prepare = [](TempFolder& f, FakeHost&) { ASSERT_EQ(::mkfifo((f / "source.xml").c_str(), 0600), 0); },
+         .prepare = [](Sandbox& f, FakeHost&) { ASSERT_EQ(::mkfifo((f / "source.xml").c_str(), 0600), 0); },
          .lastStatus = "status.read_source_library",
          .message = "message.read_source_library_failed",
          .sourceKept = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder caseFolder;
+        Sandbox caseFolder;
         FakeHost caseHost;
         caseHost.settings.strings["SourceLibrary"] = caseFolder / "source.xml";
         caseHost.settings.strings["TargetLibrary"] = caseFolder / "target.xml";
@@ -259,7 +260,7 @@ TEST_F(LoadTaskTest, unreadableTargetIsNoErrorAndTicksNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder caseFolder;
+        Sandbox caseFolder;
         FakeHost caseHost;
         caseHost.settings.strings["SourceLibrary"] = caseFolder.write("source.xml", smallSource());
         caseHost.settings.strings["TargetLibrary"] = caseFolder / "target.xml";
@@ -316,19 +317,19 @@ TEST_F(LoadTaskTest, aRefreshAfterAnExtractionTicksWhatWasExported)
     // A library whose master playlist has a translated name: it gets no row before or after an
     // export that holds a copy of it, so a refresh never ticks the whole library.
     folder.write("source.xml",
-                 libraryText("<key>Tracks</key><dict>\n" + trackEntry(1, "Zed") + trackEntry(2, "abba") +
-                             trackEntry(3, "R&amp;amp;B Crew") + trackEntry(4, "Zed") +
-                             "</dict>\n<key>Playlists</key><array>\n" +
-                             playlistEntry("Mediathek", "P0",
-                                           "<key>Master</key><true/><key>Playlist Items</key><array>"
-                                           "<dict><key>Track ID</key><integer>1</integer></dict>"
-                                           "<dict><key>Track ID</key><integer>2</integer></dict>"
-                                           "<dict><key>Track ID</key><integer>3</integer></dict>"
-                                           "<dict><key>Track ID</key><integer>4</integer></dict></array>") +
-                             playlistEntry("Road", "P1",
-                                           "<key>Playlist Items</key><array>"
-                                           "<dict><key>Track ID</key><integer>2</integer></dict></array>") +
-                             playlistEntry("evening", "P2") + "</array>\n"));
+                 plistWithEntries("<key>Tracks</key><dict>\n" + trackEntry(1, "Zed") + trackEntry(2, "abba") +
+                                  trackEntry(3, "R&amp;amp;B Crew") + trackEntry(4, "Zed") +
+                                  "</dict>\n<key>Playlists</key><array>\n" +
+                                  playlistEntry("Mediathek", "P0",
+                                                "<key>Master</key><true/><key>Playlist Items</key><array>"
+                                                "<dict><key>Track ID</key><integer>1</integer></dict>"
+                                                "<dict><key>Track ID</key><integer>2</integer></dict>"
+                                                "<dict><key>Track ID</key><integer>3</integer></dict>"
+                                                "<dict><key>Track ID</key><integer>4</integer></dict></array>") +
+                                  playlistEntry("Road", "P1",
+                                                "<key>Playlist Items</key><array>"
+                                                "<dict><key>Track ID</key><integer>2</integer></dict></array>") +
+                                  playlistEntry("evening", "P2") + "</array>\n"));
     host.settings.strings["TargetLibrary"] = folder / "nothing-yet.xml";
     load();
     ASSERT_EQ(host.window.calls.back(), "stopProgress queued");
@@ -383,7 +384,7 @@ TEST_F(LoadTaskTest, afterTheWindowHasClosedTheTaskChangesTheListsOnlyThroughThe
 
 TEST(LoadRowsTest, playlistRowsSkipITunesOwnPlaylistsInAnyLanguageAndPlaylistsWithoutNameOrId)
 {
-    const library::LibraryPtr source = documentFrom(libraryText(
+    const library::LibraryPtr source = documentFrom(plistWithEntries(
         "<key>Playlists</key><array>\n" + playlistEntry("Library", "P0") + playlistEntry("Music", "P1") +
         playlistEntry("library", "P2") + playlistEntry("Music ", "P3") + playlistEntry("music", "P4") +
         playlistEntry(std::nullopt, "P5") + playlistEntry("", "P6") + playlistEntry("No id", std::nullopt) +
@@ -414,7 +415,7 @@ TEST(LoadRowsTest, playlistRowsSkipITunesOwnPlaylistsInAnyLanguageAndPlaylistsWi
 
 TEST(LoadRowsTest, artistRowsAreTheDistinctArtistsAsReadInOrderOfFirstAppearance)
 {
-    const library::LibraryPtr source = documentFrom(libraryText(
+    const library::LibraryPtr source = documentFrom(plistWithEntries(
         "<key>Tracks</key><dict>\n" + trackEntry(1, "ALPHA") + trackEntry(2, "Alpha") + trackEntry(3, "ALPHA") +
         trackEntry(4, std::nullopt) + trackEntry(5, "") + trackEntry(6, "Caf&amp;#233;") + trackEntry(7, "Caf\u00e9") +
         "<key>8</key><dict><key>Artist</key><integer>8</integer></dict>\n" + "</dict>\n"));
@@ -436,12 +437,12 @@ TEST(LoadRowsTest, artistRowsAreTheDistinctArtistsAsReadInOrderOfFirstAppearance
 
 TEST(LoadRowsTest, librariesWithoutPlaylistsOrTracksGiveEmptyLists)
 {
-    const library::LibraryPtr empty = documentFrom(libraryText("<key>Major Version</key><integer>1</integer>\n"));
+    const library::LibraryPtr empty = documentFrom(plistWithEntries("<key>Major Version</key><integer>1</integer>\n"));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(core::buildPlaylistRows(*empty, empty.get()).empty());
     EXPECT_TRUE(core::buildArtistRows(*empty, empty.get()).empty());
     const library::LibraryPtr wrongKinds =
-        documentFrom(libraryText("<key>Tracks</key><array/><key>Playlists</key><dict/>\n"));
+        documentFrom(plistWithEntries("<key>Tracks</key><array/><key>Playlists</key><dict/>\n"));
     ASSERT_TRUE(wrongKinds);
     EXPECT_TRUE(core::buildPlaylistRows(*wrongKinds, nullptr).empty());
     EXPECT_TRUE(core::buildArtistRows(*wrongKinds, nullptr).empty());
@@ -450,10 +451,10 @@ TEST(LoadRowsTest, librariesWithoutPlaylistsOrTracksGiveEmptyLists)
 TEST(LoadRowsTest, artistTickComparesExactlyWithTheTargetsArtists)
 {
     const library::LibraryPtr source =
-        documentFrom(libraryText("<key>Tracks</key><dict>\n" + trackEntry(1, "ALPHA") + trackEntry(2, "Alpha") +
-                                 trackEntry(3, "Beta") + "</dict>\n"));
-    const library::LibraryPtr target =
-        documentFrom(libraryText("<key>Artists</key><array><string>Alpha</string><string>beta</string></array>\n"));
+        documentFrom(plistWithEntries("<key>Tracks</key><dict>\n" + trackEntry(1, "ALPHA") + trackEntry(2, "Alpha") +
+                                      trackEntry(3, "Beta") + "</dict>\n"));
+    const library::LibraryPtr target = documentFrom(
+        plistWithEntries("<key>Artists</key><array><string>Alpha</string><string>beta</string></array>\n"));
     ASSERT_TRUE(source && target);
     const std::vector<SelectionRow> rows = core::buildArtistRows(*source, target.get());
     EXPECT_EQ(view(rows), (std::vector<RowView>{{"ALPHA", "-", false}, {"Alpha", "-", true}, {"Beta", "-", false}}));

@@ -1,6 +1,7 @@
 #include "core/process_check.h"
 
-#include "load_fixture.h"
+#include "support/library_xml.h"
+#include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ extern char** environ;
 namespace quarrow::core {
 namespace {
 
-using test::TempFolder;
+using test::Sandbox;
 
 TEST(UnescapeEntitiesTest, decodesTheFivePredefinedEntitiesAndCharacterReferences)
 {
@@ -117,7 +118,7 @@ TEST(IsProgramRunningTest, findsARealProcessByEachOfItsNamesUntilItEnds)
         SCOPED_TRACE(c.name);
         const std::string_view names[] = {c.lookFor};
         ASSERT_FALSE(isProgramRunning(names)) << "a process named " << c.lookFor << " is already running";
-        TempFolder folder;
+        Sandbox folder;
         const std::filesystem::path program = folder.root() / c.program;
         std::error_code error;
         std::filesystem::copy_file("/bin/sleep", program, error);
@@ -143,8 +144,8 @@ TEST(IsProgramRunningTest, findsARealProcessByEachOfItsNamesUntilItEnds)
 }
 
 // Writes a fake /proc entry for process id with the given files.
-void fakeProcess(const TempFolder& proc, const std::string& id, const std::string& comm,
-                 const std::string& cmdline = {}, const std::string& state = "S")
+void fakeProcess(const Sandbox& proc, const std::string& id, const std::string& comm, const std::string& cmdline = {},
+                 const std::string& state = "S")
 {
     proc.write(id + "/comm", comm + "\n");
     proc.write(id + "/cmdline", cmdline);
@@ -155,27 +156,27 @@ TEST(IsApplicationRunningTest, recognisesITunesByItsNamesOnlyAndPassesOverWhatIt
 {
     struct Case {
         const char* name;
-        void (*prepare)(const TempFolder& proc);
+        void (*prepare)(const Sandbox& proc);
         bool running;
     };
     const Case cases[] = {
-        {"no processes", [](const TempFolder&) {}, false},
-        {"command name iTunes", [](const TempFolder& p) { fakeProcess(p, "12", "iTunes"); }, true},
-        {"Wine's iTunes.exe", [](const TempFolder& p) { fakeProcess(p, "12", "iTunes.exe"); }, true},
+        {"no processes", [](const Sandbox&) {}, false},
+        {"command name iTunes", [](const Sandbox& p) { fakeProcess(p, "12", "iTunes"); }, true},
+        {"Wine's iTunes.exe", [](const Sandbox& p) { fakeProcess(p, "12", "iTunes.exe"); }, true},
         {"Windows path in the first argument",
-         [](const TempFolder& p) {
+         [](const Sandbox& p) {
              fakeProcess(p, "12", "wine-preloader", std::string("C:\\Program Files\\iTunes\\iTunes.exe\0-x", 38));
          },
          true},
-        {"letter case counts", [](const TempFolder& p) { fakeProcess(p, "12", "itunes"); }, false},
-        {"a longer name is another program", [](const TempFolder& p) { fakeProcess(p, "12", "iTunesHelper"); }, false},
+        {"letter case counts", [](const Sandbox& p) { fakeProcess(p, "12", "itunes"); }, false},
+        {"a longer name is another program", [](const Sandbox& p) { fakeProcess(p, "12", "iTunesHelper"); }, false},
         {"a name in a later argument does not count",
-         [](const TempFolder& p) { fakeProcess(p, "12", "vim", std::string("vim\0iTunes", 10)); }, false},
-        {"non-numeric entries are not processes", [](const TempFolder& p) { fakeProcess(p, "self", "iTunes"); }, false},
-        {"an ended process waiting for its parent",
-         [](const TempFolder& p) { fakeProcess(p, "12", "iTunes", {}, "Z"); }, false},
+         [](const Sandbox& p) { fakeProcess(p, "12", "vim", std::string("vim\0iTunes", 10)); }, false},
+        {"non-numeric entries are not processes", [](const Sandbox& p) { fakeProcess(p, "self", "iTunes"); }, false},
+        {"an ended process waiting for its parent", [](const Sandbox& p) { fakeProcess(p, "12", "iTunes", {}, "Z"); },
+         false},
         {"an unreadable entry is passed over",
-         [](const TempFolder& p) {
+         [](const Sandbox& p) {
              std::filesystem::create_directories(p.root() / "11");
              fakeProcess(p, "13", "iTunes");
          },
@@ -183,7 +184,7 @@ TEST(IsApplicationRunningTest, recognisesITunesByItsNamesOnlyAndPassesOverWhatIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder proc;
+        Sandbox proc;
         c.prepare(proc);
         EXPECT_EQ(isApplicationRunning(kITunesBundleIdentifier, proc.root()), c.running);
         EXPECT_FALSE(isApplicationRunning("com.apple.Music", proc.root())) << "only known identifiers match";

@@ -1,6 +1,7 @@
 #include "platform/qt_platform.h"
 
-#include "load_fixture.h"
+#include "support/library_xml.h"
+#include "support/sandbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,7 @@
 namespace quarrow::platform {
 namespace {
 
-using test::TempFolder;
+using test::Sandbox;
 
 QCoreApplication& application()
 {
@@ -29,14 +30,14 @@ QCoreApplication& application()
     return app;
 }
 
-QString fileIn(const TempFolder& folder, const std::string& name)
+QString fileIn(const Sandbox& folder, const std::string& name)
 {
-    return toQString(folder / name);
+    return toQString((folder / name).string());
 }
 
 TEST(QtSettingsTest, readsWritesAndRemovesEachKeyWhole)
 {
-    TempFolder folder;
+    Sandbox folder;
     const QString file = fileIn(folder, "settings.ini");
     {
         QtSettings settings(file);
@@ -58,7 +59,7 @@ TEST(QtSettingsTest, readsWritesAndRemovesEachKeyWhole)
 
 TEST(QtSettingsTest, readsWhatAnotherStoreOnTheSameFileWrote)
 {
-    TempFolder folder;
+    Sandbox folder;
     const QString file = fileIn(folder, "settings.ini");
     QtSettings reader(file, SettingsAccess::ReadOnly);
     EXPECT_EQ(reader.stringValue("TargetLibrary"), std::nullopt);
@@ -68,7 +69,7 @@ TEST(QtSettingsTest, readsWhatAnotherStoreOnTheSameFileWrote)
 
 TEST(QtSettingsTest, readOnlyStoreKeepsItsWritesInMemoryAndNeverTouchesTheFile)
 {
-    TempFolder folder;
+    Sandbox folder;
     const QString file = fileIn(folder, "settings.ini");
     {
         QtSettings writer(file);
@@ -92,7 +93,7 @@ TEST(QtSettingsTest, readOnlyStoreKeepsItsWritesInMemoryAndNeverTouchesTheFile)
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), before);
 
-    TempFolder empty;
+    Sandbox empty;
     {
         QtSettings settings(fileIn(empty, "absent.ini"), SettingsAccess::ReadOnly);
         settings.setBool("Synchronize", true);
@@ -102,7 +103,7 @@ TEST(QtSettingsTest, readOnlyStoreKeepsItsWritesInMemoryAndNeverTouchesTheFile)
 
 TEST(QtSettingsTest, readsBooleansAndStringsWrittenByHand)
 {
-    TempFolder folder;
+    Sandbox folder;
     const std::string path =
         folder.write("settings.ini", "[General]\nSynchronize=true\nOther=0\nBad=maybe\nExportFolder=/a, /b\n");
     QtSettings settings(toQString(path), SettingsAccess::ReadOnly);
@@ -115,7 +116,7 @@ TEST(QtSettingsTest, readsBooleansAndStringsWrittenByHand)
 
 TEST(QtSettingsTest, concurrentReadersAndWritersSeeOnlyWholeValues)
 {
-    TempFolder folder;
+    Sandbox folder;
     QtSettings settings(fileIn(folder, "settings.ini"));
     const std::string first(300, 'a');
     const std::string second(500, 'b');
@@ -226,7 +227,7 @@ TEST(TranslationsTest, installedTranslatorsAnswerTextsForKeysAndTheKeyForAnythin
 
 TEST(UserEnvironmentTest, homeIsTheHomeFolderAndMusicFallsBackToItsMusicFolder)
 {
-    TempFolder folder;
+    Sandbox folder;
     const QByteArray oldHome = qgetenv("HOME");
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QByteArray::fromStdString(folder.root().string()));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings.h"
 
-#include "fakes.h"
+#include "support/fakes.h"
 
 #include <gtest/gtest.h>
 

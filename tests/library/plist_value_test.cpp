@@ -2,7 +2,7 @@
 #include "library/plist_reader.h"
 #include "library/plist_writer.h"
 
-#include "test_text.h"
+#include "support/library_xml.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "library/plist_writer.h"
 #include "library/write_faults.h"
 
-#include "test_text.h"
+#include "support/library_xml.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // text table, and dialogs answered by the test through the delegate's dialog runner.
 
 #include "platform/qt_platform.h"
+#include "support/fakes.h"
 #include "window/quarrow_app_delegate.h"
 
 #include <QDialog>
@@ -23,18 +24,6 @@
 #include <string>
 
 namespace quarrow::test {
-
-/// Answers every key with the key itself, so a test sees which text the window asked for, or
-/// with the format a test gave for that key.
-class KeyTexts final : public core::Texts {
-public:
-    [[nodiscard]] std::string text(std::string_view key) const override
-    {
-        const auto found = formats.find(key);
-        return found != formats.end() ? found->second : std::string(key);
-    }
-    std::map<std::string, std::string, std::less<>> formats;
-};
 
 /// Stands for the keyboard at launch.
 class FakeModifierKeys final : public window::ModifierKeys {
@@ -139,7 +128,7 @@ public:
     [[nodiscard]] bool allAnswersUsed() const { return m_answers.empty(); }
 
     std::vector<SeenDialog> dialogs;
-    KeyTexts texts;
+    EchoTexts texts;
     FakeModifierKeys keys;
     core::Environment environment;
 

@@ -249,7 +249,7 @@ void WindowFlowTest::chosenLibraryIsReadNowAndAtLaterLaunches()
 
     // The next launch, without Alt, in a new window over the same settings, reads it again.
     first->delegate.reset();
-    quarrow::test::KeyTexts texts;
+    quarrow::test::EchoTexts texts;
     quarrow::window::QuarrowAppDelegate again(first->settings, texts, first->environment);
     again.setPause([] {});
     again.setApplicationCheck([](std::string_view) { return false; });

@@ -317,9 +317,9 @@ void WindowWorkTest::selectAllAndNoneTouchOnlyTheShownRows()
 void WindowWorkTest::countsWeightsAndRowsWithoutAName()
 {
     WindowFixture fixture;
-    fixture.texts.formats = {{"view.tab.playlist_count", "P %1/%2"}, {"view.tab.artist_count", "A %1/%2"},
-                             {"view.filter.shown", "%1 shown"},      {"view.weight.one", "%1 track, %2"},
-                             {"view.weight.many", "%1 tracks, %2"},  {"view.no_name", "(no name)"}};
+    fixture.texts.overrides = {{"view.tab.playlist_count", "P %1/%2"}, {"view.tab.artist_count", "A %1/%2"},
+                               {"view.filter.shown", "%1 shown"},      {"view.weight.one", "%1 track, %2"},
+                               {"view.weight.many", "%1 tracks, %2"},  {"view.no_name", "(no name)"}};
     QuarrowAppDelegate& delegate = *fixture.delegate;
     fixture.showLabelled();
     auto playlists = rows({"", "Long Drive", "Short"});
@@ -378,8 +378,8 @@ void WindowWorkTest::chooseLibraryStoresAndLoadsIt()
 void WindowWorkTest::loadFailureGivesItsReasonAndAWayOut()
 {
     WindowFixture fixture;
-    fixture.texts.formats = {{"message.read_source_library_failed", "cannot read %1"},
-                             {"message.reason_at_line", "%1 at %2"}};
+    fixture.texts.overrides = {{"message.read_source_library_failed", "cannot read %1"},
+                               {"message.reason_at_line", "%1 at %2"}};
     QuarrowAppDelegate& delegate = *fixture.delegate;
     const QString source = fixture.path("Broken.xml");
     QVERIFY(writeFile(source, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict><key>Tracks</key>"));
@@ -542,7 +542,7 @@ void WindowWorkTest::refreshAsksBeforeDroppingTicks()
 void WindowWorkTest::exportFolderIsShownAndOpens()
 {
     WindowFixture fixture;
-    fixture.texts.formats = {{"tip.export_folder", "%1 (click to open)"}};
+    fixture.texts.overrides = {{"tip.export_folder", "%1 (click to open)"}};
     QuarrowAppDelegate& delegate = *fixture.delegate;
     QList<QUrl> opened;
     delegate.setUrlOpener([&opened](const QUrl& url) {

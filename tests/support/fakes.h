@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Test doubles for the interfaces through which the tasks reach the rest of the system.
@@ -107,6 +108,30 @@ private:
         }
     }
     const InlineMainThread& m_mainThread;
+};
+
+/// A TaskWindow that keeps only how the last task ended ("stopProgress", or the outcome's text):
+/// for runs too long to record every call.
+class QuietWindow final : public core::TaskWindow {
+public:
+    void startProgress() override {}
+    void updateProgress(double) override {}
+    void updateStatus(const std::string&) override {}
+    void stopProgress() override { ended = "stopProgress"; }
+    void stopSuccess(const std::string& text) override { ended = text; }
+    void stopError(const std::string& text) override { ended = text; }
+    void stopSevere(const std::string& text) override { ended = text; }
+    void reloadPlaylistTable() override {}
+    void reloadArtistTable() override {}
+    bool isSynchronizeOn() override { return synchronize; }
+    std::optional<std::string> runSavePanel(const std::string&, const std::string&) override { return output; }
+
+    /// What isSynchronizeOn answers.
+    bool synchronize = false;
+    /// What runSavePanel answers.
+    std::string output;
+    /// How the last task ended.
+    std::string ended;
 };
 
 /// An in-memory settings store that also logs every write.
