@@ -1,7 +1,9 @@
 #include "core/extract_task.h"
 
+#include "core/audio_conversion.h"
 #include "core/export_folder.h"
 #include "core/file_url.h"
+#include "core/folder_converter.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
 
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -111,6 +114,14 @@ private:
     void copyFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track);
+    void takeOver(std::int64_t trackId, Value earlierTrack);
+    void fileConversion(std::int64_t trackId, Value sourceTrack, const std::string& copyName,
+                        const std::optional<ConversionTarget>& target, const ConvertedFile& converted,
+                        const std::string& location);
+    bool earlierServes(Value sourceTrack, Value earlierTrack) const;
+    void keepReplaced(std::int64_t trackId);
+    void removeReplaced(std::int64_t trackId, Value sourceTrack, std::string_view copyName);
+    bool isCopyInExportFolder(const fs::path& file, std::string_view name) const;
 
     TaskContext& m_context;
     const library::LibraryPtr m_source;
@@ -126,12 +137,16 @@ private:
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
     bool m_retainedTarget = false;
+    ConversionSettings m_conversion;
+    /// The earlier copies that no longer serve, by "Track ID": their file and track entry.
+    std::unordered_map<std::int64_t, std::pair<fs::path, Value>> m_replacing;
 };
 
 ExtractReport Extraction::run()
 {
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
+    m_conversion = conversionSettings(m_context.settings);
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
     // earlier export's tracks that it takes over (then that document is retained too).
@@ -337,17 +352,46 @@ void Extraction::decideWhatToCopy()
     m_tracksToCopy.reserve(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& candidate = candidates[i];
-        if (earlierReachable[i] != 0) {
+        if (earlierReachable[i] != 0 && earlierServes(candidate.sourceTrack, candidate.earlierTrack)) {
             // The earlier export's file serves again: its entry is taken over whole.
-            if (!m_retainedTarget) {
-                m_builder.retain(m_target);
-                m_retainedTarget = true;
-            }
-            fileTrack(candidate.trackId, candidate.earlierTrack);
+            takeOver(candidate.trackId, candidate.earlierTrack);
         } else {
+            if (earlierReachable[i] != 0) {
+                m_replacing.emplace(candidate.trackId,
+                                    std::pair(*pathFromFileUrl(*earlierLocations[i]), candidate.earlierTrack));
+            }
             m_tracksToCopy.emplace_back(candidate.trackId, candidate.sourceTrack);
         }
     }
+}
+
+void Extraction::takeOver(std::int64_t trackId, Value earlierTrack)
+{
+    if (!m_retainedTarget) {
+        m_builder.retain(m_target);
+        m_retainedTarget = true;
+    }
+    fileTrack(trackId, earlierTrack);
+}
+
+/// Answers whether an earlier copy is in the format and at the bit rate the conversion setting
+/// asks for now; a file that is not a local one is judged as before, by being there.
+/// Answers whether file is the copy called name directly inside the export folder.
+bool Extraction::isCopyInExportFolder(const fs::path& file, std::string_view name) const
+{
+    std::error_code error;
+    return file.filename() == name && fs::equivalent(file.parent_path(), m_exportFolder, error) && !error;
+}
+
+bool Extraction::earlierServes(Value sourceTrack, Value earlierTrack) const
+{
+    const std::optional<fs::path> sourceFile = pathFromFileUrl(sourceTrack.find("Location").asString().value_or(""));
+    const std::optional<fs::path> earlierFile = pathFromFileUrl(earlierTrack.find("Location").asString().value_or(""));
+    if (!sourceFile || !earlierFile) {
+        return true;
+    }
+    return earlierCopyServes(m_conversion, conversionFor(m_conversion, sourceTrack, *sourceFile), sourceTrack,
+                             *sourceFile, earlierTrack, *earlierFile);
 }
 
 void Extraction::copyFiles()
@@ -357,50 +401,67 @@ void Extraction::copyFiles()
     std::error_code ignored;
     fs::create_directories(m_exportFolder, ignored);
 
-    // The copier names each copy once it is on disk; the tracks are filed, in list order, at the end.
+    // The copier names each copy once it is on disk, the converter each converted one; the
+    // tracks are filed, in list order, at the end.
     struct Pending {
         std::int64_t trackId;
         Value sourceTrack;
         std::string copyName;  // empty: failed before copying, with problemArgument
         std::string problemArgument;
+        bool viaConverter = false;
+        std::optional<ConversionTarget> target = std::nullopt;
     };
     std::vector<Pending> pending;
     FolderCopier copier(m_exportFolder);
+    FolderConverter converter(m_exportFolder);
     const auto settle = [&] {
         const std::vector<CopyResult> results = copier.publish();
+        const std::vector<ConvertedFile> conversions = converter.finish();
         auto result = results.begin();
+        auto conversion = conversions.begin();
         for (const Pending& copy : pending) {
             if (copy.copyName.empty()) {
                 problem("message.cant_copy", copy.problemArgument);
                 continue;
             }
+            if (copy.viaConverter) {
+                fileConversion(copy.trackId, copy.sourceTrack, copy.copyName, copy.target, *conversion++,
+                               copy.problemArgument);
+                continue;
+            }
             if (*result++ == CopyResult::Failed) {
                 problem("message.cant_copy", copy.problemArgument);
+                keepReplaced(copy.trackId);
                 continue;
             }
             library::MutableDictionary& track = m_builder.shallowCopy(copy.sourceTrack);
             track.set("Location", Value::string(m_builder.keep(m_exportFolderUrl + percentEncodePath(copy.copyName))));
             fileTrack(copy.trackId, track.value());
+            removeReplaced(copy.trackId, copy.sourceTrack, copy.copyName);
         }
         pending.clear();
     };
 
     const std::string count = std::to_string(m_tracksToCopy.size());
     const std::string format = m_context.texts.text("status.copy_file");
+    const std::string convertFormat = m_context.texts.text("status.convert_file");
     std::size_t position = 0;
     for (const auto& [trackId, sourceTrack] : m_tracksToCopy) {
         if (stopRequested()) {
+            converter.cancel();
             break;  // what is copied so far is named and stays, as after any run
         }
         ++position;
-        m_context.mainThread.invokeQueued(
-            [&window = m_context.window, text = formatText(format, {std::to_string(position), count})] {
-                window.updateStatus(text);
-            });
-
         Pending& copy = pending.emplace_back(Pending{trackId, sourceTrack, {}, {}});
         const std::optional<std::string_view> location = sourceTrack.find("Location").asString();
         const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(sourceTrack);
+        const std::optional<fs::path> sourceFile = location ? pathFromFileUrl(*location) : std::nullopt;
+        copy.target = sourceFile ? conversionFor(m_conversion, sourceTrack, *sourceFile) : std::nullopt;
+        m_context.mainThread.invokeQueued(
+            [&window = m_context.window,
+             text = formatText(copy.target ? convertFormat : format, {std::to_string(position), count})] {
+                window.updateStatus(text);
+            });
         if (!location) {
             // Nothing to copy from; the track's name tells the user which one.
             const std::optional<std::string_view> name = sourceTrack.find("Name").asString();
@@ -408,16 +469,77 @@ void Extraction::copyFiles()
             continue;
         }
         copy.problemArgument = *location;
-        const std::optional<fs::path> sourceFile = pathFromFileUrl(*location);
         std::optional<std::string> copyName =
-            sourceFile ? copyNameFor(persistentId.value_or(""), *sourceFile) : std::nullopt;
+            sourceFile ? copyNameFor(persistentId.value_or(""),
+                                     copy.target ? fs::path("copy").replace_extension(extensionOf(copy.target->format))
+                                                 : *sourceFile)
+                       : std::nullopt;
         if (!copyName) {
             continue;  // a stream, a remote file, or a persistent id that is no file name
         }
         copy.copyName = std::move(*copyName);
-        copier.add(*sourceFile, copy.copyName);
+        // An earlier copy of the same name that no longer serves is replaced, which the copier never does.
+        const auto replacing = m_replacing.find(trackId);
+        copy.viaConverter = copy.target || (replacing != m_replacing.end() &&
+                                            isCopyInExportFolder(replacing->second.first, copy.copyName));
+        if (copy.viaConverter) {
+            converter.add(*sourceFile, copy.copyName, copy.target);
+        } else {
+            copier.add(*sourceFile, copy.copyName);
+        }
     }
     settle();
+}
+
+void Extraction::fileConversion(std::int64_t trackId, Value sourceTrack, const std::string& copyName,
+                                const std::optional<ConversionTarget>& target, const ConvertedFile& converted,
+                                const std::string& location)
+{
+    if (converted.status != ConvertedFile::Status::Converted) {
+        if (converted.status == ConvertedFile::Status::Failed) {
+            m_problems.push_back(formatText(m_context.texts.text(target ? "message.cant_convert" : "message.cant_copy"),
+                                            {location, converted.reason}));
+        }
+        keepReplaced(trackId);
+        return;
+    }
+    library::MutableDictionary& track = m_builder.shallowCopy(sourceTrack);
+    track.set("Location", Value::string(m_builder.keep(m_exportFolderUrl + percentEncodePath(copyName))));
+    if (target) {
+        track.set("Kind", Value::string(kindOf(target->format)));
+        track.set("Size", Value::integer(static_cast<std::int64_t>(converted.size)));
+        track.set("Bit Rate", Value::integer(target->bitRate));
+        if (converted.sampleRate) {
+            track.set("Sample Rate", Value::integer(*converted.sampleRate));
+        } else {
+            track.remove("Sample Rate");
+        }
+    }
+    fileTrack(trackId, track.value());
+    removeReplaced(trackId, sourceTrack, copyName);
+}
+
+void Extraction::keepReplaced(std::int64_t trackId)
+{
+    // The earlier copy, when still there, serves until a new one is made.
+    const auto replacing = m_replacing.find(trackId);
+    if (replacing != m_replacing.end() && isReachable(fileUrlForFile(replacing->second.first))) {
+        takeOver(trackId, replacing->second.second);
+    }
+}
+
+void Extraction::removeReplaced(std::int64_t trackId, Value sourceTrack, std::string_view copyName)
+{
+    // The copy in the former format goes once the new one is in place; one of the same name is
+    // replaced already.
+    const auto replacing = m_replacing.find(trackId);
+    const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(sourceTrack);
+    if (replacing == m_replacing.end() || replacing->second.first.filename() == copyName || !persistentId) {
+        return;
+    }
+    if (removeCopy(replacing->second.first, m_exportFolder, *persistentId) == RemoveResult::Failed) {
+        problem("message.cant_remove", fileUrlForFile(replacing->second.first));
+    }
 }
 
 void Extraction::save()

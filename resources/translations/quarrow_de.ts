@@ -147,6 +147,14 @@
         <source>Could not copy %1</source>
         <translation>%1 konnte nicht kopiert werden</translation>
     </message>
+    <message id="status.convert_file">
+        <source>Converting file %1 of %2</source>
+        <translation>Datei %1 von %2 wird umgewandelt</translation>
+    </message>
+    <message id="message.cant_convert">
+        <source>Could not convert %1: %2</source>
+        <translation>%1 konnte nicht umgewandelt werden: %2</translation>
+    </message>
     <message id="status.write_library">
         <source>Saving the new library</source>
         <translation>Die neue Mediathek wird gespeichert</translation>

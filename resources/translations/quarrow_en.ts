@@ -147,6 +147,14 @@
         <source>Could not copy %1</source>
         <translation>Could not copy %1</translation>
     </message>
+    <message id="status.convert_file">
+        <source>Converting file %1 of %2</source>
+        <translation>Converting file %1 of %2</translation>
+    </message>
+    <message id="message.cant_convert">
+        <source>Could not convert %1: %2</source>
+        <translation>Could not convert %1: %2</translation>
+    </message>
     <message id="status.write_library">
         <source>Saving the new library</source>
         <translation>Saving the new library</translation>
