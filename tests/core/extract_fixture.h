@@ -151,6 +151,8 @@ struct TrackData {
     std::string name = "Song";
     /// The key the track is filed under; the decimal text of id when empty.
     std::string key = {};
+    /// More entries, as they stand in the file ("<key>Bit Rate</key><integer>320</integer>").
+    std::string extraXml = {};
 };
 
 struct PlaylistData {
@@ -184,6 +186,7 @@ inline std::string libraryText(const std::vector<TrackData>& tracks, const std::
         if (track.location) {
             xml += "<key>Location</key><string>" + escapeXml(*track.location) + "</string>\n";
         }
+        xml += track.extraXml;
         xml += "</dict>\n";
     }
     xml += "</dict>\n<key>Playlists</key>\n<array>\n";
