@@ -39,33 +39,68 @@ std::string bitRateArgument(const ConversionTarget& target)
     return std::to_string(target.bitRate) + "k";
 }
 
-/// Returns the part of ffmpeg's error output that says what went wrong: its last line, without
-/// the "[flac @ 0x...] " of the part that said it or the input's path in front.
-std::string reasonFrom(const std::string& errors, const fs::path& source)
+/// Returns the lines of ffmpeg's output, each written with its level ("-loglevel level+info").
+std::vector<std::string_view> linesOf(std::string_view text)
 {
-    std::string_view text = errors;
-    std::string_view line;
+    std::vector<std::string_view> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string_view candidate = text.substr(0, end);
+        std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        while (!candidate.empty() && (candidate.back() == '\r' || candidate.back() == ' ')) {
-            candidate.remove_suffix(1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+            line.remove_suffix(1);
         }
-        if (!candidate.empty() && candidate != "Conversion failed!") {
-            line = candidate;
-        }
+        lines.push_back(line);
     }
-    if (line.starts_with('[')) {
-        if (const std::size_t close = line.find("] "); close != std::string_view::npos) {
-            line.remove_prefix(close + 2);
+    return lines;
+}
+
+/// Returns what ffmpeg's last error says went wrong, without the "[flac @ 0x...] [error] " in
+/// front of it or the input's path.
+std::string reasonFrom(const std::string& errors, const fs::path& source)
+{
+    std::string_view reason;
+    for (std::string_view line : linesOf(errors)) {
+        for (const std::string_view level : {"[error] ", "[fatal] ", "[panic] "}) {
+            if (const std::size_t at = line.find(level); at != std::string_view::npos) {
+                line.remove_prefix(at + level.size());
+                if (!line.empty() && line != "Conversion failed!") {
+                    reason = line;
+                }
+                break;
+            }
         }
     }
     const std::string prefix = source.string() + ": ";
-    if (line.starts_with(prefix)) {
-        line.remove_prefix(prefix.size());
+    if (reason.starts_with(prefix)) {
+        reason.remove_prefix(prefix.size());
     }
-    return line.empty() ? std::string("ffmpeg failed") : std::string(line);
+    return reason.empty() ? std::string("ffmpeg failed") : std::string(reason);
+}
+
+/// Returns the sample rate ffmpeg reports for the output's audio stream ("[info]   Stream #0:0:
+/// Audio: mp3, 44100 Hz, stereo, ..." after "Output #0"), which saves asking ffprobe.
+std::optional<int> reportedSampleRate(const std::string& log)
+{
+    bool output = false;
+    for (const std::string_view line : linesOf(log)) {
+        if (line.starts_with("[info] Output #0")) {
+            output = true;
+            continue;
+        }
+        if (!output || !line.starts_with("[info]   Stream #0:") || line.find(": Audio: ") == std::string_view::npos) {
+            continue;
+        }
+        const std::size_t hertz = line.find(" Hz");
+        const std::size_t comma = line.rfind(", ", hertz);
+        int rate = 0;
+        if (hertz == std::string_view::npos || comma == std::string_view::npos ||
+            std::from_chars(line.data() + comma + 2, line.data() + hertz, rate).ec != std::errc() || rate <= 0) {
+            return std::nullopt;
+        }
+        return rate;
+    }
+    return std::nullopt;
 }
 
 std::string base64(std::string_view data)
@@ -163,8 +198,8 @@ std::string coverOf(const fs::path& source, const std::atomic<bool>* cancel, con
 std::vector<std::string> conversionArguments(const fs::path& source, const fs::path& destination,
                                              const ConversionTarget& target, bool withCover)
 {
-    std::vector<std::string> arguments = {"-nostdin", "-hide_banner", "-loglevel", "error",
-                                          "-xerror",  "-y",           "-i",        source.string()};
+    std::vector<std::string> arguments = {"-nostdin", "-hide_banner", "-nostats", "-loglevel",    "level+info",
+                                          "-xerror",  "-y",           "-i",       source.string()};
     if (target.format == AudioFormat::Opus && withCover) {
         arguments.insert(arguments.end(), {"-f", "ffmetadata", "-i", "pipe:0"});
     }
@@ -288,7 +323,10 @@ ConvertedFile convertAudioFile(const fs::path& source, const fs::path& destinati
             converted.status = ConvertedFile::Status::Cancelled;
             return converted;
         }
-        converted.sampleRate = sampleRateOf(destination, cancel, tools);
+        converted.sampleRate = reportedSampleRate(result.errors);
+        if (!converted.sampleRate) {
+            converted.sampleRate = sampleRateOf(destination, cancel, tools);
+        }
     }
     const std::uintmax_t size = fs::file_size(destination, error);
     if (error || size == 0) {
