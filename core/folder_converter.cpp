@@ -39,6 +39,13 @@ std::string bitRateArgument(const ConversionTarget& target)
     return std::to_string(target.bitRate) + "k";
 }
 
+/// Returns path as ffmpeg takes it for a file whatever it looks like: a name holding ":" would
+/// otherwise be read as a protocol ("http:"), one starting with "-" as an option.
+std::string fileArgument(const fs::path& path)
+{
+    return "file:" + path.string();
+}
+
 /// Returns the lines of ffmpeg's output, each written with its level ("-loglevel level+info").
 std::vector<std::string_view> linesOf(std::string_view text)
 {
@@ -71,7 +78,7 @@ std::string reasonFrom(const std::string& errors, const fs::path& source)
             }
         }
     }
-    const std::string prefix = source.string() + ": ";
+    const std::string prefix = fileArgument(source) + ": ";
     if (reason.starts_with(prefix)) {
         reason.remove_prefix(prefix.size());
     }
@@ -186,7 +193,7 @@ std::string opusCoverMetadata(std::string_view image)
 std::string coverOf(const fs::path& source, const std::atomic<bool>* cancel, const ConverterTools& tools)
 {
     const ProcessResult result =
-        runProcess({tools.ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-i", source.string(), "-map",
+        runProcess({tools.ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-i", fileArgument(source), "-map",
                     "0:v:0", "-c", "copy", "-frames:v", "1", "-f", "image2pipe", "pipe:1"},
                    {}, kLargestOpusCover + 1, cancel);
     if (!result.succeeded() || result.output.size() > kLargestOpusCover) {
@@ -199,7 +206,7 @@ std::vector<std::string> conversionArguments(const fs::path& source, const fs::p
                                              const ConversionTarget& target, bool withCover)
 {
     std::vector<std::string> arguments = {"-nostdin", "-hide_banner", "-nostats", "-loglevel",    "level+info",
-                                          "-xerror",  "-y",           "-i",       source.string()};
+                                          "-xerror",  "-y",           "-i",       fileArgument(source)};
     if (target.format == AudioFormat::Opus && withCover) {
         arguments.insert(arguments.end(), {"-f", "ffmetadata", "-i", "pipe:0"});
     }
@@ -230,7 +237,7 @@ std::vector<std::string> conversionArguments(const fs::path& source, const fs::p
         arguments.insert(arguments.end(), {"-c:a", "libopus", "-f", "opus"});
         break;
     }
-    arguments.push_back(destination.string());
+    arguments.push_back(fileArgument(destination));
     return arguments;
 }
 
@@ -238,7 +245,7 @@ std::optional<int> sampleRateOf(const fs::path& file, const std::atomic<bool>* c
 {
     const ProcessResult result =
         runProcess({tools.ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=sample_rate",
-                    "-of", "default=noprint_wrappers=1:nokey=1", file.string()},
+                    "-of", "default=noprint_wrappers=1:nokey=1", fileArgument(file)},
                    {}, 64, cancel);
     int rate = 0;
     const char* begin = result.output.data();
