@@ -205,7 +205,7 @@ std::string coverOf(const fs::path& source, const std::atomic<bool>* cancel, con
 std::vector<std::string> conversionArguments(const fs::path& source, const fs::path& destination,
                                              const ConversionTarget& target, bool withCover)
 {
-    std::vector<std::string> arguments = {"-nostdin", "-hide_banner", "-nostats", "-loglevel",    "level+info",
+    std::vector<std::string> arguments = {"-nostdin", "-hide_banner", "-nostats", "-loglevel",         "level+info",
                                           "-xerror",  "-y",           "-i",       fileArgument(source)};
     if (target.format == AudioFormat::Opus && withCover) {
         arguments.insert(arguments.end(), {"-f", "ffmetadata", "-i", "pipe:0"});
