@@ -1,7 +1,9 @@
 #include "window/quarrow_app_delegate.h"
 
+#include "core/folder_converter.h"
 #include "core/platform.h"
 #include "window/check_box_delegate.h"
+#include "window/conversion_options.h"
 #include "window/qt_main_thread.h"
 #include "window/selection_table_model.h"
 
@@ -139,6 +141,11 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
 
     m_lockOrder = {m_ui->tableArtist,   m_ui->tablePlaylist,     m_ui->buttonExtract,
                    m_ui->buttonRefresh, m_ui->buttonSynchronize, m_ui->buttonChooseFolder};
+    // The conversion options belong to synchronizing: shown while it is on, stored as they change.
+    m_lockOrder.push_back(m_ui->conversionOptions);
+    m_ui->conversionOptions->hide();
+    connect(m_ui->conversionOptions, &ConversionOptions::changed, this,
+            [this] { m_ui->conversionOptions->store(m_settings); });
 
     connect(m_ui->buttonRefresh, &QPushButton::clicked, this, [this] { actionRefresh(); });
     connect(m_ui->buttonExtract, &QPushButton::clicked, this, [this] { actionExtract(); });
@@ -237,6 +244,7 @@ bool QuarrowAppDelegate::applicationWillFinishLaunching()
 
 void QuarrowAppDelegate::applicationDidFinishLaunching()
 {
+    m_ui->conversionOptions->load(m_settings);
     if (m_settings.boolValue(core::kSettingSynchronize).value_or(false)) {
         m_ui->buttonSynchronize->setChecked(true);
         actionSynchronize(Sender::Program);
@@ -286,6 +294,7 @@ void QuarrowAppDelegate::label()
     m_ui->buttonRefresh->setText(text("view.button.refresh"));
     m_ui->buttonSynchronize->setText(text("view.button.synchronize"));
     m_ui->buttonChooseFolder->setText(text("view.button.choose_folder"));
+    m_ui->conversionOptions->retranslate(core::isConverterInstalled());
     // Room around the two buttons' titles, which differ in length from language to language.
     for (QPushButton* button : {m_ui->buttonRefresh, m_ui->buttonExtract}) {
         button->setMinimumWidth(std::max(96, button->sizeHint().width() + 20));
@@ -506,6 +515,7 @@ void QuarrowAppDelegate::actionSynchronize(Sender sender)
 {
     const bool on = m_ui->buttonSynchronize->checkState() == Qt::Checked;
     animateSynchronize(on);
+    m_ui->conversionOptions->setVisible(on);
     m_settings.setBool(core::kSettingSynchronize, on);
     if (!on) {
         m_settings.remove(core::kSettingExportFolder);

@@ -171,5 +171,41 @@
         <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
         <translation>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</translation>
     </message>
+    <message id="view.convert.enable">
+        <source>Convert lossless files to</source>
+        <translation>Convert lossless files to</translation>
+    </message>
+    <message id="view.convert.format.mp3">
+        <source>MP3</source>
+        <translation>MP3</translation>
+    </message>
+    <message id="view.convert.format.aac">
+        <source>AAC (.m4a)</source>
+        <translation>AAC (.m4a)</translation>
+    </message>
+    <message id="view.convert.format.opus">
+        <source>Opus</source>
+        <translation>Opus</translation>
+    </message>
+    <message id="view.convert.bit_rate">
+        <source>%1 kbit/s</source>
+        <translation>%1 kbit/s</translation>
+    </message>
+    <message id="view.convert.above">
+        <source>and any file above it</source>
+        <translation>and any file above it</translation>
+    </message>
+    <message id="view.convert.help">
+        <source>While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with ffmpeg into copies that keep their tags and cover art. Other files are copied as they are.</source>
+        <translation>While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with ffmpeg into copies that keep their tags and cover art. Other files are copied as they are.</translation>
+    </message>
+    <message id="view.convert.no_ffmpeg">
+        <source>ffmpeg is not installed, so no file can be converted.</source>
+        <translation>ffmpeg is not installed, so no file can be converted.</translation>
+    </message>
+    <message id="view.convert.above.help">
+        <source>MP3 and AAC files (and Opus files, when converting to Opus) above the chosen bit rate are converted too; without this they are copied as they are.</source>
+        <translation>MP3 and AAC files (and Opus files, when converting to Opus) above the chosen bit rate are converted too; without this they are copied as they are.</translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "window/selection_table_model.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
@@ -113,6 +114,7 @@ private slots:
     void synchronizeSwitch();
     void switchComesBackToItsFrame();
     void folderChoiceStoresANewFolder();
+    void conversionOptionsShowTheSettingsAndStoreTheChoice();
     void startUpWithTheModeSaved_data();
     void startUpWithTheModeSaved();
     void startUpQuestion_data();
@@ -498,6 +500,49 @@ void WindowTest::folderChoiceStoresANewFolder()
     delegate.actionChooseFolder();
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingExportFolder), created);  // a cancel changes nothing
     QCOMPARE(readMode(fixture), QStringLiteral("<absent>"));
+}
+
+void WindowTest::conversionOptionsShowTheSettingsAndStoreTheChoice()
+{
+    WindowFixture fixture;
+    QuarrowAppDelegate& delegate = *fixture.delegate;
+    const QString folder = fixture.path("Exported Music");
+    QVERIFY(QDir().mkpath(folder));
+    fixture.settings.setBool(quarrow::core::kSettingSynchronize, true);
+    fixture.settings.setString(quarrow::core::kSettingExportFolder, folder.toStdString());
+    fixture.settings.setString(quarrow::core::kSettingConvertFormat, "opus:128");
+    fixture.settings.setBool(quarrow::core::kSettingConvertAboveBitRate, true);
+    QVERIFY(delegate.applicationWillFinishLaunching());
+    delegate.window()->show();
+    delegate.applicationDidFinishLaunching();
+    QTRY_VERIFY(!delegate.isTaskRunning());
+
+    auto* options = delegate.window()->findChild<QWidget*>(QStringLiteral("conversionOptions"));
+    auto* convert = delegate.window()->findChild<QCheckBox*>(QStringLiteral("checkConvert"));
+    auto* format = delegate.window()->findChild<QComboBox*>(QStringLiteral("comboConvertFormat"));
+    auto* bitRate = delegate.window()->findChild<QComboBox*>(QStringLiteral("comboConvertBitRate"));
+    auto* above = delegate.window()->findChild<QCheckBox*>(QStringLiteral("checkConvertAbove"));
+    QVERIFY(options && convert && format && bitRate && above);
+    QVERIFY(options->isVisible());
+    QVERIFY(options->isEnabled());
+    QVERIFY(convert->isChecked());
+    QCOMPARE(format->currentIndex(), 2);
+    QCOMPARE(bitRate->currentData().toInt(), 128);
+    QVERIFY(above->isChecked());
+
+    // Each change is stored at once, as the switch's are.
+    format->setCurrentIndex(1);
+    emit format->activated(1);
+    QCOMPARE(readSetting(fixture, quarrow::core::kSettingConvertFormat), QStringLiteral("aac:128"));
+    above->click();
+    QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingConvertAboveBitRate), std::optional<bool>(false));
+    convert->click();
+    QCOMPARE(readSetting(fixture, quarrow::core::kSettingConvertFormat), QStringLiteral("<absent>"));
+    QVERIFY(!format->isEnabled());
+
+    // They belong to synchronizing: gone while it is off.
+    delegate.buttonSynchronize()->click();
+    QVERIFY(!options->isVisible());
 }
 
 void WindowTest::startUpWithTheModeSaved_data()
