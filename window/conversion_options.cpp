@@ -71,8 +71,9 @@ void ConversionOptions::retranslate(bool converterInstalled)
     }
     //% "and any file above it"
     m_above->setText(qtTrId("view.convert.above"));
-    //% "While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with
-    //ffmpeg into copies that keep their tags and cover art. Other files are copied as they are."
+    //% "While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, "
+    //% "are converted with ffmpeg into copies that keep their tags and cover art. "
+    //% "Other files are copied as they are."
     QString help = qtTrId("view.convert.help");
     if (!converterInstalled) {
         //% "ffmpeg is not installed, so no file can be converted."
@@ -81,8 +82,8 @@ void ConversionOptions::retranslate(bool converterInstalled)
     m_convert->setToolTip(help);
     m_format->setToolTip(help);
     m_bitRate->setToolTip(help);
-    //% "MP3 and AAC files (and Opus files, when converting to Opus) above the chosen bit rate are converted too;
-    //without this they are copied as they are."
+    //% "MP3 and AAC files (and Opus files, when converting to Opus) above the chosen bit rate "
+    //% "are converted too; without this they are copied as they are."
     m_above->setToolTip(qtTrId("view.convert.above.help"));
 }
 
