@@ -8,8 +8,6 @@
 
 namespace quarrow::core {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // The bit rates LAME gives exactly in MPEG-1 layer 3; any other would be rounded, and the
@@ -29,11 +27,16 @@ std::string lowered(std::string_view text)
     return result;
 }
 
-/// The extension of a file's name in lower case, without its dot; empty when it has none.
-std::string extensionOfFile(const fs::path& file)
+/// The extension of a file's name in lower case, without its dot; empty when it has none
+/// ("song", ".hidden", "song.").
+std::string extensionOfFile(std::string_view file)
 {
-    const std::string extension = file.filename().extension().string();
-    return extension.size() > 1 ? lowered(extension.substr(1)) : std::string();
+    const std::string_view name = file.substr(file.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+        return {};
+    }
+    return lowered(name.substr(dot + 1));
 }
 
 bool isOneOf(std::string_view text, std::initializer_list<std::string_view> choices)
@@ -51,7 +54,7 @@ enum class SourceKind {
     Keep         // unknown or protected: copied as it is
 };
 
-SourceKind sourceKindOf(library::Value track, const fs::path& file)
+SourceKind sourceKindOf(library::Value track, std::string_view file)
 {
     const std::string extension = extensionOfFile(file);
     if (isOneOf(extension, {"flac", "fla", "wav", "wave", "aif", "aiff", "aifc", "ape", "wv", "tta", "alac"})) {
@@ -177,7 +180,7 @@ std::string_view kindOf(AudioFormat format)
 }
 
 std::optional<ConversionTarget> conversionFor(const ConversionSettings& settings, library::Value sourceTrack,
-                                              const fs::path& sourceFile)
+                                              std::string_view sourceFile)
 {
     if (!settings.target) {
         return std::nullopt;
@@ -209,8 +212,8 @@ std::optional<ConversionTarget> conversionFor(const ConversionSettings& settings
 }
 
 bool earlierCopyServes(const ConversionSettings& settings, const std::optional<ConversionTarget>& plan,
-                       library::Value sourceTrack, const fs::path& sourceFile, library::Value earlierTrack,
-                       const fs::path& earlierFile)
+                       library::Value sourceTrack, std::string_view sourceFile, library::Value earlierTrack,
+                       std::string_view earlierFile)
 {
     const std::string earlierExtension = extensionOfFile(earlierFile);
     const std::optional<std::int64_t> earlierBitRate = earlierTrack.find("Bit Rate").asInteger();

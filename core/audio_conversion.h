@@ -8,7 +8,6 @@
 #include "core/interfaces.h"
 #include "library/plist_value.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,16 +63,18 @@ struct ConversionSettings {
 /// Returns the target a source file is converted into under settings, or nullopt when it is
 /// copied as it is: lossless (FLAC, ALAC, WAV, AIFF, ...) and unusual lossy formats (Vorbis,
 /// WMA, ...) always convert; MP3, AAC and the target's own format only above the target's bit
-/// rate when settings say so; files of unknown formats and protected files are copied.
-[[nodiscard]] std::optional<ConversionTarget>
-conversionFor(const ConversionSettings& settings, library::Value sourceTrack, const std::filesystem::path& sourceFile);
+/// rate when settings say so; files of unknown formats and protected files are copied. Only the
+/// extension of sourceFile is looked at: a path, a file name or a file URL will do.
+[[nodiscard]] std::optional<ConversionTarget> conversionFor(const ConversionSettings& settings,
+                                                            library::Value sourceTrack, std::string_view sourceFile);
 
 /// Returns whether the earlier export's copy of a track (earlierTrack, whose file is
 /// earlierFile) is what this run would make of the source: a converted copy in plan's format
 /// and bit rate, or, with plan absent, a file of the source's own format that conversion did
-/// not make. With no conversion set, only a converted copy is refused.
+/// not make. With no conversion set, only a converted copy is refused. Of the two files only
+/// the extensions are looked at.
 [[nodiscard]] bool earlierCopyServes(const ConversionSettings& settings, const std::optional<ConversionTarget>& plan,
-                                     library::Value sourceTrack, const std::filesystem::path& sourceFile,
-                                     library::Value earlierTrack, const std::filesystem::path& earlierFile);
+                                     library::Value sourceTrack, std::string_view sourceFile,
+                                     library::Value earlierTrack, std::string_view earlierFile);
 
 }  // namespace quarrow::core

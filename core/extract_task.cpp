@@ -374,8 +374,6 @@ void Extraction::takeOver(std::int64_t trackId, Value earlierTrack)
     fileTrack(trackId, earlierTrack);
 }
 
-/// Answers whether an earlier copy is in the format and at the bit rate the conversion setting
-/// asks for now; a file that is not a local one is judged as before, by being there.
 /// Answers whether file is the copy called name directly inside the export folder.
 bool Extraction::isCopyInExportFolder(const fs::path& file, std::string_view name) const
 {
@@ -383,15 +381,34 @@ bool Extraction::isCopyInExportFolder(const fs::path& file, std::string_view nam
     return file.filename() == name && fs::equivalent(file.parent_path(), m_exportFolder, error) && !error;
 }
 
+/// Returns the last part of a URL, where the conversion rules find the file's extension; one
+/// holding an escape is decoded, since an escape may hide a dot.
+std::string_view lastSegmentOf(std::string_view url, std::string& decoded)
+{
+    const std::string_view segment = url.substr(url.find_last_of('/') + 1);
+    if (segment.find('%') == std::string_view::npos) {
+        return segment;
+    }
+    const std::optional<fs::path> path = pathFromFileUrl(url);
+    decoded = path ? path->filename().string() : std::string(segment);
+    return decoded;
+}
+
+/// Answers whether an earlier copy is in the format and at the bit rate the conversion setting
+/// asks for now. Runs for every track taken over, so it reads the URLs without decoding them.
 bool Extraction::earlierServes(Value sourceTrack, Value earlierTrack) const
 {
-    const std::optional<fs::path> sourceFile = pathFromFileUrl(sourceTrack.find("Location").asString().value_or(""));
-    const std::optional<fs::path> earlierFile = pathFromFileUrl(earlierTrack.find("Location").asString().value_or(""));
-    if (!sourceFile || !earlierFile) {
+    const std::optional<std::string_view> sourceUrl = sourceTrack.find("Location").asString();
+    const std::optional<std::string_view> earlierUrl = earlierTrack.find("Location").asString();
+    if (!sourceUrl || !earlierUrl || (!m_conversion.target && *sourceUrl == *earlierUrl)) {
         return true;
     }
-    return earlierCopyServes(m_conversion, conversionFor(m_conversion, sourceTrack, *sourceFile), sourceTrack,
-                             *sourceFile, earlierTrack, *earlierFile);
+    std::string sourceStorage;
+    std::string earlierStorage;
+    const std::string_view sourceFile = lastSegmentOf(*sourceUrl, sourceStorage);
+    const std::string_view earlierFile = lastSegmentOf(*earlierUrl, earlierStorage);
+    return earlierCopyServes(m_conversion, conversionFor(m_conversion, sourceTrack, sourceFile), sourceTrack,
+                             sourceFile, earlierTrack, earlierFile);
 }
 
 void Extraction::copyFiles()
@@ -456,7 +473,7 @@ void Extraction::copyFiles()
         const std::optional<std::string_view> location = sourceTrack.find("Location").asString();
         const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(sourceTrack);
         const std::optional<fs::path> sourceFile = location ? pathFromFileUrl(*location) : std::nullopt;
-        copy.target = sourceFile ? conversionFor(m_conversion, sourceTrack, *sourceFile) : std::nullopt;
+        copy.target = sourceFile ? conversionFor(m_conversion, sourceTrack, sourceFile->native()) : std::nullopt;
         m_context.mainThread.invokeQueued(
             [&window = m_context.window,
              text = formatText(copy.target ? convertFormat : format, {std::to_string(position), count})] {
