@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,47 +28,48 @@ using library::Value;
 
 namespace {
 
-/// A set that remembers the order of insertion, so every walk over it, and so the exported
-/// file, comes out the same from run to run.
-template <typename T>
-class OrderedSet {
+/// One selected track: the "Track ID" that the exported playlists list it by, and its persistent id.
+struct SelectedTrack {
+    std::int64_t trackId;
+    std::string_view persistentId;
+    Value track;
+};
+
+/// The selected tracks in the order they were reached, each once. The walks over them, and so
+/// the exported file, come out the same from run to run.
+class Selection {
 public:
     void reserve(std::size_t count)
     {
-        m_members.reserve(count);
-        m_order.reserve(count);
+        m_tracks.reserve(count);
+        m_trackIds.reserve(count);
+        m_persistentIds.reserve(count);
     }
-    void insert(const T& member)
+
+    /// Adds track, known as trackId. A track reached before (by its persistent id) keeps the id it
+    /// came with; a track lacking an identifier, or claiming the id of another selected track (only
+    /// in a damaged library), is passed over, so every exported id names one track.
+    void add(std::optional<std::int64_t> trackId, Value track)
     {
-        if (m_members.insert(member).second) {
-            m_order.push_back(member);
+        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(track);
+        if (!trackId || !persistentId || m_persistentIds.contains(*persistentId) || m_trackIds.contains(*trackId)) {
+            return;
         }
+        m_trackIds.insert(*trackId);
+        m_persistentIds.insert(*persistentId);
+        m_tracks.push_back(SelectedTrack{*trackId, *persistentId, track});
     }
-    [[nodiscard]] bool contains(const T& member) const { return m_members.contains(member); }
-    [[nodiscard]] std::size_t size() const { return m_order.size(); }
-    [[nodiscard]] auto begin() const { return m_order.begin(); }
-    [[nodiscard]] auto end() const { return m_order.end(); }
+
+    [[nodiscard]] bool containsPersistentId(std::string_view persistentId) const
+    {
+        return m_persistentIds.contains(persistentId);
+    }
+    [[nodiscard]] const std::vector<SelectedTrack>& tracks() const { return m_tracks; }
 
 private:
-    std::unordered_set<T> m_members;
-    std::vector<T> m_order;
-};
-
-/// The selected tracks, as pairs of "Track ID" and "Persistent ID" put into two sets.
-struct Selection {
-    OrderedSet<std::int64_t> trackIds;
-    OrderedSet<std::string_view> persistentIds;
-
-    // A track lacking either identifier is passed over whole, so the two sets name the same tracks.
-    void add(Value track)
-    {
-        const std::optional<std::int64_t> trackId = library::getIdFromTrack(track);
-        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(track);
-        if (trackId && persistentId) {
-            trackIds.insert(*trackId);
-            persistentIds.insert(*persistentId);
-        }
-    }
+    std::vector<SelectedTrack> m_tracks;
+    std::unordered_set<std::int64_t> m_trackIds;
+    std::unordered_set<std::string_view> m_persistentIds;
 };
 
 class Extraction {
@@ -98,9 +100,24 @@ private:
         m_context.mainThread.invokeBlocking([this, &on] { on = m_context.window.isSynchronizeOn(); });
         return on;
     }
-    void problem(std::string_view key, std::string_view argument)
+    [[nodiscard]] std::string problemText(std::string_view key, std::initializer_list<std::string_view> arguments)
     {
-        m_problems.push_back(formatText(m_context.texts.text(key), {argument}));
+        return formatText(m_context.texts.text(key), arguments);
+    }
+    void problem(std::string_view key, std::initializer_list<std::string_view> arguments)
+    {
+        m_problems.push_back(problemText(key, arguments));
+    }
+    /// Returns what a problem names a track by: its "Location", else its "Name", else its persistent id.
+    static std::string_view trackArgument(Value track)
+    {
+        if (const std::optional<std::string_view> location = track.find("Location").asString()) {
+            return *location;
+        }
+        if (const std::optional<std::string_view> name = track.find("Name").asString()) {
+            return *name;
+        }
+        return library::getPersistentIdFromTrack(track).value_or("");
     }
     bool stopRequested() const { return m_context.shouldStop && m_context.shouldStop(); }
     std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
@@ -114,14 +131,33 @@ private:
     void copyFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track);
-    void takeOver(std::int64_t trackId, Value earlierTrack);
-    void fileConversion(std::int64_t trackId, Value sourceTrack, const std::string& copyName,
-                        const std::optional<ConversionTarget>& target, const ConvertedFile& converted,
-                        const std::string& location);
-    bool earlierServes(Value sourceTrack, Value earlierTrack) const;
-    void keepReplaced(std::int64_t trackId);
-    void removeReplaced(std::int64_t trackId, Value sourceTrack, std::string_view copyName);
-    bool isCopyInExportFolder(const fs::path& file, std::string_view name) const;
+    /// Returns the export folder as this run lists it.
+    ExportFolder& exportFolder()
+    {
+        if (!m_folder) {
+            m_folder.emplace(m_exportFolder);
+        }
+        return *m_folder;
+    }
+    void fileCopy(const SelectedTrack& selected, std::string_view location);
+    void fileConvertedCopy(const SelectedTrack& selected, std::string_view location, Value converted);
+    void fileConversion(const SelectedTrack& selected, const std::string& copyName,
+                        const std::optional<ConversionTarget>& target, const ConvertedFile& converted);
+    [[nodiscard]] bool earlierServes(Value sourceTrack, Value earlierTrack) const;
+    void keepReplaced(const SelectedTrack& selected);
+    void removeReplaced(const SelectedTrack& selected, std::string_view copyName);
+
+    /// Returns the local file that a library's "Location" names; nullopt for anything that is
+    /// not a local file (a stream, a remote file). Source and earlier export alike go through here.
+    [[nodiscard]] std::optional<fs::path> localFileOf(std::string_view location) const
+    {
+        return pathFromFileUrl(location);
+    }
+    /// Returns the "Location" under which the exported library names the copy called copyName.
+    [[nodiscard]] std::string copyLocation(std::string_view copyName) const
+    {
+        return m_exportFolderUrl + percentEncodePath(copyName);
+    }
 
     TaskContext& m_context;
     const library::LibraryPtr m_source;
@@ -132,14 +168,15 @@ private:
     library::MutableArray* m_artists = nullptr;
     std::vector<std::string> m_problems;
     Selection m_selection;
-    std::unordered_set<std::int64_t> m_filed;
-    std::vector<std::pair<std::int64_t, Value>> m_tracksToCopy;
+    std::vector<const SelectedTrack*> m_tracksToCopy;
+    std::optional<ExportFolder> m_folder;  // listed when first needed, by the first step of synchronizing
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
     bool m_retainedTarget = false;
     ConversionSettings m_conversion;
-    /// The earlier copies that no longer serve, by "Track ID": their file and track entry.
-    std::unordered_map<std::int64_t, std::pair<fs::path, Value>> m_replacing;
+    /// The earlier copies in the export folder that are not what the conversion setting asks for
+    /// now, by persistent id: the copy's name and the earlier export's entry.
+    std::unordered_map<std::string_view, std::pair<std::string, Value>> m_replacing;
 };
 
 ExtractReport Extraction::run()
@@ -149,7 +186,7 @@ ExtractReport Extraction::run()
     m_conversion = conversionSettings(m_context.settings);
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
-    // earlier export's tracks that it takes over (then that document is retained too).
+    // earlier export's tracks that it files unchanged (then that document is retained too).
     m_builder.retain(m_source);
     library::MutableDictionary& root = m_builder.root();
     root.append("Major Version", Value::integer(1));
@@ -168,9 +205,7 @@ ExtractReport Extraction::run()
     progress(10);
     status("status.search_to_copy");
     if (m_source) {
-        const std::size_t trackCount = m_source->root().find("Tracks").size();
-        m_selection.trackIds.reserve(trackCount);
-        m_selection.persistentIds.reserve(trackCount);
+        m_selection.reserve(m_source->root().find("Tracks").size());
     }
     selectPlaylists();
     selectArtists();
@@ -209,8 +244,10 @@ void Extraction::selectPlaylists()
         copy.remove("Parent Persistent ID");
         m_playlists->append(copy.value());
         for (const Value item : copy.find("Playlist Items").elements()) {
-            // An item without a "Track ID", or naming no track, selects nothing.
-            m_selection.add(library::getTrackWithId(library::getIdFromTrack(item), m_source.get()));
+            // The item's own "Track ID" is what the exported playlists list; an item without one,
+            // or naming no track, selects nothing.
+            const std::optional<std::int64_t> trackId = library::getIdFromTrack(item);
+            m_selection.add(trackId, library::getTrackWithId(trackId, m_source.get()));
         }
     }
 }
@@ -231,7 +268,7 @@ void Extraction::selectArtists()
     for (const library::Entry entry : m_source->root().find("Tracks").entries()) {
         const std::optional<std::string_view> artist = entry.value.find("Artist").asString();
         if (artist && names.contains(*artist)) {
-            m_selection.add(entry.value);
+            m_selection.add(library::getIdFromTrack(entry.value), entry.value);
         }
     }
 }
@@ -240,9 +277,9 @@ void Extraction::buildMasterPlaylist()
 {
     library::MutableDictionary& master = m_builder.shallowCopy(library::getMasterPlaylistFromLibrary(m_source.get()));
     library::MutableArray& items = m_builder.newArray();
-    for (const std::int64_t trackId : m_selection.trackIds) {
+    for (const SelectedTrack& selected : m_selection.tracks()) {
         library::MutableDictionary& item = m_builder.newDictionary();
-        item.append("Track ID", Value::integer(trackId));
+        item.append("Track ID", Value::integer(selected.trackId));
         items.append(item.value());
     }
     master.set("Playlist Items", items.value());
@@ -251,134 +288,70 @@ void Extraction::buildMasterPlaylist()
 
 void Extraction::fileTrack(std::int64_t trackId, Value track)
 {
-    // Two selected tracks claiming one "Track ID" (only in a damaged library) get one entry.
-    if (m_filed.insert(trackId).second) {
-        m_tracks->append(trackKey(trackId), track);
-    }
+    m_tracks->append(trackKey(trackId), track);
 }
 
-void Extraction::fillTracksFromSource()
+/// Returns whether earlier holds exactly source's entries in source's order, except that its
+/// "Location" is location (where source has none, as the last entry).
+bool isSourceWithLocation(Value earlier, Value source, std::string_view location)
 {
-    for (const std::int64_t trackId : m_selection.trackIds) {
-        if (const Value track = library::getTrackWithId(trackId, m_source.get())) {
-            fileTrack(trackId, track);
+    const library::DictionaryRange earlierEntries = earlier.entries();
+    auto at = earlierEntries.begin();
+    bool locationSeen = false;
+    for (const library::Entry entry : source.entries()) {
+        if (at == earlierEntries.end()) {
+            return false;
         }
-    }
-}
-
-void Extraction::removeUnselectedCopies()
-{
-    status("status.remove_unused");
-    if (!m_target) {
-        return;
-    }
-    for (const library::Entry entry : m_target->root().find("Tracks").entries()) {
-        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(entry.value);
-        if (persistentId && m_selection.persistentIds.contains(*persistentId)) {
-            continue;
+        const library::Entry other = *at++;
+        if (other.key != entry.key) {
+            return false;
         }
-        const std::optional<std::string_view> location = entry.value.find("Location").asString();
-        if (!persistentId || !location || !isReachable(*location)) {
-            continue;
-        }
-        // Only a copy of ours in the current export folder goes; a file the target names
-        // elsewhere (the user's own library, a former export folder) stays.
-        const std::optional<fs::path> file = pathFromFileUrl(*location);
-        if (removeCopy(*file, m_exportFolder, *persistentId) == RemoveResult::Failed) {
-            problem("message.cant_remove", *location);
-        }
-    }
-}
-
-/// Answers isReachable for each location, spread over a few threads when there are many: on a
-/// large export each answer waits for the filesystem, and they do not depend on each other.
-std::vector<char> reachable(const std::vector<std::optional<std::string_view>>& locations)
-{
-    std::vector<char> answers(locations.size(), 0);
-    const auto check = [&locations, &answers](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            answers[i] = locations[i] && isReachable(*locations[i]) ? 1 : 0;
-        }
-    };
-    constexpr std::size_t kPerThread = 4096;
-    const std::size_t threads =
-        std::min<std::size_t>({8, std::max(1U, std::thread::hardware_concurrency()), locations.size() / kPerThread});
-    if (threads <= 1) {
-        check(0, locations.size());
-        return answers;
-    }
-    std::vector<std::thread> helpers;
-    const std::size_t chunk = (locations.size() + threads - 1) / threads;
-    for (std::size_t begin = chunk; begin < locations.size(); begin += chunk) {
-        const std::size_t end = std::min(locations.size(), begin + chunk);
-        try {
-            helpers.emplace_back(check, begin, end);
-        } catch (const std::system_error&) {
-            check(begin, end);  // no thread to be had: this thread does that part too
-        }
-    }
-    check(0, std::min(locations.size(), chunk));
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    return answers;
-}
-
-void Extraction::decideWhatToCopy()
-{
-    progress(40);
-    status("status.prepare_copy");
-    struct Candidate {
-        std::int64_t trackId;
-        Value sourceTrack;
-        Value earlierTrack;
-    };
-    std::vector<Candidate> candidates;
-    std::vector<std::optional<std::string_view>> earlierLocations;
-    candidates.reserve(m_selection.persistentIds.size());
-    earlierLocations.reserve(m_selection.persistentIds.size());
-    for (const std::string_view persistentId : m_selection.persistentIds) {
-        const Value sourceTrack = library::getTrackWithPersistentId(persistentId, m_source.get());
-        const std::optional<std::int64_t> trackId = library::getIdFromTrack(sourceTrack);
-        if (!trackId) {
-            continue;
-        }
-        const Value earlierTrack = library::getTrackWithPersistentId(persistentId, m_target.get());
-        candidates.push_back(Candidate{*trackId, sourceTrack, earlierTrack});
-        earlierLocations.push_back(earlierTrack.find("Location").asString());
-    }
-
-    const std::vector<char> earlierReachable = reachable(earlierLocations);
-    m_tracksToCopy.reserve(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const Candidate& candidate = candidates[i];
-        if (earlierReachable[i] != 0 && earlierServes(candidate.sourceTrack, candidate.earlierTrack)) {
-            // The earlier export's file serves again: its entry is taken over whole.
-            takeOver(candidate.trackId, candidate.earlierTrack);
-        } else {
-            if (earlierReachable[i] != 0) {
-                m_replacing.emplace(candidate.trackId,
-                                    std::pair(*pathFromFileUrl(*earlierLocations[i]), candidate.earlierTrack));
+        if (entry.key == "Location") {
+            locationSeen = true;
+            if (other.value.asString() != location) {
+                return false;
             }
-            m_tracksToCopy.emplace_back(candidate.trackId, candidate.sourceTrack);
+        } else if (!library::deepEqual(other.value, entry.value)) {
+            return false;
         }
     }
+    if (!locationSeen) {
+        if (at == earlierEntries.end()) {
+            return false;
+        }
+        const library::Entry other = *at++;
+        if (other.key != "Location" || other.value.asString() != location) {
+            return false;
+        }
+    }
+    return at == earlierEntries.end();
 }
 
-void Extraction::takeOver(std::int64_t trackId, Value earlierTrack)
+void Extraction::fileCopy(const SelectedTrack& selected, std::string_view location)
 {
+    // The source's current values, whatever the earlier export held, naming the copy.
+    library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
+    track.set("Location", Value::string(m_builder.keep(location)));
+    fileTrack(selected.trackId, track.value());
+}
+
+void Extraction::fileConvertedCopy(const SelectedTrack& selected, std::string_view location, Value converted)
+{
+    // The source's current values, but those of the converted file as the copy has them.
+    library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
+    track.set("Location", Value::string(m_builder.keep(location)));
+    for (const std::string_view key : {"Kind", "Size", "Bit Rate", "Sample Rate"}) {
+        if (const Value value = converted.find(key)) {
+            track.set(key, value);
+        } else {
+            track.remove(key);
+        }
+    }
     if (!m_retainedTarget) {
         m_builder.retain(m_target);
         m_retainedTarget = true;
     }
-    fileTrack(trackId, earlierTrack);
-}
-
-/// Answers whether file is the copy called name directly inside the export folder.
-bool Extraction::isCopyInExportFolder(const fs::path& file, std::string_view name) const
-{
-    std::error_code error;
-    return file.filename() == name && fs::equivalent(file.parent_path(), m_exportFolder, error) && !error;
+    fileTrack(selected.trackId, track.value());
 }
 
 /// Returns the last part of a URL, where the conversion rules find the file's extension; one
@@ -395,12 +368,12 @@ std::string_view lastSegmentOf(std::string_view url, std::string& decoded)
 }
 
 /// Answers whether an earlier copy is in the format and at the bit rate the conversion setting
-/// asks for now. Runs for every track taken over, so it reads the URLs without decoding them.
+/// asks for now. Runs for many tracks taken over, so it reads the URLs without decoding them.
 bool Extraction::earlierServes(Value sourceTrack, Value earlierTrack) const
 {
     const std::optional<std::string_view> sourceUrl = sourceTrack.find("Location").asString();
     const std::optional<std::string_view> earlierUrl = earlierTrack.find("Location").asString();
-    if (!sourceUrl || !earlierUrl || (!m_conversion.target && *sourceUrl == *earlierUrl)) {
+    if (!sourceUrl || !earlierUrl) {
         return true;
     }
     std::string sourceStorage;
@@ -409,6 +382,190 @@ bool Extraction::earlierServes(Value sourceTrack, Value earlierTrack) const
     const std::string_view earlierFile = lastSegmentOf(*earlierUrl, earlierStorage);
     return earlierCopyServes(m_conversion, conversionFor(m_conversion, sourceTrack, sourceFile), sourceTrack,
                              sourceFile, earlierTrack, earlierFile);
+}
+
+void Extraction::fileConversion(const SelectedTrack& selected, const std::string& copyName,
+                                const std::optional<ConversionTarget>& target, const ConvertedFile& converted)
+{
+    if (converted.status != ConvertedFile::Status::Converted) {
+        if (converted.status == ConvertedFile::Status::Failed) {
+            problem(target ? "message.cant_convert" : "message.cant_copy",
+                    {trackArgument(selected.track), converted.reason});
+        }
+        keepReplaced(selected);
+        return;
+    }
+    library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
+    track.set("Location", Value::string(m_builder.keep(copyLocation(copyName))));
+    if (target) {
+        track.set("Kind", Value::string(kindOf(target->format)));
+        track.set("Size", Value::integer(static_cast<std::int64_t>(converted.size)));
+        track.set("Bit Rate", Value::integer(target->bitRate));
+        if (converted.sampleRate) {
+            track.set("Sample Rate", Value::integer(*converted.sampleRate));
+        } else {
+            track.remove("Sample Rate");
+        }
+    }
+    fileTrack(selected.trackId, track.value());
+    removeReplaced(selected, copyName);
+}
+
+void Extraction::keepReplaced(const SelectedTrack& selected)
+{
+    // The earlier copy, when still there, serves until a new one is made.
+    const auto replacing = m_replacing.find(selected.persistentId);
+    if (replacing != m_replacing.end() &&
+        isReachable(fileUrlForFile(fs::path(m_exportFolder) / replacing->second.first))) {
+        if (!m_retainedTarget) {
+            m_builder.retain(m_target);
+            m_retainedTarget = true;
+        }
+        fileTrack(selected.trackId, replacing->second.second);
+    }
+}
+
+void Extraction::removeReplaced(const SelectedTrack& selected, std::string_view copyName)
+{
+    // The copy in the former format goes once the new one is in place; one of the same name has
+    // been replaced already.
+    const auto replacing = m_replacing.find(selected.persistentId);
+    if (replacing == m_replacing.end() || replacing->second.first == copyName) {
+        return;
+    }
+    const fs::path file = fs::path(m_exportFolder) / replacing->second.first;
+    if (exportFolder().removeCopy(file, selected.persistentId) == RemoveResult::Failed) {
+        problem("message.cant_remove", {fileUrlForFile(file)});
+    }
+}
+
+void Extraction::fillTracksFromSource()
+{
+    for (const SelectedTrack& selected : m_selection.tracks()) {
+        fileTrack(selected.trackId, selected.track);
+    }
+}
+
+void Extraction::removeUnselectedCopies()
+{
+    status("status.remove_unused");
+    if (!m_target) {
+        return;
+    }
+    for (const library::Entry entry : m_target->root().find("Tracks").entries()) {
+        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(entry.value);
+        if (!persistentId || m_selection.containsPersistentId(*persistentId)) {
+            continue;
+        }
+        const std::optional<std::string_view> location = entry.value.find("Location").asString();
+        const std::optional<fs::path> file = location ? localFileOf(*location) : std::nullopt;
+        // Only a copy of ours in the current export folder goes; a file the target names
+        // elsewhere (the user's own library, a former export folder) stays.
+        if (file && exportFolder().removeCopy(*file, *persistentId) == RemoveResult::Failed) {
+            problem("message.cant_remove", {*location});
+        }
+    }
+}
+
+/// Runs work(begin, end) over the items 0 to count in parts, on a few threads when there are
+/// many: on a large export each item waits for lookups and the filesystem, and the items do not
+/// depend on each other.
+void inParts(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work)
+{
+    constexpr std::size_t kPerThread = 4096;  // fewer items are not worth a thread
+    constexpr std::size_t kMaxThreads = 8;    // the filesystem answers no faster to more
+    const std::size_t threads =
+        std::min<std::size_t>({kMaxThreads, std::max(1U, std::thread::hardware_concurrency()), count / kPerThread});
+    if (threads <= 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    const std::size_t chunk = (count + threads - 1) / threads;
+    for (std::size_t begin = chunk; begin < count; begin += chunk) {
+        const std::size_t end = std::min(count, begin + chunk);
+        try {
+            helpers.emplace_back(work, begin, end);
+        } catch (const std::system_error&) {
+            work(begin, end);  // no thread to be had: this thread does that part too
+        }
+    }
+    work(0, std::min(count, chunk));
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
+void Extraction::decideWhatToCopy()
+{
+    progress(40);
+    status("status.prepare_copy");
+    const std::vector<SelectedTrack>& tracks = m_selection.tracks();
+
+    // What the earlier export left for each track, found on a few threads.
+    struct Earlier {
+        Value track;
+        std::optional<std::string> copyName;  // its file is this track's copy in the current folder
+        std::string location;                 // the copy's "Location" in this export
+        bool unchanged = false;               // the earlier entry is the source track naming the copy
+    };
+    std::vector<Earlier> earlier(tracks.size());
+    const library::detail::CompactStore* targetStore = m_target ? m_target->root().compactStore() : nullptr;
+    const ExportFolder& folder = exportFolder();  // listed here, before the threads ask it
+    inParts(tracks.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            // The earlier export's file serves again only when it is this track's copy in the
+            // current export folder; files it named elsewhere stay where they are, unused.
+            Earlier& found = earlier[i];
+            found.track = library::getTrackWithPersistentId(tracks[i].persistentId, m_target.get());
+            const std::optional<std::string_view> location = found.track.find("Location").asString();
+            const std::optional<fs::path> file = location ? localFileOf(*location) : std::nullopt;
+            found.copyName = file ? folder.copyOf(*file, tracks[i].persistentId) : std::nullopt;
+            if (found.copyName) {
+                found.location = copyLocation(*found.copyName);
+                // An entry read from the target file that is just the source track naming the
+                // copy (nothing changed in iTunes since) is filed as it is: the same entry, and
+                // far quicker to index and write than a copy of the source's.
+                found.unchanged = targetStore != nullptr && found.track.compactStore() == targetStore &&
+                                  isSourceWithLocation(found.track, tracks[i].track, found.location);
+            }
+        }
+    });
+
+    m_tracksToCopy.reserve(tracks.size());
+    exportFolder().reserveClaims(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const SelectedTrack& selected = tracks[i];
+        Earlier& found = earlier[i];
+        if (!found.copyName) {
+            m_tracksToCopy.push_back(&selected);
+            continue;
+        }
+        std::string claimedName;
+        if (!exportFolder().claim(*found.copyName, &claimedName)) {
+            // Two selected tracks never share one copy: the one reached second is left out.
+            //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
+            problem("message.copy_name_taken", {trackArgument(selected.track), *found.copyName, claimedName});
+            continue;
+        }
+        if (!earlierServes(selected.track, found.track)) {
+            // A copy in another format or at another bit rate than the conversion setting asks
+            // for now: made again, and until then the earlier one stays.
+            m_replacing.emplace(selected.persistentId, std::pair(std::move(*found.copyName), found.track));
+            m_tracksToCopy.push_back(&selected);
+        } else if (found.unchanged) {
+            if (!m_retainedTarget) {
+                m_builder.retain(m_target);
+                m_retainedTarget = true;
+            }
+            fileTrack(selected.trackId, found.track);
+        } else if (conversionFor(m_conversion, selected.track,
+                                 selected.track.find("Location").asString().value_or(""))) {
+            fileConvertedCopy(selected, found.location, found.track);
+        } else {
+            fileCopy(selected, found.location);
+        }
+    }
 }
 
 void Extraction::copyFiles()
@@ -421,11 +578,11 @@ void Extraction::copyFiles()
     // The copier names each copy once it is on disk, the converter each converted one; the
     // tracks are filed, in list order, at the end.
     struct Pending {
-        std::int64_t trackId;
-        Value sourceTrack;
-        std::string copyName;  // empty: failed before copying, with problemArgument
-        std::string problemArgument;
-        bool viaConverter = false;
+        const SelectedTrack* selected = nullptr;
+        std::string copyName;
+        std::string problemText;  // not empty: the track failed before its copy was made
+        bool copying = false;     // handed to the copier, whose result decides
+        bool converting = false;  // handed to the converter, whose result decides
         std::optional<ConversionTarget> target = std::nullopt;
     };
     std::vector<Pending> pending;
@@ -436,25 +593,23 @@ void Extraction::copyFiles()
         const std::vector<ConvertedFile> conversions = converter.finish();
         auto result = results.begin();
         auto conversion = conversions.begin();
-        for (const Pending& copy : pending) {
-            if (copy.copyName.empty()) {
-                problem("message.cant_copy", copy.problemArgument);
+        for (Pending& copy : pending) {
+            if (!copy.problemText.empty()) {
+                m_problems.push_back(std::move(copy.problemText));
+                keepReplaced(*copy.selected);
                 continue;
             }
-            if (copy.viaConverter) {
-                fileConversion(copy.trackId, copy.sourceTrack, copy.copyName, copy.target, *conversion++,
-                               copy.problemArgument);
+            if (copy.converting) {
+                fileConversion(*copy.selected, copy.copyName, copy.target, *conversion++);
                 continue;
             }
-            if (*result++ == CopyResult::Failed) {
-                problem("message.cant_copy", copy.problemArgument);
-                keepReplaced(copy.trackId);
+            if (copy.copying && *result++ == CopyResult::Failed) {
+                problem("message.cant_copy", {trackArgument(copy.selected->track)});
+                keepReplaced(*copy.selected);
                 continue;
             }
-            library::MutableDictionary& track = m_builder.shallowCopy(copy.sourceTrack);
-            track.set("Location", Value::string(m_builder.keep(m_exportFolderUrl + percentEncodePath(copy.copyName))));
-            fileTrack(copy.trackId, track.value());
-            removeReplaced(copy.trackId, copy.sourceTrack, copy.copyName);
+            fileCopy(*copy.selected, copyLocation(copy.copyName));
+            removeReplaced(*copy.selected, copy.copyName);
         }
         pending.clear();
     };
@@ -463,100 +618,75 @@ void Extraction::copyFiles()
     const std::string format = m_context.texts.text("status.copy_file");
     const std::string convertFormat = m_context.texts.text("status.convert_file");
     std::size_t position = 0;
-    for (const auto& [trackId, sourceTrack] : m_tracksToCopy) {
+    for (const SelectedTrack* selected : m_tracksToCopy) {
         if (stopRequested()) {
             converter.cancel();
             break;  // what is copied so far is named and stays, as after any run
         }
         ++position;
-        Pending& copy = pending.emplace_back(Pending{trackId, sourceTrack, {}, {}});
-        const std::optional<std::string_view> location = sourceTrack.find("Location").asString();
-        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(sourceTrack);
-        const std::optional<fs::path> sourceFile = location ? pathFromFileUrl(*location) : std::nullopt;
-        copy.target = sourceFile ? conversionFor(m_conversion, sourceTrack, sourceFile->native()) : std::nullopt;
+        Pending& copy = pending.emplace_back();
+        copy.selected = selected;
+        const std::string_view argument = trackArgument(selected->track);
+        const std::optional<std::string_view> location = selected->track.find("Location").asString();
+        const std::optional<fs::path> sourceFile = location ? localFileOf(*location) : std::nullopt;
+        copy.target = sourceFile ? conversionFor(m_conversion, selected->track, sourceFile->native()) : std::nullopt;
         m_context.mainThread.invokeQueued(
             [&window = m_context.window,
              text = formatText(copy.target ? convertFormat : format, {std::to_string(position), count})] {
                 window.updateStatus(text);
             });
-        if (!location) {
-            // Nothing to copy from; the track's name tells the user which one.
-            const std::optional<std::string_view> name = sourceTrack.find("Name").asString();
-            copy.problemArgument = name ? *name : persistentId.value_or("");
+        std::optional<std::string> copyName;
+        if (sourceFile) {
+            copyName = copyNameFor(selected->persistentId,
+                                   copy.target ? fs::path("copy").replace_extension(extensionOf(copy.target->format))
+                                               : *sourceFile);
+        }
+        if (!copyName) {
+            // No "Location", a stream, a remote file, or a persistent id that is no file name.
+            copy.problemText = problemText("message.cant_copy", {argument});
             continue;
         }
-        copy.problemArgument = *location;
-        std::optional<std::string> copyName =
-            sourceFile ? copyNameFor(persistentId.value_or(""),
-                                     copy.target ? fs::path("copy").replace_extension(extensionOf(copy.target->format))
-                                                 : *sourceFile)
-                       : std::nullopt;
-        if (!copyName) {
-            continue;  // a stream, a remote file, or a persistent id that is no file name
+        // An earlier copy that no longer serves is replaced under its own name, which stays claimed.
+        const auto replacing = m_replacing.find(selected->persistentId);
+        const bool replacesSameName = replacing != m_replacing.end() && replacing->second.first == *copyName;
+        std::string otherName;
+        if (!replacesSameName && !exportFolder().claim(*copyName, &otherName)) {
+            copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
+            continue;
+        }
+        switch (exportFolder().use(*copyName, &otherName)) {
+        case ExportFolder::NameUse::Present:
+            if (copy.target || replacesSameName) {
+                copy.converting = true;  // a copy of ours that no longer serves: made again, in its place
+            }
+            break;  // otherwise a file already under the copy name is taken as it is, never compared or overwritten
+        case ExportFolder::NameUse::Occupied:
+            copy.problemText = problemText("message.cant_copy", {argument});
+            continue;
+        case ExportFolder::NameUse::OtherCase:
+            if (isCopyNameOf(otherName, selected->persistentId)) {
+                // This track's own copy, from a source file whose extension has changed case.
+                copyName = std::move(otherName);
+                copy.converting = copy.target.has_value() || replacesSameName;
+                break;
+            }
+            copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
+            continue;
+        case ExportFolder::NameUse::Free:
+            if (copy.target) {
+                copy.converting = true;
+            } else {
+                copier.add(*sourceFile, *copyName);
+                copy.copying = true;
+            }
+            break;
+        }
+        if (copy.converting) {
+            converter.add(*sourceFile, *copyName, copy.target);
         }
         copy.copyName = std::move(*copyName);
-        // An earlier copy of the same name that no longer serves is replaced, which the copier never does.
-        const auto replacing = m_replacing.find(trackId);
-        copy.viaConverter = copy.target || (replacing != m_replacing.end() &&
-                                            isCopyInExportFolder(replacing->second.first, copy.copyName));
-        if (copy.viaConverter) {
-            converter.add(*sourceFile, copy.copyName, copy.target);
-        } else {
-            copier.add(*sourceFile, copy.copyName);
-        }
     }
     settle();
-}
-
-void Extraction::fileConversion(std::int64_t trackId, Value sourceTrack, const std::string& copyName,
-                                const std::optional<ConversionTarget>& target, const ConvertedFile& converted,
-                                const std::string& location)
-{
-    if (converted.status != ConvertedFile::Status::Converted) {
-        if (converted.status == ConvertedFile::Status::Failed) {
-            m_problems.push_back(formatText(m_context.texts.text(target ? "message.cant_convert" : "message.cant_copy"),
-                                            {location, converted.reason}));
-        }
-        keepReplaced(trackId);
-        return;
-    }
-    library::MutableDictionary& track = m_builder.shallowCopy(sourceTrack);
-    track.set("Location", Value::string(m_builder.keep(m_exportFolderUrl + percentEncodePath(copyName))));
-    if (target) {
-        track.set("Kind", Value::string(kindOf(target->format)));
-        track.set("Size", Value::integer(static_cast<std::int64_t>(converted.size)));
-        track.set("Bit Rate", Value::integer(target->bitRate));
-        if (converted.sampleRate) {
-            track.set("Sample Rate", Value::integer(*converted.sampleRate));
-        } else {
-            track.remove("Sample Rate");
-        }
-    }
-    fileTrack(trackId, track.value());
-    removeReplaced(trackId, sourceTrack, copyName);
-}
-
-void Extraction::keepReplaced(std::int64_t trackId)
-{
-    // The earlier copy, when still there, serves until a new one is made.
-    const auto replacing = m_replacing.find(trackId);
-    if (replacing != m_replacing.end() && isReachable(fileUrlForFile(replacing->second.first))) {
-        takeOver(trackId, replacing->second.second);
-    }
-}
-
-void Extraction::removeReplaced(std::int64_t trackId, Value sourceTrack, std::string_view copyName)
-{
-    // The copy in the former format goes once the new one is in place; one of the same name is
-    // replaced already.
-    const auto replacing = m_replacing.find(trackId);
-    const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(sourceTrack);
-    if (replacing == m_replacing.end() || replacing->second.first.filename() == copyName || !persistentId) {
-        return;
-    }
-    if (removeCopy(replacing->second.first, m_exportFolder, *persistentId) == RemoveResult::Failed) {
-        problem("message.cant_remove", fileUrlForFile(replacing->second.first));
-    }
 }
 
 void Extraction::save()

@@ -155,6 +155,10 @@
         <source>Could not convert %1: %2</source>
         <translation>Could not convert %1: %2</translation>
     </message>
+    <message id="message.copy_name_taken">
+        <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
+        <translation>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</translation>
+    </message>
     <message id="status.write_library">
         <source>Saving the new library</source>
         <translation>Saving the new library</translation>

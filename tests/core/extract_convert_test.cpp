@@ -34,7 +34,7 @@ protected:
                              .artist = "Artist",
                              .location = core::fileUrlForFile(music / file),
                              .name = file,
-                             .extraXml = "<key>Kind</key><string>" + std::string(kind) +
+                             .extra = "<key>Kind</key><string>" + std::string(kind) +
                                          "</string><key>Bit Rate</key><integer>" + std::to_string(bitRate) +
                                          "</integer><key>Sample Rate</key><integer>44100</integer>"
                                          "<key>Size</key><integer>1234</integer>"};
@@ -167,7 +167,7 @@ TEST_F(ExtractConvert, anUndecodableSourceIsOneProblemAndLeavesNothing)
             {.id = 1,
              .persistentId = "P1",
              .location = core::fileUrlForFile(music / "Broken.flac"),
-             .extraXml = "<key>Kind</key><string>FLAC audio file</string>"},
+             .extra = "<key>Kind</key><string>FLAC audio file</string>"},
             {.id = 2, .persistentId = "P2", .location = core::fileUrlForFile(music / "Lossless.flac")},
         },
         {
