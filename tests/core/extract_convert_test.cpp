@@ -35,9 +35,9 @@ protected:
                              .location = core::fileUrlForFile(music / file),
                              .name = file,
                              .extra = "<key>Kind</key><string>" + std::string(kind) +
-                                         "</string><key>Bit Rate</key><integer>" + std::to_string(bitRate) +
-                                         "</integer><key>Sample Rate</key><integer>44100</integer>"
-                                         "<key>Size</key><integer>1234</integer>"};
+                                      "</string><key>Bit Rate</key><integer>" + std::to_string(bitRate) +
+                                      "</integer><key>Sample Rate</key><integer>44100</integer>"
+                                      "<key>Size</key><integer>1234</integer>"};
         };
         host.setSource(libraryText(
             {
@@ -130,7 +130,10 @@ TEST_F(ExtractConvert, aSecondRunConvertsNothingAndAChangedSettingReplacesTheCop
     EXPECT_TRUE(statusLines("convert_file").empty());
     EXPECT_TRUE(statusLines("copy_file").empty());
     EXPECT_EQ(inodeOf(host.exportFolder / "P1.mp3"), converted);
-    exported();
+    const Value kept = trackOf(exported(), "P1");
+    EXPECT_EQ(stringOf(kept.find("Kind")), "MPEG audio file") << "a kept copy's entry still says what it is";
+    EXPECT_EQ(kept.find("Bit Rate").asInteger(), 128);
+    EXPECT_EQ(kept.find("Size").asInteger(), static_cast<std::int64_t>(fs::file_size(host.exportFolder / "P1.mp3")));
 
     // Another bit rate of the same format: replaced under the same name; above it the MP3 converts too.
     host.settings.strings["ConvertFormat"] = "mp3:96";
