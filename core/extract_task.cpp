@@ -337,7 +337,8 @@ void Extraction::fileCopy(const SelectedTrack& selected, std::string_view locati
 
 void Extraction::fileConvertedCopy(const SelectedTrack& selected, std::string_view location, Value converted)
 {
-    // The source's current values, but those of the converted file as the copy has them.
+    // The source's current values, but those of the file as the copy has them (the earlier
+    // export's entry says, which the reference below keeps alive).
     library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
     track.set("Location", Value::string(m_builder.keep(location)));
     for (const std::string_view key : {"Kind", "Size", "Bit Rate", "Sample Rate"}) {
@@ -417,11 +418,8 @@ void Extraction::keepReplaced(const SelectedTrack& selected)
     const auto replacing = m_replacing.find(selected.persistentId);
     if (replacing != m_replacing.end() &&
         isReachable(fileUrlForFile(fs::path(m_exportFolder) / replacing->second.first))) {
-        if (!m_retainedTarget) {
-            m_builder.retain(m_target);
-            m_retainedTarget = true;
-        }
-        fileTrack(selected.trackId, replacing->second.second);
+        // Its entry describes the file that is there, whatever the setting asks for now.
+        fileConvertedCopy(selected, copyLocation(replacing->second.first), replacing->second.second);
     }
 }
 

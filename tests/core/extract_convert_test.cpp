@@ -189,6 +189,24 @@ TEST_F(ExtractConvert, anUndecodableSourceIsOneProblemAndLeavesNothing)
     EXPECT_TRUE(trackOf(library, "P2"));
 }
 
+TEST_F(ExtractConvert, aCopyThatCannotBeMadeAgainLeavesTheEarlierOneInPlace)
+{
+    ASSERT_TRUE(host.extract().empty());
+    exported();
+    const std::string earlier = readFile(host.exportFolder / "P1.mp3");
+    writeFile(music / "Lossless.flac", "fLaC, damaged since");
+    host.settings.strings["ConvertFormat"] = "aac:128";
+    const std::vector<std::string> problems = host.extract();
+    ASSERT_EQ(problems.size(), 1U);
+    EXPECT_TRUE(problems[0].starts_with("cant_convert " + core::fileUrlForFile(music / "Lossless.flac")))
+        << problems[0];
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.m4a", "P3.mp3"}));
+    EXPECT_EQ(readFile(host.exportFolder / "P1.mp3"), earlier);
+    const Value track = trackOf(exported(), "P1");
+    EXPECT_EQ(stringOf(track.find("Location")), core::fileUrlForFile(host.exportFolder / "P1.mp3"));
+    EXPECT_EQ(stringOf(track.find("Kind")), "MPEG audio file");
+}
+
 TEST_F(ExtractConvert, aStopBetweenFilesLeavesNoPartialFile)
 {
     ASSERT_TRUE(makeAudio(music / "Long.flac", {.codec = "flac", .format = "flac", .seconds = 60}));
