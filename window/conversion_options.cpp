@@ -57,6 +57,7 @@ ConversionOptions::ConversionOptions(QWidget* parent)
 
 void ConversionOptions::retranslate(bool converterInstalled)
 {
+    m_converterInstalled = converterInstalled;
     //% "Convert lossless files to"
     m_convert->setText(qtTrId("view.convert.enable"));
     //% "MP3"
@@ -85,6 +86,7 @@ void ConversionOptions::retranslate(bool converterInstalled)
     //% "MP3 and AAC files (and Opus files, when converting to Opus) above the chosen bit rate "
     //% "are converted too; without this they are copied as they are."
     m_above->setToolTip(qtTrId("view.convert.above.help"));
+    updateEnabled();
 }
 
 void ConversionOptions::load(const core::Settings& settings)
@@ -134,6 +136,7 @@ void ConversionOptions::store(core::Settings& settings) const
 void ConversionOptions::updateEnabled()
 {
     const bool on = m_convert->isChecked();
+    m_convert->setEnabled(on || m_converterInstalled);
     m_format->setEnabled(on);
     m_bitRate->setEnabled(on);
     m_above->setEnabled(on);

@@ -25,7 +25,8 @@ public:
     void store(core::Settings& settings) const;
     /// Returns what the controls show.
     [[nodiscard]] core::ConversionSettings conversion() const;
-    /// Sets the texts in the user's language; also tells when ffmpeg is missing.
+    /// Sets the texts in the user's language; without ffmpeg, says so and offers conversion only
+    /// to turn it off.
     void retranslate(bool converterInstalled);
 
 signals:
@@ -39,6 +40,7 @@ private:
     QComboBox* m_format;
     QComboBox* m_bitRate;
     QCheckBox* m_above;
+    bool m_converterInstalled = true;
 };
 
 }  // namespace quarrow::window

@@ -3,6 +3,7 @@
 
 #include "window_fixture.h"
 
+#include "window/conversion_options.h"
 #include "window/selection_table_model.h"
 
 #include <QCheckBox>
@@ -115,6 +116,7 @@ private slots:
     void switchComesBackToItsFrame();
     void folderChoiceStoresANewFolder();
     void conversionOptionsShowTheSettingsAndStoreTheChoice();
+    void conversionOptionsWithoutFfmpegCanOnlyBeTurnedOff();
     void startUpWithTheModeSaved_data();
     void startUpWithTheModeSaved();
     void startUpQuestion_data();
@@ -543,6 +545,27 @@ void WindowTest::conversionOptionsShowTheSettingsAndStoreTheChoice()
     // They belong to synchronizing: gone while it is off.
     delegate.buttonSynchronize()->click();
     QVERIFY(!options->isVisible());
+}
+
+void WindowTest::conversionOptionsWithoutFfmpegCanOnlyBeTurnedOff()
+{
+    WindowFixture fixture;
+    quarrow::window::ConversionOptions options;
+    options.retranslate(false);
+    options.load(fixture.settings);
+    auto* convert = options.findChild<QCheckBox*>(QStringLiteral("checkConvert"));
+    QVERIFY(convert);
+    QVERIFY(!convert->isEnabled());
+    QVERIFY(convert->toolTip().contains(QStringLiteral("ffmpeg")));
+
+    // Turned on before ffmpeg went away: it can still be turned off, and then not on again.
+    fixture.settings.setString(quarrow::core::kSettingConvertFormat, "mp3:128");
+    options.load(fixture.settings);
+    QVERIFY(convert->isEnabled());
+    convert->click();
+    options.store(fixture.settings);
+    QCOMPARE(readSetting(fixture, quarrow::core::kSettingConvertFormat), QStringLiteral("<absent>"));
+    QVERIFY(!convert->isEnabled());
 }
 
 void WindowTest::startUpWithTheModeSaved_data()
