@@ -317,8 +317,10 @@ ConvertedFile convertAudioFile(const fs::path& source, const fs::path& destinati
         }
         if (!result.succeeded() && !result.cancelled) {
             const std::string firstReason = reasonFrom(result.errors, source);
-            // A picture the new format cannot hold must not cost the music: once more without it.
-            if (withCover) {
+            // A picture the new format cannot hold must not cost the music: once more without it,
+            // unless the source itself could not be opened.
+            const bool unreadable = result.errors.find(fileArgument(source) + ": ") != std::string::npos;
+            if (withCover && !unreadable) {
                 result = convert(false);
             }
             if (!result.succeeded() && !result.cancelled) {
