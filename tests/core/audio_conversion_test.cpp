@@ -227,7 +227,7 @@ TEST_F(Converter, convertsIntoEachFormatKeepingTheMusicTagsAndCover)
     }
 }
 
-TEST_F(Converter, convertsEachLosslessSourceAndOneWithoutCover)
+TEST_F(Converter, convertsEachSourceFormatWithItsTags)
 {
     struct Case {
         const char* name;
@@ -239,6 +239,8 @@ TEST_F(Converter, convertsEachLosslessSourceAndOneWithoutCover)
         {"wav", "a.wav", {.codec = "pcm_s16le", .format = "wav"}},
         {"aiff", "a.aiff", {.codec = "pcm_s16be", .format = "aiff", .cover = false}},
         {"flac without cover", "b.flac", {.codec = "flac", .format = "flac", .cover = false}},
+        {"vorbis, tags on its stream", "a.ogg", {.codec = "libvorbis", .format = "ogg", .cover = false}},
+        {"mp3 above the rate", "a.mp3", {.codec = "libmp3lame", .format = "mp3", .bitRate = "320k"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +253,7 @@ TEST_F(Converter, convertsEachLosslessSourceAndOneWithoutCover)
             const Probe probe = probeAudio(out);
             EXPECT_NEAR(probe.duration, 1.0, 0.1);
             EXPECT_EQ(probe.tag("title"), "Tëst");
+            EXPECT_EQ(probe.cover, c.spec.cover && c.spec.format != "wav") << core::extensionOf(format);
         }
     }
 }
