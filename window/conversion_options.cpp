@@ -3,7 +3,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
 
 #include <array>
 
@@ -24,18 +25,24 @@ ConversionOptions::ConversionOptions(QWidget* parent)
     , m_format(new QComboBox(this))
     , m_bitRate(new QComboBox(this))
     , m_above(new QCheckBox(this))
+    , m_noConverter(new QLabel(this))
 {
     m_convert->setObjectName(QStringLiteral("checkConvert"));
     m_format->setObjectName(QStringLiteral("comboConvertFormat"));
     m_bitRate->setObjectName(QStringLiteral("comboConvertBitRate"));
     m_above->setObjectName(QStringLiteral("checkConvertAbove"));
-    auto* layout = new QHBoxLayout(this);
+    m_noConverter->setObjectName(QStringLiteral("labelNoConverter"));
+    m_noConverter->setWordWrap(true);
+    m_noConverter->setTextFormat(Qt::PlainText);
+    m_noConverter->hide();
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_convert);
-    layout->addWidget(m_format);
-    layout->addWidget(m_bitRate);
-    layout->addWidget(m_above);
-    layout->addStretch(1);
+    layout->addWidget(m_convert, 0, 0);
+    layout->addWidget(m_format, 0, 1);
+    layout->addWidget(m_bitRate, 0, 2);
+    layout->setColumnStretch(3, 1);
+    layout->addWidget(m_above, 1, 0, 1, 4);
+    layout->addWidget(m_noConverter, 2, 0, 1, 4);
     for (const core::AudioFormat format : kFormats) {
         m_format->addItem(QString(), static_cast<int>(format));
     }
@@ -70,16 +77,15 @@ void ConversionOptions::retranslate(bool converterInstalled)
         //% "%1 kbit/s"
         m_bitRate->setItemText(i, qtTrId("view.convert.bit_rate").arg(m_bitRate->itemData(i).toInt()));
     }
-    //% "and any file above it"
+    //% "Also convert MP3 and AAC files above this bit rate"
     m_above->setText(qtTrId("view.convert.above"));
     //% "While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, "
     //% "are converted with ffmpeg into copies that keep their tags and cover art. "
     //% "Other files are copied as they are."
-    QString help = qtTrId("view.convert.help");
-    if (!converterInstalled) {
-        //% "ffmpeg is not installed, so no file can be converted."
-        help += QStringLiteral("\n\n") + qtTrId("view.convert.no_ffmpeg");
-    }
+    const QString help = qtTrId("view.convert.help");
+    //% "ffmpeg is not installed, so no file can be converted."
+    m_noConverter->setText(qtTrId("view.convert.no_ffmpeg"));
+    m_noConverter->setVisible(!converterInstalled);
     m_convert->setToolTip(help);
     m_format->setToolTip(help);
     m_bitRate->setToolTip(help);

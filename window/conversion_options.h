@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The conversion options of synchronizing in one row: whether lossless files are converted, into
-// which format and bit rate, and whether lossy files above that bit rate are converted too.
+// The conversion options of synchronizing: whether lossless files are converted, into which
+// format and bit rate, and whether lossy files above that bit rate are converted too.
 
 #include "core/audio_conversion.h"
 #include "core/interfaces.h"
@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 
 namespace quarrow::window {
 
@@ -40,6 +41,7 @@ private:
     QComboBox* m_format;
     QComboBox* m_bitRate;
     QCheckBox* m_above;
+    QLabel* m_noConverter;
     bool m_converterInstalled = true;
 };
 

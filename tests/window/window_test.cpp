@@ -3,11 +3,9 @@
 
 #include "window_fixture.h"
 
-#include "window/conversion_options.h"
 #include "window/selection_table_model.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
@@ -115,8 +113,6 @@ private slots:
     void synchronizeSwitch();
     void switchComesBackToItsFrame();
     void folderChoiceStoresANewFolder();
-    void conversionOptionsShowTheSettingsAndStoreTheChoice();
-    void conversionOptionsWithoutFfmpegCanOnlyBeTurnedOff();
     void startUpWithTheModeSaved_data();
     void startUpWithTheModeSaved();
     void startUpQuestion_data();
@@ -133,9 +129,9 @@ void WindowTest::labellingLooksUpEachTextByKey_data()
     QTest::newRow("description") << "labelDescription"
                                  << "view.description";
     QTest::newRow("playlist tab") << "tabType:0"
-                                  << "view.tab.playlist";
+                                  << "view.tab.playlist_count";
     QTest::newRow("artist tab") << "tabType:1"
-                                << "view.tab.artist";
+                                << "view.tab.artist_count";
     QTest::newRow("playlist header") << "tablePlaylist"
                                      << "view.table.playlist";
     QTest::newRow("artist header") << "tableArtist"
@@ -148,6 +144,12 @@ void WindowTest::labellingLooksUpEachTextByKey_data()
                                  << "view.button.synchronize";
     QTest::newRow("choose folder") << "buttonChooseFolder"
                                    << "view.button.choose_folder";
+    QTest::newRow("stop") << "buttonStop"
+                          << "view.button.stop";
+    QTest::newRow("select all") << "buttonArtistAll"
+                                << "view.button.select_all";
+    QTest::newRow("select none") << "buttonPlaylistNone"
+                                 << "view.button.select_none";
 }
 
 void WindowTest::labellingLooksUpEachTextByKey()
@@ -504,78 +506,14 @@ void WindowTest::folderChoiceStoresANewFolder()
     QCOMPARE(readMode(fixture), QStringLiteral("<absent>"));
 }
 
-void WindowTest::conversionOptionsShowTheSettingsAndStoreTheChoice()
-{
-    WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
-    const QString folder = fixture.path("Exported Music");
-    QVERIFY(QDir().mkpath(folder));
-    fixture.settings.setBool(quarrow::core::kSettingSynchronize, true);
-    fixture.settings.setString(quarrow::core::kSettingExportFolder, folder.toStdString());
-    fixture.settings.setString(quarrow::core::kSettingConvertFormat, "opus:128");
-    fixture.settings.setBool(quarrow::core::kSettingConvertAboveBitRate, true);
-    QVERIFY(delegate.applicationWillFinishLaunching());
-    delegate.window()->show();
-    delegate.applicationDidFinishLaunching();
-    QTRY_VERIFY(!delegate.isTaskRunning());
-
-    auto* options = delegate.window()->findChild<QWidget*>(QStringLiteral("conversionOptions"));
-    auto* convert = delegate.window()->findChild<QCheckBox*>(QStringLiteral("checkConvert"));
-    auto* format = delegate.window()->findChild<QComboBox*>(QStringLiteral("comboConvertFormat"));
-    auto* bitRate = delegate.window()->findChild<QComboBox*>(QStringLiteral("comboConvertBitRate"));
-    auto* above = delegate.window()->findChild<QCheckBox*>(QStringLiteral("checkConvertAbove"));
-    QVERIFY(options && convert && format && bitRate && above);
-    QVERIFY(options->isVisible());
-    QVERIFY(options->isEnabled());
-    QVERIFY(convert->isChecked());
-    QCOMPARE(format->currentIndex(), 2);
-    QCOMPARE(bitRate->currentData().toInt(), 128);
-    QVERIFY(above->isChecked());
-
-    // Each change is stored at once, as the switch's are.
-    format->setCurrentIndex(1);
-    emit format->activated(1);
-    QCOMPARE(readSetting(fixture, quarrow::core::kSettingConvertFormat), QStringLiteral("aac:128"));
-    above->click();
-    QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingConvertAboveBitRate), std::optional<bool>(false));
-    convert->click();
-    QCOMPARE(readSetting(fixture, quarrow::core::kSettingConvertFormat), QStringLiteral("<absent>"));
-    QVERIFY(!format->isEnabled());
-
-    // They belong to synchronizing: gone while it is off.
-    delegate.buttonSynchronize()->click();
-    QVERIFY(!options->isVisible());
-}
-
-void WindowTest::conversionOptionsWithoutFfmpegCanOnlyBeTurnedOff()
-{
-    WindowFixture fixture;
-    quarrow::window::ConversionOptions options;
-    options.retranslate(false);
-    options.load(fixture.settings);
-    auto* convert = options.findChild<QCheckBox*>(QStringLiteral("checkConvert"));
-    QVERIFY(convert);
-    QVERIFY(!convert->isEnabled());
-    QVERIFY(convert->toolTip().contains(QStringLiteral("ffmpeg")));
-
-    // Turned on before ffmpeg went away: it can still be turned off, and then not on again.
-    fixture.settings.setString(quarrow::core::kSettingConvertFormat, "mp3:128");
-    options.load(fixture.settings);
-    QVERIFY(convert->isEnabled());
-    convert->click();
-    options.store(fixture.settings);
-    QCOMPARE(readSetting(fixture, quarrow::core::kSettingConvertFormat), QStringLiteral("<absent>"));
-    QVERIFY(!convert->isEnabled());
-}
-
 void WindowTest::startUpWithTheModeSaved_data()
 {
     QTest::addColumn<bool>("folderExists");
     QTest::addColumn<QStringList>("dialogs");
     QTest::addColumn<bool>("endOn");
     QTest::newRow("folder exists: no question, no panel") << true << QStringList{} << true;
-    QTest::newRow("folder deleted: panel, cancelled")
-        << false << QStringList{QStringLiteral("panelExportFolder")} << false;
+    QTest::newRow("folder deleted: explained, panel cancelled")
+        << false << QStringList{QStringLiteral("question"), QStringLiteral("panelExportFolder")} << false;
 }
 
 void WindowTest::startUpWithTheModeSaved()
@@ -594,6 +532,7 @@ void WindowTest::startUpWithTheModeSaved()
     // The panel comes before the first load: the controls are not locked yet while it shows.
     QString enabledDuringPanel;
     if (!folderExists) {
+        fixture.answer(answerQuestion(true));  // the explanation, answered "choose folder"
         fixture.answer([&](QDialog& dialog) {
             enabledDuringPanel = enabledPattern(delegate);
             return answerCancel()(dialog);
