@@ -201,7 +201,7 @@
     </message>
     <message id="view.convert.help">
         <source>While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with ffmpeg into copies that keep their tags and cover art. Other files are copied as they are.</source>
-        <translation>Beim Abgleichen werden FLAC-, Apple-Lossless-, WAV- und AIFF-Dateien sowie Formate, die nur wenige Player kennen, mit ffmpeg in Kopien umgewandelt, die ihre Tags und ihr Cover behalten. Andere Dateien werden unverändert kopiert.</translation>
+        <translation>Beim Synchronisieren werden FLAC-, Apple-Lossless-, WAV- und AIFF-Dateien sowie Formate, die nur wenige Player kennen, mit ffmpeg in Kopien umgewandelt, die ihre Tags und ihr Cover behalten. Andere Dateien werden unverändert kopiert.</translation>
     </message>
     <message id="view.convert.no_ffmpeg">
         <source>ffmpeg is not installed, so no file can be converted.</source>
@@ -658,8 +658,8 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <translation>Jede Datei unverändert kopieren, was auch immer die Einstellungen sagen.</translation>
     </message>
     <message id="preferences.convert">
-        <source>Conversion:</source>
-        <translation>Umwandeln:</translation>
+        <source>Converting copies while synchronizing</source>
+        <translation>Kopien beim Synchronisieren umwandeln</translation>
     </message>
 </context>
 </TS>

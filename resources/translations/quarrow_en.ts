@@ -658,8 +658,8 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <translation>Copy every file as it is, whatever the settings say.</translation>
     </message>
     <message id="preferences.convert">
-        <source>Conversion:</source>
-        <translation>Conversion:</translation>
+        <source>Converting copies while synchronizing</source>
+        <translation>Converting copies while synchronizing</translation>
     </message>
 </context>
 </TS>
