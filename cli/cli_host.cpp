@@ -101,9 +101,9 @@ std::unique_ptr<platform::QtSettings> openSettings(const QString& settingsFile)
                                                   platform::SettingsAccess::ReadOnly);
 }
 
-std::unique_ptr<core::Settings> openRunSettings(const QString& settingsFile, const RunPaths& paths)
+std::unique_ptr<core::Settings> withRunPaths(std::unique_ptr<core::Settings> store, const RunPaths& paths)
 {
-    auto settings = std::make_unique<core::OverrideSettings>(openSettings(settingsFile));
+    auto settings = std::make_unique<core::OverrideSettings>(std::move(store));
     settings->overrideLibraries(paths.source, paths.target);
     if (paths.exportFolder) {
         settings->setOverride(core::kSettingExportFolder, *paths.exportFolder);

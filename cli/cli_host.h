@@ -93,8 +93,9 @@ struct RunPaths {
     std::optional<std::string> exportFolder;
 };
 
-/// Opens the settings as openSettings does, with paths standing in for the stored ones.
-[[nodiscard]] std::unique_ptr<core::Settings> openRunSettings(const QString& settingsFile, const RunPaths& paths);
+/// Returns store with paths standing in for the stored ones.
+[[nodiscard]] std::unique_ptr<core::Settings> withRunPaths(std::unique_ptr<core::Settings> store,
+                                                           const RunPaths& paths);
 
 /// Everything a task run from the command line needs.
 struct CliHost {

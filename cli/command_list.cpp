@@ -87,9 +87,9 @@ int runList(const QStringList& arguments)
         }
         return platform::toStdString(QFileInfo(parser.value(option)).absoluteFilePath());
     };
-    CliHost host(
-        openRunSettings(parser.value(settingsOption), {absolutePath(sourceOption), absolutePath(targetOption), {}}),
-        parser.isSet(quietOption) ? StatusLines::Hide : StatusLines::Show);
+    CliHost host(withRunPaths(openSettings(parser.value(settingsOption)),
+                              {absolutePath(sourceOption), absolutePath(targetOption), {}}),
+                 parser.isSet(quietOption) ? StatusLines::Hide : StatusLines::Show);
     core::TaskContext context = host.context();
     host.window.startProgress();
     core::threadLoad(context);

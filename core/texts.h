@@ -38,6 +38,7 @@ inline constexpr std::string_view kStatusReadTargetLibrary = "status.read_target
 inline constexpr std::string_view kStatusRemoveUnused = "status.remove_unused";
 inline constexpr std::string_view kStatusSearchToCopy = "status.search_to_copy";
 inline constexpr std::string_view kStatusWriteLibrary = "status.write_library";
+inline constexpr std::string_view kStatusConvertFile = "status.convert_file";
 
 // The outcome and problem messages; formatText fills their %1, %2, ...
 inline constexpr std::string_view kMessageCantCopy = "message.cant_copy";
@@ -51,6 +52,7 @@ inline constexpr std::string_view kMessageReason = "message.reason";
 inline constexpr std::string_view kMessageReasonAtLine = "message.reason_at_line";
 inline constexpr std::string_view kMessageSourceLibraryNotFound = "message.source_library_not_found";
 inline constexpr std::string_view kMessageWriteLibraryFailed = "message.write_library_failed";
+inline constexpr std::string_view kMessageCantConvert = "message.cant_convert";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";
