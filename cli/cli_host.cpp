@@ -10,17 +10,19 @@
 
 namespace quarrow::cli {
 
-void writeOut(std::string_view text)
+void StandardOutput::out(std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
-void writeError(std::string_view text)
+void StandardOutput::err(std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
-CliWindow::CliWindow(StatusLines statusLines) : m_statusLines(statusLines) {}
+CliWindow::CliWindow(Output& output, StatusLines statusLines) : m_output(output), m_statusLines(statusLines) {}
 
 void CliWindow::startProgress()
 {
@@ -41,7 +43,7 @@ void CliWindow::updateStatus(const std::string& text)
     }
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "[%3d%%] ", static_cast<int>(std::lround(m_percent)));
-    writeError(prefix + text + "...\n");
+    m_output.err(prefix + text + "...\n");
 }
 
 void CliWindow::stopProgress()
@@ -52,26 +54,26 @@ void CliWindow::stopProgress()
 void CliWindow::stopSuccess(const std::string& text)
 {
     finish(Outcome::Success, text);
-    writeError(text + "\n");
+    m_output.err(text + "\n");
 }
 
 void CliWindow::stopError(const std::string& text)
 {
     finish(Outcome::Error, text);
-    writeError("quarrow-cli: " + text + "\n");
+    m_output.err("quarrow-cli: " + text + "\n");
 }
 
 void CliWindow::stopSevere(const std::string& text)
 {
     finish(Outcome::Severe, text);
-    writeError("quarrow-cli: " + text + "\n");
+    m_output.err("quarrow-cli: " + text + "\n");
 }
 
 void CliWindow::stopLoadFailed(const std::string& text, const core::LoadFailure& failure)
 {
     stopSevere(text);
     if (!failure.details.empty()) {
-        writeError("quarrow-cli: " + failure.details + "\n");
+        m_output.err("quarrow-cli: " + failure.details + "\n");
     }
 }
 
@@ -111,8 +113,8 @@ std::unique_ptr<core::Settings> withRunPaths(std::unique_ptr<core::Settings> sto
     return settings;
 }
 
-CliHost::CliHost(std::unique_ptr<core::Settings> store, StatusLines statusLines)
-    : window(statusLines), settings(std::move(store)), environment(platform::userEnvironment())
+CliHost::CliHost(Output& output, std::unique_ptr<core::Settings> store, StatusLines statusLines)
+    : window(output, statusLines), settings(std::move(store)), environment(platform::userEnvironment())
 {
     static bool translatorsInstalled = false;
     if (!translatorsInstalled && QCoreApplication::instance() != nullptr) {
@@ -134,49 +136,6 @@ core::TaskContext CliHost::context()
         .isApplicationRunning =
             [](std::string_view bundleIdentifier) { return core::isApplicationRunning(bundleIdentifier); },
     };
-}
-
-std::string jsonString(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (byte < 0x20 || byte == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-    return out;
 }
 
 }  // namespace quarrow::cli

@@ -4,6 +4,7 @@
 // handed-over work at once, a window that writes status lines to stderr and records how the
 // task ended, and the settings, texts and folders a task context needs.
 
+#include "cli/output.h"
 #include "core/app_state.h"
 #include "core/extract_task.h"
 #include "core/load_task.h"
@@ -43,7 +44,8 @@ enum class StatusLines { Show, Hide };
 /// synchronize switch and the save panel answer what the command was told.
 class CliWindow final : public core::TaskWindow {
 public:
-    explicit CliWindow(StatusLines statusLines = StatusLines::Show);
+    /// Writes status lines and outcome messages to output, which must outlive the window.
+    explicit CliWindow(Output& output, StatusLines statusLines = StatusLines::Show);
 
     void startProgress() override;
     void updateProgress(double percent) override;
@@ -76,6 +78,7 @@ public:
 private:
     void finish(Outcome outcome, const std::string& text);
 
+    Output& m_output;
     StatusLines m_statusLines;
     double m_percent = 0;
     Outcome m_outcome = Outcome::None;
@@ -99,8 +102,9 @@ struct RunPaths {
 
 /// Everything a task run from the command line needs.
 struct CliHost {
-    /// Installs the translations once per process and takes the settings to use.
-    CliHost(std::unique_ptr<core::Settings> settings, StatusLines statusLines);
+    /// Installs the translations once per process and takes the settings to use; the window
+    /// writes to output.
+    CliHost(Output& output, std::unique_ptr<core::Settings> settings, StatusLines statusLines);
 
     /// Returns a task context over this host: no pauses, the real running-process check.
     [[nodiscard]] core::TaskContext context();
@@ -112,12 +116,5 @@ struct CliHost {
     platform::QtTexts texts;
     core::Environment environment;
 };
-
-/// Returns text as a JSON string literal, quotes included.
-[[nodiscard]] std::string jsonString(std::string_view text);
-
-/// Writes UTF-8 text to stdout or stderr unchanged.
-void writeOut(std::string_view text);
-void writeError(std::string_view text);
 
 }  // namespace quarrow::cli

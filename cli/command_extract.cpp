@@ -2,13 +2,13 @@
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/options.h"
 
 #include "core/audio_conversion.h"
 #include "core/extract_task.h"
 #include "core/selection.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 
 #include <string>
 #include <vector>
@@ -34,14 +34,9 @@ struct ExtractRequest {
     std::optional<core::ConversionSettings> conversion;
 };
 
-std::string absolutePath(const QString& path)
-{
-    return platform::toStdString(QFileInfo(path).absoluteFilePath());
-}
-
 /// Ticks the rows the request names; returns false, with a message for each, when a name or
 /// an id matches no row.
-bool tickRows(const ExtractRequest& request, core::SelectionLists& lists)
+bool tickRows(const ExtractRequest& request, core::SelectionLists& lists, Output& output)
 {
     if (!request.keepSelection) {
         for (core::SelectionRow& row : lists.playlists) {
@@ -60,7 +55,7 @@ bool tickRows(const ExtractRequest& request, core::SelectionLists& lists)
             }
         }
         if (!found) {
-            writeError("quarrow-cli " + request.command + ": no playlist has the persistent id '" + persistentId +
+            output.err("quarrow-cli " + request.command + ": no playlist has the persistent id '" + persistentId +
                        "'\n");
             allFound = false;
         }
@@ -74,14 +69,14 @@ bool tickRows(const ExtractRequest& request, core::SelectionLists& lists)
             }
         }
         if (!found) {
-            writeError("quarrow-cli " + request.command + ": no artist is named '" + name + "'\n");
+            output.err("quarrow-cli " + request.command + ": no artist is named '" + name + "'\n");
             allFound = false;
         }
     }
     return allFound;
 }
 
-int runRequest(const ExtractRequest& request)
+int runRequest(const ExtractRequest& request, Output& output)
 {
     std::unique_ptr<core::Settings> settings = openSettings(request.settingsFile);
     // The store is read-only: the conversion given stands in for the stored one for this run only.
@@ -95,7 +90,7 @@ int runRequest(const ExtractRequest& request)
                           request.conversion->sources == core::ConvertSources::AboveBitRate);
     }
 
-    CliHost host(withRunPaths(std::move(settings), {request.source, request.target, request.exportFolder}),
+    CliHost host(output, withRunPaths(std::move(settings), {request.source, request.target, request.exportFolder}),
                  request.statusLines);
     core::TaskContext context = host.context();
     host.window.startProgress();
@@ -103,7 +98,7 @@ int runRequest(const ExtractRequest& request)
     if (host.window.exitStatus() != 0) {
         return 1;
     }
-    if (!tickRows(request, host.state.lists)) {
+    if (!tickRows(request, host.state.lists, output)) {
         return 2;
     }
 
@@ -116,22 +111,14 @@ int runRequest(const ExtractRequest& request)
         return 1;
     }
     for (const std::string& problem : report.problems) {
-        writeError("quarrow-cli: " + problem + "\n");
+        output.err("quarrow-cli: " + problem + "\n");
     }
     return report.problems.empty() ? 0 : 3;
 }
 
-struct CommonOptions {
-    QCommandLineOption settings{QStringLiteral("settings"),
-                                //% "Read the settings from this file instead of the application's store."
-                                qtTrId("help.cli.option.settings"), QStringLiteral("FILE")};
-    //% "Do not print status lines."
-    QCommandLineOption quiet{QStringLiteral("quiet"), qtTrId("help.cli.option.quiet")};
-};
-
 }  // namespace
 
-int runExtract(const QStringList& arguments)
+int runExtract(const QStringList& arguments, Output& output)
 {
     QCommandLineParser parser;
     //% "Loads the libraries as 'list' does, ticks the given playlists and artists and writes an exported library of "
@@ -139,15 +126,13 @@ int runExtract(const QStringList& arguments)
     //% "the selected tracks' files copied. Exit status: 0 done, 3 done but some files could not be copied or "
     //% "removed (each is printed), 1 failed, 2 unknown playlist or artist (nothing written)."
     parser.setApplicationDescription(qtTrId("help.cli.extract.description"));
-    const CommonOptions common;
-    //% "The source library file."
-    const QCommandLineOption source(QStringLiteral("source"), qtTrId("help.cli.option.source"), QStringLiteral("FILE"));
-    const QCommandLineOption target(QStringLiteral("target"),
-                                    //% "The exported library of the last export; also where to write without "
-                                    //% "--output."
-                                    qtTrId("help.cli.option.target_extract"), QStringLiteral("FILE"));
+    const QCommandLineOption settings = option::settings();
+    const QCommandLineOption quiet = option::quiet();
+    const QCommandLineOption source = option::source();
+    const QCommandLineOption target = option::targetToWrite();
     //% "Write the exported library here."
-    const QCommandLineOption output(QStringLiteral("output"), qtTrId("help.cli.option.output"), QStringLiteral("FILE"));
+    const QCommandLineOption outputFile(QStringLiteral("output"), qtTrId("help.cli.option.output"),
+                                        QStringLiteral("FILE"));
     const QCommandLineOption playlist(QStringLiteral("playlist"),
                                       //% "Tick the playlist with this persistent id (repeatable)."
                                       qtTrId("help.cli.option.playlist"), QStringLiteral("PERSISTENT_ID"));
@@ -172,21 +157,21 @@ int runExtract(const QStringList& arguments)
     const QCommandLineOption noConvert(QStringLiteral("no-convert"),
                                        //% "Copy every file as it is, whatever the settings say."
                                        qtTrId("help.cli.option.no_convert"));
-    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, convert, convertAbove, noConvert,
-                       common.settings, common.quiet});
-    if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
+    parser.addOptions({source, target, outputFile, playlist, artist, keep, sync, noSync, convert, convertAbove,
+                       noConvert, settings, quiet});
+    if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract", output)) {
         return *status;
     }
     if (parser.isSet(sync) && parser.isSet(noSync)) {
-        writeError("quarrow-cli extract: --sync and --no-sync exclude each other\n");
+        output.err("quarrow-cli extract: --sync and --no-sync exclude each other\n");
         return 2;
     }
     if (parser.isSet(convert) && parser.isSet(noConvert)) {
-        writeError("quarrow-cli extract: --convert and --no-convert exclude each other\n");
+        output.err("quarrow-cli extract: --convert and --no-convert exclude each other\n");
         return 2;
     }
     if (parser.isSet(convertAbove) && !parser.isSet(convert)) {
-        writeError("quarrow-cli extract: --convert-above needs --convert\n");
+        output.err("quarrow-cli extract: --convert-above needs --convert\n");
         return 2;
     }
     std::optional<core::ConversionSettings> conversion;
@@ -196,7 +181,7 @@ int runExtract(const QStringList& arguments)
                                               parser.isSet(convertAbove) ? core::ConvertSources::AboveBitRate
                                                                          : core::ConvertSources::Lossless};
         if (!conversion->target) {
-            writeError("quarrow-cli extract: --convert takes mp3, aac or opus, optionally with a bit rate in kbit/s "
+            output.err("quarrow-cli extract: --convert takes mp3, aac or opus, optionally with a bit rate in kbit/s "
                        "(mp3:192, aac:256, opus:128), not '" +
                        text + "'\n");
             return 2;
@@ -207,17 +192,11 @@ int runExtract(const QStringList& arguments)
 
     ExtractRequest request;
     request.command = "extract";
-    request.settingsFile = parser.value(common.settings);
-    request.statusLines = parser.isSet(common.quiet) ? StatusLines::Hide : StatusLines::Show;
-    if (parser.isSet(source)) {
-        request.source = absolutePath(parser.value(source));
-    }
-    if (parser.isSet(target)) {
-        request.target = absolutePath(parser.value(target));
-    }
-    if (parser.isSet(output)) {
-        request.output = absolutePath(parser.value(output));
-    }
+    request.settingsFile = parser.value(settings);
+    request.statusLines = parser.isSet(quiet) ? StatusLines::Hide : StatusLines::Show;
+    request.source = absolutePathOption(parser, source);
+    request.target = absolutePathOption(parser, target);
+    request.output = absolutePathOption(parser, outputFile);
     for (const QString& value : parser.values(playlist)) {
         request.playlists.push_back(platform::toStdString(value));
     }
@@ -228,31 +207,32 @@ int runExtract(const QStringList& arguments)
     request.conversion = conversion;
     if (parser.isSet(sync)) {
         request.synchronize = true;
-        request.exportFolder = absolutePath(parser.value(sync));
+        request.exportFolder = absolutePathOption(parser, sync);
     } else if (parser.isSet(noSync)) {
         request.synchronize = false;
     }
-    return runRequest(request);
+    return runRequest(request, output);
 }
 
-int runResync(const QStringList& arguments)
+int runResync(const QStringList& arguments, Output& output)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Extracts again what the last export holds, with the stored settings, and saves over the stored "
         "exported library: what the window does when extract is pressed right after a load. Exit status as "
         "for 'extract'."));
-    const CommonOptions common;
-    parser.addOptions({common.settings, common.quiet});
-    if (const std::optional<int> status = parseCommandLine(parser, arguments, "resync")) {
+    const QCommandLineOption settings = option::settings();
+    const QCommandLineOption quiet = option::quiet();
+    parser.addOptions({settings, quiet});
+    if (const std::optional<int> status = parseCommandLine(parser, arguments, "resync", output)) {
         return *status;
     }
     ExtractRequest request;
     request.command = "resync";
-    request.settingsFile = parser.value(common.settings);
-    request.statusLines = parser.isSet(common.quiet) ? StatusLines::Hide : StatusLines::Show;
+    request.settingsFile = parser.value(settings);
+    request.statusLines = parser.isSet(quiet) ? StatusLines::Hide : StatusLines::Show;
     request.keepSelection = true;
-    return runRequest(request);
+    return runRequest(request, output);
 }
 
 }  // namespace quarrow::cli

@@ -1,6 +1,7 @@
 // quarrow-cli info and rewrite: read a library file and report on it or write it back.
 
 #include "cli/commands.h"
+#include "cli/options.h"
 
 #include "library/plist_reader.h"
 #include "library/plist_writer.h"
@@ -8,7 +9,6 @@
 #include <QCommandLineParser>
 #include <QFile>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unordered_set>
@@ -16,12 +16,6 @@
 namespace quarrow::cli {
 
 namespace {
-
-void print(std::FILE* stream, const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
-}
 
 std::filesystem::path toPath(const QString& argument)
 {
@@ -35,7 +29,7 @@ std::string shown(const QString& argument)
 
 }  // namespace
 
-int runInfo(const QStringList& arguments)
+int runInfo(const QStringList& arguments, Output& output)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -43,13 +37,13 @@ int runInfo(const QStringList& arguments)
         qtTrId("help.cli.info.description"));
     //% "The library file to read."
     parser.addPositionalArgument(QStringLiteral("FILE"), qtTrId("help.cli.argument.library"));
-    if (auto status = parseCommandLine(parser, arguments, "info", 1)) {
+    if (auto status = parseCommandLine(parser, arguments, "info", output, 1)) {
         return *status;
     }
     const QString file = parser.positionalArguments().at(0);
     const library::ReadResult result = library::readLibrary(toPath(file));
     if (!result.document) {
-        print(stderr, "quarrow-cli: " + shown(file) + ": " + result.message() + "\n");
+        output.err("quarrow-cli: " + shown(file) + ": " + result.message() + "\n");
         return 1;
     }
     const library::Value root = result.document->root();
@@ -61,13 +55,13 @@ int runInfo(const QStringList& arguments)
             artists.insert(*artist);
         }
     }
-    print(stdout, "tracks: " + std::to_string(tracks.isDictionary() ? tracks.size() : 0) + "\n" +
-                      "playlists: " + std::to_string(playlists.isArray() ? playlists.size() : 0) + "\n" +
-                      "artists: " + std::to_string(artists.size()) + "\n");
+    output.out("tracks: " + std::to_string(tracks.isDictionary() ? tracks.size() : 0) + "\n" +
+               "playlists: " + std::to_string(playlists.isArray() ? playlists.size() : 0) + "\n" +
+               "artists: " + std::to_string(artists.size()) + "\n");
     return 0;
 }
 
-int runRewrite(const QStringList& arguments)
+int runRewrite(const QStringList& arguments, Output& output)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -78,18 +72,18 @@ int runRewrite(const QStringList& arguments)
     parser.addPositionalArgument(QStringLiteral("IN"), qtTrId("help.cli.argument.library"));
     //% "The file to write."
     parser.addPositionalArgument(QStringLiteral("OUT"), qtTrId("help.cli.argument.output"));
-    if (auto status = parseCommandLine(parser, arguments, "rewrite", 2)) {
+    if (auto status = parseCommandLine(parser, arguments, "rewrite", output, 2)) {
         return *status;
     }
     const QString in = parser.positionalArguments().at(0);
     const QString out = parser.positionalArguments().at(1);
     const library::ReadResult result = library::readLibrary(toPath(in));
     if (!result.document) {
-        print(stderr, "quarrow-cli: " + shown(in) + ": " + result.message() + "\n");
+        output.err("quarrow-cli: " + shown(in) + ": " + result.message() + "\n");
         return 1;
     }
     if (const std::error_code error = library::writeLibrary(*result.document, toPath(out))) {
-        print(stderr, "quarrow-cli: " + shown(out) + ": cannot write: " + error.message() + "\n");
+        output.err("quarrow-cli: " + shown(out) + ": cannot write: " + error.message() + "\n");
         return 1;
     }
     return 0;

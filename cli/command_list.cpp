@@ -2,17 +2,23 @@
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/options.h"
 
 #include "core/selection.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <string>
+#include <vector>
 
 namespace quarrow::cli {
 
 namespace {
 
-void printText(const core::SelectionLists& lists)
+std::string listText(const core::SelectionLists& lists)
 {
     std::string out;
     out += "Playlists (" + std::to_string(lists.playlists.size()) + "):\n";
@@ -27,34 +33,40 @@ void printText(const core::SelectionLists& lists)
         out += row.name;
         out += '\n';
     }
-    writeOut(out);
+    return out;
 }
 
-void printJson(const core::SelectionLists& lists)
+QJsonArray rowsJson(const std::vector<core::SelectionRow>& rows, bool withPersistentId)
 {
-    std::string out = "{\"playlists\":[";
-    bool first = true;
-    for (const core::SelectionRow& row : lists.playlists) {
-        out += first ? "" : ",";
-        first = false;
-        out += "{\"name\":" + jsonString(row.name) +
-               ",\"persistentId\":" + jsonString(row.playlistPersistentId.value_or(std::string())) +
-               ",\"selected\":" + (row.selected ? "true" : "false") + "}";
+    QJsonArray array;
+    for (const core::SelectionRow& row : rows) {
+        QJsonObject object{{QStringLiteral("name"), platform::toQString(row.name)},
+                           {QStringLiteral("selected"), row.selected}};
+        if (withPersistentId) {
+            object.insert(QStringLiteral("persistentId"),
+                          platform::toQString(row.playlistPersistentId.value_or(std::string())));
+        }
+        array.append(object);
     }
-    out += "],\"artists\":[";
-    first = true;
-    for (const core::SelectionRow& row : lists.artists) {
-        out += first ? "" : ",";
-        first = false;
-        out += "{\"name\":" + jsonString(row.name) + ",\"selected\":" + (row.selected ? "true" : "false") + "}";
-    }
-    out += "]}\n";
-    writeOut(out);
+    return array;
+}
+
+std::string compactJson(const QJsonArray& array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// One line: {"playlists":[…],"artists":[…]}. The two lists keep the order they have always had
+// (a JSON object of Qt's would sort its keys).
+std::string listJson(const core::SelectionLists& lists)
+{
+    return "{\"playlists\":" + compactJson(rowsJson(lists.playlists, true)) +
+           ",\"artists\":" + compactJson(rowsJson(lists.artists, false)) + "}\n";
 }
 
 }  // namespace
 
-int runList(const QStringList& arguments)
+int runList(const QStringList& arguments, Output& output)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -62,33 +74,19 @@ int runList(const QStringList& arguments)
         //% "their ticks. Without --source or --target the stored settings name the files; the settings are only "
         //% "read, never written."
         qtTrId("help.cli.list.description"));
-    //% "The source library file."
-    const QCommandLineOption sourceOption(QStringLiteral("source"), qtTrId("help.cli.option.source"),
-                                          QStringLiteral("FILE"));
-    const QCommandLineOption targetOption(
-        //% "The exported library of the last export."
-        QStringLiteral("target"), qtTrId("help.cli.option.target"), QStringLiteral("FILE"));
-    //% "Print the lists as JSON."
-    const QCommandLineOption jsonOption(QStringLiteral("json"), qtTrId("help.cli.option.json"));
-    const QCommandLineOption settingsOption(QStringLiteral("settings"),
-                                            //% "Read the settings from this file instead of the application's "
-                                            //% "store."
-                                            qtTrId("help.cli.option.settings"), QStringLiteral("FILE"));
-    //% "Do not print status lines."
-    const QCommandLineOption quietOption(QStringLiteral("quiet"), qtTrId("help.cli.option.quiet"));
+    const QCommandLineOption sourceOption = option::source();
+    const QCommandLineOption targetOption = option::target();
+    const QCommandLineOption jsonOption = option::json();
+    const QCommandLineOption settingsOption = option::settings();
+    const QCommandLineOption quietOption = option::quiet();
     parser.addOptions({sourceOption, targetOption, jsonOption, settingsOption, quietOption});
-    if (const std::optional<int> status = parseCommandLine(parser, arguments, "list")) {
+    if (const std::optional<int> status = parseCommandLine(parser, arguments, "list", output)) {
         return *status;
     }
 
-    const auto absolutePath = [&parser](const QCommandLineOption& option) -> std::optional<std::string> {
-        if (!parser.isSet(option)) {
-            return std::nullopt;
-        }
-        return platform::toStdString(QFileInfo(parser.value(option)).absoluteFilePath());
-    };
-    CliHost host(withRunPaths(openSettings(parser.value(settingsOption)),
-                              {absolutePath(sourceOption), absolutePath(targetOption), {}}),
+    CliHost host(output,
+                 withRunPaths(openSettings(parser.value(settingsOption)),
+                              {absolutePathOption(parser, sourceOption), absolutePathOption(parser, targetOption), {}}),
                  parser.isSet(quietOption) ? StatusLines::Hide : StatusLines::Show);
     core::TaskContext context = host.context();
     host.window.startProgress();
@@ -96,11 +94,7 @@ int runList(const QStringList& arguments)
     if (host.window.exitStatus() != 0) {
         return 1;
     }
-    if (parser.isSet(jsonOption)) {
-        printJson(host.state.lists);
-    } else {
-        printText(host.state.lists);
-    }
+    output.out(parser.isSet(jsonOption) ? listJson(host.state.lists) : listText(host.state.lists));
     return 0;
 }
 

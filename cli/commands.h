@@ -1,26 +1,38 @@
 #pragma once
 
-// The subcommands of quarrow-cli. Each parses its own options from arguments
-// (the program name followed by the command's arguments) and returns the exit status.
+// The commands of quarrow-cli. Each parses its own options from arguments (the program name
+// followed by the command's arguments), writes through output and returns the exit status.
 
+#include "cli/output.h"
+
+#include <QString>
 #include <QStringList>
 
-#include <optional>
-
-class QCommandLineParser;
+#include <span>
 
 namespace quarrow::cli {
 
-int runInfo(const QStringList& arguments);
-int runRewrite(const QStringList& arguments);
-int runList(const QStringList& arguments);
-int runExtract(const QStringList& arguments);
-int runResync(const QStringList& arguments);
+int runInfo(const QStringList& arguments, Output& output);
+int runRewrite(const QStringList& arguments, Output& output);
+int runList(const QStringList& arguments, Output& output);
+int runExtract(const QStringList& arguments, Output& output);
+int runResync(const QStringList& arguments, Output& output);
 
-/// Adds --help and parses a command's arguments, which take exactly positionalCount positional
-/// arguments. Returns the exit status when the command ends here: 0 after printing the help,
-/// 2 after a usage error on stderr; nullopt when the command goes on.
-[[nodiscard]] std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
-                                                  const char* command, qsizetype positionalCount = 0);
+/// One command of the program.
+struct Command {
+    const char* name;
+    const char* summaryId;  // the summary's text key
+    int (*run)(const QStringList& arguments, Output& output);
+};
+
+/// Every command, in the order the help lists them.
+[[nodiscard]] std::span<const Command> commands();
+
+/// Returns the program's description for its --help: what it does and its commands.
+[[nodiscard]] QString programDescription();
+
+/// Runs the command that commandLine starts with, with the rest as its arguments; an unknown
+/// command is a usage error (2).
+int runCommand(const QStringList& commandLine, Output& output);
 
 }  // namespace quarrow::cli

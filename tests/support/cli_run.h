@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs the built quarrow-cli as a user would, with its home inside a test's own folder so the
-// user's real settings stay out of it.
+// What a run of quarrow-cli gives back, and the built program run as a user would, with its home
+// inside a test's own folder so the user's real settings stay out of it.
 
 #include <sys/wait.h>
 
@@ -30,8 +30,9 @@ inline std::string quoted(const std::string& text)
     return out + "'";
 }
 
-/// Runs quarrow-cli with arguments (already quoted), HOME in folder and the C locale;
-/// returns its exit status and what it printed.
+#ifdef QUARROW_CLI
+/// Runs quarrow-cli (the program the test target names as QUARROW_CLI) with arguments (already quoted), HOME in folder
+/// and the C locale; returns its exit status and what it printed.
 inline CliRun runQuarrowCli(const std::filesystem::path& folder, const std::string& arguments)
 {
     const std::filesystem::path errPath = folder / "stderr.txt";
@@ -58,5 +59,6 @@ inline CliRun runQuarrowCli(const std::filesystem::path& folder, const std::stri
     std::filesystem::remove(errPath, ignored);
     return run;
 }
+#endif
 
 }  // namespace quarrow::test

@@ -2,8 +2,8 @@
 // and audio files in a temporary folder.
 
 #include "audio_fixture.h"
+#include "cli_fixture.h"
 #include "extract_fixture.h"
-#include "support/cli_run.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ protected:
     }
 
     // Runs the command with HOME inside the sandbox, so the user's own settings stay out of it.
-    CliRun run(const std::string& arguments) const { return runQuarrowCli(sandbox.root(), arguments); }
+    CliRun run(const std::string& arguments) const { return runCliInProcess(sandbox.root(), arguments); }
 
     static library::LibraryPtr read(const fs::path& path) { return library::readLibrary(path).document; }
 

@@ -1,6 +1,7 @@
-// Runs quarrow-cli list as a user would, on small libraries in a temporary folder.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quarrow-cli list as a user runs it, on small libraries in a temporary folder.
 
-#include "support/cli_run.h"
+#include "cli_fixture.h"
 #include "support/library_xml.h"
 #include "support/sandbox.h"
 
@@ -22,7 +23,7 @@ std::string slurp(const std::string& path)
 // Runs quarrow-cli list with HOME pointing into folder.
 CliRun runCli(const Sandbox& folder, const std::string& arguments)
 {
-    return runQuarrowCli(folder.root(), "list " + arguments);
+    return runCliInProcess(folder.root(), "list " + arguments);
 }
 
 std::string source()
@@ -76,27 +77,30 @@ TEST(CommandListTest, printsTextAndReadsThePathsFromTheSettingsWithoutChangingTh
     EXPECT_FALSE(std::filesystem::exists(folder / "home/.config")) << "the command line writes no settings";
 }
 
-TEST(CommandListTest, withoutOptionsReadsTheApplicationsStoreOrElseTheDefaultPaths)
+TEST(CommandListTest, jsonEscapesWhatJsonMust)
 {
-    Sandbox folder;
-    // Nothing stored: the source is looked for in the Music folder, the target on the desktop.
-    folder.write("home/Music/iTunes/iTunes Library.xml", source());
-    folder.write("home/Desktop/Exported Library.xml", previousExport());
-    CliRun run = runCli(folder, "--quiet");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("  [x] Road \\ Trip  (P1)\n"), std::string::npos) << run.out;
-    EXPECT_FALSE(std::filesystem::exists(folder / "home/.config/Quarrow")) << "defaults are never stored";
-
-    // What the window stored wins over the defaults.
-    const std::string other = folder.write(
-        "elsewhere.xml", plistWithEntries("<key>Playlists</key><array>" + playlistEntry("Stored", "S1") + "</array>"));
-    const std::string store =
-        folder.write("home/.config/Quarrow/Quarrow.conf", "[General]\nSourceLibrary=" + other + "\n");
-    const std::string before = slurp(store);
-    run = runCli(folder, "--quiet");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Playlists (1):\n  [ ] Stored  (S1)\nArtists (0):\n");
-    EXPECT_EQ(slurp(store), before);
+    struct Case {
+        const char* name;
+        const char* artistXml;  // as the library file holds it
+        const char* json;       // as the artist's name stands in the output
+    };
+    const Case cases[] = {
+        {"a tab and a line break", "a&#9;b&#10;c", "a\\tb\\nc"},
+        {"a carriage return and quotes", "x&#13;&quot;y&quot;", "x\\r\\\"y\\\""},
+        {"letters beyond ASCII stay UTF-8", "Léa 東京 😀", "Léa 東京 😀"},
+        {"a slash stays", "AC/DC", "AC/DC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox folder;
+        const std::string sourcePath =
+            folder.write("source.xml", plistWithEntries("<key>Tracks</key><dict>\n" + trackEntry(1, c.artistXml) +
+                                                        "</dict>\n<key>Playlists</key><array/>\n"));
+        const CliRun run = runCli(folder, "--quiet --json --source " + quoted(sourcePath));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out,
+                  std::string("{\"playlists\":[],\"artists\":[{\"name\":\"") + c.json + "\",\"selected\":false}]}\n");
+    }
 }
 
 TEST(CommandListTest, failedLoadsPrintTheirMessageAndExitWithOne)
