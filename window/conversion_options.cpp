@@ -55,11 +55,11 @@ ConversionOptions::ConversionOptions(QWidget* parent)
 
     connect(m_convert, &QCheckBox::toggled, this, [this] {
         updateEnabled();
-        emit changed();
+        Q_EMIT changed();
     });
     connect(m_above, &QCheckBox::toggled, this, &ConversionOptions::changed);
-    connect(m_format, &QComboBox::activated, this, [this] { emit changed(); });
-    connect(m_bitRate, &QComboBox::activated, this, [this] { emit changed(); });
+    connect(m_format, &QComboBox::activated, this, [this] { Q_EMIT changed(); });
+    connect(m_bitRate, &QComboBox::activated, this, [this] { Q_EMIT changed(); });
 }
 
 void ConversionOptions::retranslate(bool converterInstalled)

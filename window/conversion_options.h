@@ -30,7 +30,7 @@ public:
     /// to turn it off.
     void retranslate(bool converterInstalled);
 
-signals:
+Q_SIGNALS:
     /// The user changed one of the options.
     void changed();
 

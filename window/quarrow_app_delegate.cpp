@@ -970,7 +970,7 @@ void QuarrowAppDelegate::startTask(TaskKind kind, void (*body)(core::TaskContext
             [this] {
                 if (!m_presence->isGone()) {
                     updateActions();
-                    emit taskEnded();
+                    Q_EMIT taskEnded();
                 }
             },
             Qt::QueuedConnection);
@@ -1153,7 +1153,7 @@ void QuarrowAppDelegate::windowClosed()
     for (QMessageBox* sheet : m_window->findChildren<QMessageBox*>()) {
         sheet->close();
     }
-    emit applicationShouldTerminate();
+    Q_EMIT applicationShouldTerminate();
 }
 
 }  // namespace quarrow::window

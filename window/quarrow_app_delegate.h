@@ -178,7 +178,7 @@ public:
     /// Lets the user pick the export folder and saves it.
     void actionChooseFolder();
 
-signals:
+Q_SIGNALS:
     /// The window was closed: the application is to end.
     void applicationShouldTerminate();
     /// A task thread has ended (emitted on the main thread).

@@ -24,7 +24,7 @@ void SelectionTableModel::setHeaderTitles(const QString& name, const QString& we
 {
     m_nameTitle = name;
     m_weightTitle = weight;
-    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
 void SelectionTableModel::setHeaderTitle(const QString& title)
@@ -38,7 +38,7 @@ void SelectionTableModel::setTexts(const QString& noName, const QString& oneTrac
     m_oneTrack = oneTrack;
     m_manyTracks = manyTracks;
     if (rowCount() > 0) {
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::DisplayRole});
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::DisplayRole});
     }
 }
 
@@ -62,7 +62,7 @@ void SelectionTableModel::reloadData()
     markTicksSaved();
     applyFilter();
     endResetModel();
-    emit countsChanged();
+    Q_EMIT countsChanged();
 }
 
 void SelectionTableModel::markTicksSaved()
@@ -115,7 +115,7 @@ void SelectionTableModel::setFilterText(const QString& text)
         applyFilter();
     }
     endResetModel();
-    emit countsChanged();
+    Q_EMIT countsChanged();
 }
 
 void SelectionTableModel::applyFilter()
@@ -174,8 +174,8 @@ void SelectionTableModel::setShownRowsSelected(bool selected)
             m_selectedCount += selected ? 1 : -1;
         }
     }
-    emit dataChanged(index(0, NameColumn), index(shown - 1, NameColumn), {Qt::CheckStateRole});
-    emit countsChanged();
+    Q_EMIT dataChanged(index(0, NameColumn), index(shown - 1, NameColumn), {Qt::CheckStateRole});
+    Q_EMIT countsChanged();
 }
 
 int SelectionTableModel::listRow(int viewRow) const
@@ -205,7 +205,7 @@ void SelectionTableModel::redisplayRow(core::Table table, int row)
         return;
     }
     const QModelIndex cell = index(shown, NameColumn);
-    emit dataChanged(cell, cell, {Qt::CheckStateRole, Qt::DisplayRole});
+    Q_EMIT dataChanged(cell, cell, {Qt::CheckStateRole, Qt::DisplayRole});
 }
 
 int SelectionTableModel::rowCount(const QModelIndex& parent) const
@@ -300,7 +300,7 @@ bool SelectionTableModel::setData(const QModelIndex& index, const QVariant& valu
     core::storeRowTick(m_state, m_table, value.toInt(), 0, listRow(index.row()), *this);
     if (row->selected != was) {
         m_selectedCount += row->selected ? 1 : -1;
-        emit countsChanged();
+        Q_EMIT countsChanged();
     }
     return true;
 }

@@ -65,7 +65,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-signals:
+Q_SIGNALS:
     /// The number of rows, shown rows or ticked rows has changed.
     void countsChanged();
 
