@@ -7,6 +7,7 @@
 #include "window/preferences_dialog.h"
 #include "window/qt_main_thread.h"
 #include "window/selection_table_model.h"
+#include "window/synchronize_switch.h"
 
 #include "ui_main_window.h"
 
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,8 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
@@ -44,8 +42,6 @@ namespace quarrow::window {
 
 namespace {
 
-constexpr int kSwitchMove = 27;
-constexpr int kAnimationMilliseconds = 250;
 constexpr std::chrono::milliseconds kStatusPause{600};
 
 QString fromUtf8(const std::string& text)
@@ -98,10 +94,7 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     , m_ui(std::make_unique<Ui::MainWindow>())
     , m_runDialog([](QDialog& dialog) { return dialog.exec(); })
     , m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
-    , m_handOff(std::make_unique<QObject>())
-    , m_presence(std::make_shared<WindowPresence>())
-    , m_mainThread(std::make_unique<QtMainThread>(*m_handOff, m_presence))
-    , m_pause([presence = m_presence] { presence->pause(kStatusPause); })
+    , m_pause([this] { m_tasks.pause(kStatusPause); })
     , m_isApplicationRunning(
           [](std::string_view bundleIdentifier) { return core::isApplicationRunning(bundleIdentifier); })
 {
@@ -141,13 +134,8 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
         connect(entry.model, &SelectionTableModel::countsChanged, this, [this] { labelCounts(); });
     }
 
-    // The choose-folder button is shown only while the switch is on, and fades in and out.
-    m_chooseFolderOpacity = new QGraphicsOpacityEffect(m_ui->buttonChooseFolder);
-    m_chooseFolderOpacity->setOpacity(0.0);
-    m_ui->buttonChooseFolder->setGraphicsEffect(m_chooseFolderOpacity);
-    m_ui->buttonChooseFolder->hide();
-    m_ui->buttonSynchronize->setChecked(false);
-    m_switchOffFrame = m_ui->buttonSynchronize->geometry();
+    m_synchronizeSwitch =
+        new SynchronizeSwitch(*m_ui->buttonSynchronize, *m_ui->buttonChooseFolder, *m_ui->synchronizeBox, this);
     m_ui->buttonExportFolder->hide();
 
     // Idle at first: the bar and the status line keep their room while hidden, so nothing moves
@@ -257,17 +245,7 @@ QuarrowAppDelegate::~QuarrowAppDelegate()
                              static_cast<QObject*>(m_ui->tableArtist)}) {
         watched->removeEventFilter(this);
     }
-    m_presence->markGone();
-    // A task may be waiting for a blocking hand-off; deliver those calls (each skips its work now
-    // that the window is gone) until the task has ended.
-    while (m_taskRunning.load()) {
-        QCoreApplication::sendPostedEvents(m_handOff.get(), QEvent::MetaCall);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (m_task.joinable()) {
-        m_task.join();
-    }
-    QCoreApplication::removePostedEvents(m_handOff.get());
+    m_tasks.finish();
 }
 
 QLabel* QuarrowAppDelegate::labelDescription() const
@@ -560,7 +538,7 @@ void QuarrowAppDelegate::label()
     for (QPushButton* button : {m_ui->buttonRefresh, m_ui->buttonExtract}) {
         button->setMinimumWidth(std::max(96, button->sizeHint().width() + 20));
     }
-    fitSynchronizeBox();
+    m_synchronizeSwitch->fit();
     labelExportFolder();
 }
 
@@ -616,7 +594,7 @@ void QuarrowAppDelegate::labelExportFolder()
 
 void QuarrowAppDelegate::updateActions()
 {
-    const bool taskRunning = m_taskRunning.load();
+    const bool taskRunning = m_tasks.isRunning();
     m_ui->actionExtract->setEnabled(m_ui->buttonExtract->isEnabled());
     m_ui->actionRefresh->setEnabled(m_ui->buttonRefresh->isEnabled());
     m_ui->actionChooseLibrary->setEnabled(m_ui->buttonRefresh->isEnabled() && !taskRunning);
@@ -631,22 +609,6 @@ void QuarrowAppDelegate::updateActions()
     const QTableView* current = m_ui->tabType->currentIndex() == 0 ? m_ui->tablePlaylist : m_ui->tableArtist;
     m_ui->actionSelectAll->setEnabled(current->isEnabled());
     m_ui->actionSelectNone->setEnabled(current->isEnabled());
-}
-
-// The switch and the choose-folder button share a box without a layout, so that nothing but the
-// animation moves them; its width follows the two titles of the current language.
-void QuarrowAppDelegate::fitSynchronizeBox()
-{
-    QWidget* box = m_ui->synchronizeBox;
-    const int width = std::max({box->minimumWidth(), m_ui->buttonSynchronize->sizeHint().width(),
-                                m_ui->buttonChooseFolder->sizeHint().width()});
-    box->setFixedWidth(width);
-    QRect chooseFrame = m_ui->buttonChooseFolder->geometry();
-    chooseFrame.setWidth(width);
-    m_ui->buttonChooseFolder->setGeometry(chooseFrame);
-    m_switchOffFrame.setWidth(width);
-    m_ui->buttonSynchronize->setGeometry(
-        m_ui->buttonSynchronize->isChecked() ? m_switchOffFrame.adjusted(0, kSwitchMove, 0, 0) : m_switchOffFrame);
 }
 
 // ---- the progress interface ----
@@ -692,7 +654,7 @@ void QuarrowAppDelegate::stopProgress()
     m_ui->status->hide();
     m_ui->buttonStop->hide();
     // An export the user stopped ends here: say what it left behind.
-    if (m_stopRequested.exchange(false) && m_taskKind == TaskKind::Extract && !m_presence->isGone()) {
+    if (m_tasks.takeStopRequest() && m_taskKind == TaskKind::Extract && !m_tasks.isGone()) {
         //% "Done"
         //% "The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so "
         //% "far stay in the export folder."
@@ -721,7 +683,7 @@ void QuarrowAppDelegate::stopSuccess(const std::string& text)
         m_playlistModel->markTicksSaved();
         m_artistModel->markTicksSaved();
     }
-    m_stopRequested = false;  // too late to stop: the export is saved
+    m_tasks.withdrawStop();  // too late to stop: the export is saved
     //% "Done"
     showSheet(false, "message.title.success", text);
     stopProgress();
@@ -729,7 +691,7 @@ void QuarrowAppDelegate::stopSuccess(const std::string& text)
 
 void QuarrowAppDelegate::stopError(const std::string& text)
 {
-    m_stopRequested = false;  // the error is the outcome to show
+    m_tasks.withdrawStop();  // the error is the outcome to show
     //% "Something went wrong"
     showSheet(true, "message.title.error", text);
     stopProgress();
@@ -796,7 +758,7 @@ bool QuarrowAppDelegate::isSynchronizeOn()
 std::optional<std::string> QuarrowAppDelegate::runSavePanel(const std::string& folder, const std::string& fileName)
 {
     assert(onMainThread() && "the save panel runs on the main thread only");
-    if (m_presence->isGone()) {
+    if (m_tasks.isGone()) {
         return std::nullopt;
     }
     QFileDialog panel(m_window.get());
@@ -822,7 +784,7 @@ void QuarrowAppDelegate::actionRefresh()
 
 void QuarrowAppDelegate::actionRefreshAsked()
 {
-    if (m_taskRunning.load() || !askToDiscardTicks()) {
+    if (m_tasks.isRunning() || !askToDiscardTicks()) {
         return;
     }
     actionRefresh();
@@ -835,7 +797,7 @@ void QuarrowAppDelegate::actionExtract()
 
 void QuarrowAppDelegate::actionChooseLibrary()
 {
-    if (m_taskRunning.load() || m_presence->isGone() || !askToDiscardTicks()) {
+    if (m_tasks.isRunning() || m_tasks.isGone() || !askToDiscardTicks()) {
         return;
     }
     const std::optional<QString> chosen = chooseSourceLibrary(m_window.get());
@@ -851,7 +813,7 @@ void QuarrowAppDelegate::actionStop()
     if (runningTask() != TaskKind::Extract) {
         return;
     }
-    m_stopRequested = true;
+    m_tasks.requestStop();
     m_ui->buttonStop->setEnabled(false);
     //% "Stopping after the file being copied"
     m_ui->status->setText(text("status.stopping") + QStringLiteral("..."));
@@ -885,7 +847,7 @@ void QuarrowAppDelegate::actionFind()
 
 void QuarrowAppDelegate::actionPreferences()
 {
-    if (m_taskRunning.load()) {
+    if (m_tasks.isRunning()) {
         return;
     }
     PreferencesDialog dialog(m_settings, m_texts, m_window.get());
@@ -942,74 +904,32 @@ void QuarrowAppDelegate::startTask(TaskKind kind, void (*body)(core::TaskContext
 {
     assert(onMainThread() && "tasks are started from the main thread");
     // The locked controls keep a second task from starting; this guards the calls from code.
-    if (m_taskRunning.load() || m_presence->isGone()) {
+    if (m_tasks.isRunning() || m_tasks.isGone()) {
         return;
     }
     m_taskKind = kind;
-    m_stopRequested = false;
+    m_tasks.withdrawStop();
     startProgress();
-    if (m_task.joinable()) {
-        m_task.join();  // the previous task has made its ending call and is returning
+    const auto run = [this, body] {
+        core::TaskContext context{m_state, m_tasks.mainThread(), *this,   m_settings,
+                                  m_texts, m_environment,        m_pause, m_isApplicationRunning};
+        // Once the window has closed or the user pressed Stop, an extraction stops between two
+        // copies instead of going on until the whole folder is copied.
+        context.shouldStop = [this] { return m_tasks.shouldStop(); };
+        body(context);
+    };
+    const auto ended = [this] {
+        updateActions();
+        Q_EMIT taskEnded();
+    };
+    if (!m_tasks.start(run, ended)) {
+        return;
     }
-    m_taskRunning = true;
     updateActions();
     if (kind == TaskKind::Extract) {
         m_ui->buttonStop->setEnabled(true);
         m_ui->buttonStop->show();
     }
-    m_task = std::thread([this, body] {
-        core::TaskContext context{m_state, *m_mainThread, *this,   m_settings,
-                                  m_texts, m_environment, m_pause, m_isApplicationRunning};
-        // Once the window has closed or the user pressed Stop, an extraction stops between two
-        // copies instead of going on until the whole folder is copied.
-        context.shouldStop = [this, presence = m_presence] { return presence->isGone() || m_stopRequested.load(); };
-        body(context);
-        m_taskRunning = false;
-        QMetaObject::invokeMethod(
-            m_handOff.get(),
-            [this] {
-                if (!m_presence->isGone()) {
-                    updateActions();
-                    Q_EMIT taskEnded();
-                }
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void QuarrowAppDelegate::animateSynchronize(bool on)
-{
-    // A newer move replaces one still running; both are measured from the switch's off frame, so
-    // the switch always comes to rest in one of its two frames.
-    if (m_synchronizeAnimation) {
-        m_synchronizeAnimation->stop();
-    }
-    QPushButton* chooseFolder = m_ui->buttonChooseFolder;
-    if (on) {
-        if (chooseFolder->isHidden()) {
-            m_chooseFolderOpacity->setOpacity(0.0);
-        }
-        chooseFolder->show();
-    }
-
-    auto* group = new QParallelAnimationGroup(this);
-    auto* fade = new QPropertyAnimation(m_chooseFolderOpacity, "opacity", group);
-    fade->setDuration(kAnimationMilliseconds);
-    fade->setEasingCurve(QEasingCurve::InQuad);
-    fade->setStartValue(m_chooseFolderOpacity->opacity());
-    fade->setEndValue(on ? 1.0 : 0.0);
-    if (!on) {
-        connect(fade, &QAbstractAnimation::finished, chooseFolder, &QWidget::hide);
-    }
-
-    auto* move = new QPropertyAnimation(m_ui->buttonSynchronize, "geometry", group);
-    move->setDuration(kAnimationMilliseconds);
-    move->setEasingCurve(QEasingCurve::InQuad);
-    move->setStartValue(m_ui->buttonSynchronize->geometry());
-    move->setEndValue(on ? m_switchOffFrame.adjusted(0, kSwitchMove, 0, 0) : m_switchOffFrame);
-
-    m_synchronizeAnimation = group;
-    group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool QuarrowAppDelegate::hasUsableExportFolder() const
@@ -1021,7 +941,7 @@ bool QuarrowAppDelegate::hasUsableExportFolder() const
 void QuarrowAppDelegate::actionSynchronize(Sender sender)
 {
     const bool on = m_ui->buttonSynchronize->checkState() == Qt::Checked;
-    animateSynchronize(on);
+    m_synchronizeSwitch->animate(on);
     m_settings.setBool(core::kSettingSynchronize, on);
     if (!on) {
         m_settings.remove(core::kSettingExportFolder);
@@ -1134,7 +1054,7 @@ bool QuarrowAppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 bool QuarrowAppDelegate::closeRequested()
 {
-    if (runningTask() != TaskKind::Extract || m_presence->isGone()) {
+    if (runningTask() != TaskKind::Extract || m_tasks.isGone()) {
         return true;
     }
     //% "An export is running. Stop it?\n\nStopping saves nothing: the last export file stays as it was, and the "
@@ -1149,7 +1069,7 @@ void QuarrowAppDelegate::windowClosed()
     // From now on a running task skips every window call, its pauses end at once, and a save
     // panel it asks for answers "cancelled"; it then ends without touching the window.
     saveGeometry();
-    m_presence->markGone();
+    m_tasks.markGone();
     for (QMessageBox* sheet : m_window->findChildren<QMessageBox*>()) {
         sheet->close();
     }

@@ -6,27 +6,22 @@
 #include "core/app_state.h"
 #include "core/extract_task.h"
 #include "core/load_task.h"
+#include "window/task_runner.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QRect>
 
-#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-class QAbstractAnimation;
 class QAction;
 class QCheckBox;
 class QLineEdit;
 class QUrl;
 class QDialog;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QMessageBox;
 class QMainWindow;
@@ -44,9 +39,8 @@ namespace quarrow::window {
 
 class CheckBoxDelegate;
 class ElidingButton;
-class QtMainThread;
 class SelectionTableModel;
-class WindowPresence;
+class SynchronizeSwitch;
 
 /// Reads the keyboard's modifier keys at launch.
 class ModifierKeys {
@@ -132,9 +126,9 @@ public:
     [[nodiscard]] bool launch();
 
     /// Returns whether a task thread is running.
-    [[nodiscard]] bool isTaskRunning() const { return m_taskRunning.load(); }
+    [[nodiscard]] bool isTaskRunning() const { return m_tasks.isRunning(); }
     /// Returns which task runs now, None between tasks.
-    [[nodiscard]] TaskKind runningTask() const { return m_taskRunning.load() ? m_taskKind : TaskKind::None; }
+    [[nodiscard]] TaskKind runningTask() const { return m_tasks.isRunning() ? m_taskKind : TaskKind::None; }
 
     // The progress interface; main thread only.
     void startProgress() override;
@@ -200,7 +194,6 @@ private:
     [[nodiscard]] bool askToDiscardTicks();
     bool handleReturn();
     [[nodiscard]] bool closeRequested();
-    void fitSynchronizeBox();
     void setLocked(bool locked, std::size_t count);
     QMessageBox* showSheet(bool critical, const char* titleKey, const std::string& message);
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
@@ -209,7 +202,6 @@ private:
                                    const char* otherKey);
     [[nodiscard]] std::optional<QString> chooseSourceLibrary(QWidget* parent);
     [[nodiscard]] bool hasUsableExportFolder() const;
-    void animateSynchronize(bool on);
     void startTask(TaskKind kind, void (*body)(core::TaskContext&));
     void windowClosed();
 
@@ -224,10 +216,7 @@ private:
     SelectionTableModel* m_artistModel = nullptr;
     CheckBoxDelegate* m_tablePlaylistRow = nullptr;
     CheckBoxDelegate* m_tableArtistRow = nullptr;
-    QGraphicsOpacityEffect* m_chooseFolderOpacity = nullptr;
-    QPointer<QAbstractAnimation> m_synchronizeAnimation;
-    // The switch's frame in the off state; both moves are measured from it.
-    QRect m_switchOffFrame;
+    SynchronizeSwitch* m_synchronizeSwitch = nullptr;
     // The six controls a task locks, in the order they are locked and unlocked.
     std::vector<QWidget*> m_lockOrder;
 
@@ -237,16 +226,10 @@ private:
     DialogRunner m_runDialog;
     UrlOpener m_openUrl;
 
-    // The task threads hand their calls to this object; it lives until the last task has ended.
-    std::unique_ptr<QObject> m_handOff;
-    std::shared_ptr<WindowPresence> m_presence;
-    std::unique_ptr<QtMainThread> m_mainThread;
+    TaskRunner m_tasks;
     std::function<void()> m_pause;
     std::function<bool(std::string_view)> m_isApplicationRunning;
-    std::atomic<bool> m_taskRunning{false};
-    std::atomic<bool> m_stopRequested{false};
     TaskKind m_taskKind = TaskKind::None;
-    std::thread m_task;
 };
 
 }  // namespace quarrow::window
