@@ -364,14 +364,23 @@ private:
     {
         const Pos start = here();
         m_p += 2;
-        ensure(kLook);
-        const char* name = m_p;
-        while (m_p < m_end && isXmlNameByte(static_cast<unsigned char>(*m_p))) {
-            ++m_p;
+        // Of the target only whether it is "xml" matters; it is read to its end however long it
+        // is, and its multibyte characters are checked like those of the rest.
+        std::size_t length = 0;
+        char name[3] = {};
+        for (int c = peek(); c >= 0 && isXmlNameByte(static_cast<unsigned char>(c)); c = peek()) {
+            if (length < sizeof name) {
+                name[length] = static_cast<char>(c);
+            }
+            const Pos before = here();
+            if (c >= 0x80 && !passSpecialChar(Passed::Skip)) {
+                return false;
+            }
+            m_p += c >= 0x80 ? 0 : 1;
+            length += static_cast<std::size_t>(here() - before);
         }
-        const auto length = static_cast<std::size_t>(m_p - name);
         if (length == 0) {
-            return m_p == m_end ? truncated() : fail(ReadStatus::NotPropertyList, start);
+            return peek() < 0 ? truncated() : fail(ReadStatus::NotPropertyList, start);
         }
         if (length == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l' && !atStart) {
             return fail(ReadStatus::NotPropertyList, start);  // an XML declaration after the start
@@ -622,8 +631,14 @@ private:
             ++p;
         }
         const char* name = p;
-        while (p < m_end && isXmlNameByte(static_cast<unsigned char>(*p))) {
+        // No element of a property list has a longer name: a longer one is refused where it
+        // starts, however far it runs.
+        constexpr std::ptrdiff_t kLongestName = 7;
+        while (p < m_end && p - name <= kLongestName && isXmlNameByte(static_cast<unsigned char>(*p))) {
             ++p;
+        }
+        if (p - name > kLongestName) {
+            return fail(ReadStatus::NotPropertyList, start);
         }
         if (p == m_end) {
             return m_eof ? truncated() : fail(ReadStatus::NotPropertyList, start);
