@@ -86,8 +86,8 @@ std::uint32_t KeyTable::intern(std::string_view key)
     m_refs.pushUnchecked(Ref{static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint32_t>(key.size())});
     m_text.appendUnchecked(key.data(), key.size());
     m_slots[i] = Slot{hash, id};
-    // Keep the table at most half full so probes stay short.
-    if (m_refs.size() * 2 > m_mask + 1 && !grow()) {
+    // Keep the table at most three quarters full so probes stay short.
+    if (m_refs.size() * 4 > (m_mask + 1) * 3 && !grow()) {
         return 0;
     }
     return id;

@@ -3,6 +3,7 @@
 #include "library/document_builder.h"
 
 #include "library/compact_store.h"
+#include "library/file_io.h"
 #include "library/text_hash.h"
 
 #include <algorithm>
@@ -122,13 +123,7 @@ void LibraryDocument::buildIndex()
         };
         // Large libraries build their two track indexes side by side; they share nothing.
         std::thread second;
-        if (tracks.size() >= 20000) {
-            try {
-                second = std::thread(byKey);
-            } catch (const std::system_error&) {
-                byKey();  // no thread to be had
-            }
-        } else {
+        if (tracks.size() < 20000 || !startThread(second, byKey)) {
             byKey();
         }
         m_index.trackByPersistentId.reserve(tracks.size());
@@ -169,11 +164,16 @@ void LibraryDocument::buildIndex()
 
 // ---------------------------------------------------------------- flat index
 
+// An index is at most this full, as a fraction of its slots: fuller, it probes longer; emptier,
+// its slots cost more memory than the values it finds (a third of a large library's own).
+constexpr std::size_t kLoadNumerator = 3;
+constexpr std::size_t kLoadDenominator = 4;
+
 template <typename Key>
 void FlatIndex<Key>::reserve(std::size_t count)
 {
     std::size_t capacity = 16;
-    while (capacity < count * 2) {
+    while (capacity * kLoadNumerator < count * kLoadDenominator) {
         capacity *= 2;
     }
     if (capacity <= m_slots.size()) {
@@ -185,7 +185,7 @@ void FlatIndex<Key>::reserve(std::size_t count)
     m_size = 0;
     for (const Slot& slot : old) {
         if (slot.value) {
-            insertFirst(slot.key, slot.value);
+            insertFirst(slot.key.get(), slot.value);
         }
     }
 }
@@ -199,19 +199,20 @@ void FlatIndex<Key>::grow()
 template <typename Key>
 bool FlatIndex<Key>::insertFirst(Key key, Value value)
 {
-    if ((m_size + 1) * 2 > m_slots.size()) {
+    if ((m_size + 1) * kLoadDenominator > m_slots.size() * kLoadNumerator) {
         grow();
     }
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hashKey(key) & mask;; i = (i + 1) & mask) {
+    const std::uint64_t hash = hashKey(key);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
         if (!slot.value) {
-            slot.key = key;
+            slot.key = detail::IndexKey<Key>::of(key, hash);
             slot.value = value;
             ++m_size;
             return true;
         }
-        if (slot.key == key) {
+        if (slot.key.matches(key, hash)) {
             return false;
         }
     }
@@ -224,12 +225,13 @@ Value FlatIndex<Key>::find(Key key) const
         return {};
     }
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hashKey(key) & mask;; i = (i + 1) & mask) {
+    const std::uint64_t hash = hashKey(key);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
         if (!slot.value) {
             return {};
         }
-        if (slot.key == key) {
+        if (slot.key.matches(key, hash)) {
             return slot.value;
         }
     }

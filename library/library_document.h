@@ -29,6 +29,37 @@ class DocumentBuilder;
 class LibraryDocument;
 using LibraryPtr = std::shared_ptr<const LibraryDocument>;
 
+namespace detail {
+
+/// A key as an index slot keeps it: integers as they are.
+template <typename Key>
+struct IndexKey {
+    Key key{};
+    static IndexKey of(Key key, std::uint64_t /*hash*/) { return {key}; }
+    [[nodiscard]] bool matches(Key other, std::uint64_t /*hash*/) const { return key == other; }
+    [[nodiscard]] Key get() const { return key; }
+};
+
+/// Texts keep part of their hash beside them, in the room of a string_view, so that a probe
+/// passing other keys seldom reads their text.
+template <>
+struct IndexKey<std::string_view> {
+    const char* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t hash = 0;
+    static IndexKey of(std::string_view key, std::uint64_t hash)
+    {
+        return {key.data(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(hash >> 32)};
+    }
+    [[nodiscard]] bool matches(std::string_view other, std::uint64_t otherHash) const
+    {
+        return hash == static_cast<std::uint32_t>(otherHash >> 32) && get() == other;
+    }
+    [[nodiscard]] std::string_view get() const { return {data, size}; }
+};
+
+}  // namespace detail
+
 /// A map from keys to values, filled once with open addressing; the first value stored
 /// under a key stays.
 template <typename Key>
@@ -47,7 +78,7 @@ public:
 
 private:
     struct Slot {
-        Key key{};
+        detail::IndexKey<Key> key;
         Value value;  // absent: the slot is free
     };
     void grow();

@@ -4,6 +4,7 @@
 #include "library/file_io.h"
 #include "library/file_streams.h"
 #include "library/plist_scalars.h"
+#include "library/text_hash.h"
 #include "library/xml_text.h"
 
 #include <algorithm>
@@ -135,6 +136,39 @@ inline bool sameBytes(const char* a, const char* b, std::size_t n)
     return true;
 }
 
+/// Remembers where short strings stand in the arena, so that the many that repeat (kinds,
+/// genres, artists, albums) are stored once: a direct-mapped table of fixed size, small enough
+/// to stay in the cache, where a newer string takes the place of an older one.
+class StringCache {
+public:
+    StringCache() : m_slots(new Slot[kSlots]()) {}
+
+    /// Returns true with offset set to an earlier copy of text in the arena; otherwise
+    /// remembers that text is about to be appended at offset and returns false.
+    bool findOrRemember(const PodBuffer<char>& arena, std::string_view text, std::size_t& offset)
+    {
+        if (text.empty() || text.size() > kLongest) {
+            return false;
+        }
+        Slot& slot = m_slots[detail::hashText(text) & (kSlots - 1)];
+        if (slot.length == text.size() && std::memcmp(arena.data() + slot.offset, text.data(), text.size()) == 0) {
+            offset = slot.offset;
+            return true;
+        }
+        slot = Slot{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(text.size())};
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kSlots = std::size_t{1} << 16;  // 512 KB
+    static constexpr std::size_t kLongest = 32;                  // longer strings seldom repeat: names, paths
+    struct Slot {
+        std::uint32_t offset;
+        std::uint32_t length;  // 0: empty
+    };
+    std::unique_ptr<Slot[]> m_slots;
+};
+
 class Parser {
 public:
     explicit Parser(std::string_view text)
@@ -149,11 +183,12 @@ public:
         reserveFor(sizeHint);
     }
 
-    ReadResult run()
+    /// Parses the input; hands over the storage of the tree read into store, or gives the fault.
+    ReadResult run(std::shared_ptr<CompactStore>& store)
     {
         ReadResult result;
         if (!m_outOfMemory && parseDocument()) {
-            result.document = LibraryDocument::fromCompact(std::move(m_store));
+            store = std::move(m_store);
             return result;
         }
         if (m_outOfMemory) {
@@ -1171,11 +1206,13 @@ private:
                     goto general;
                 }
                 const auto length = static_cast<std::size_t>(stop - text);
-                const std::size_t offset = arena.size();
+                std::size_t offset = arena.size();
                 if (arena.capacity() - offset < length || offset + length > std::numeric_limits<std::uint32_t>::max()) {
                     goto general;
                 }
-                arena.appendUnchecked(text, length);
+                if (!m_strings.findOrRemember(arena, std::string_view(text, length), offset)) {
+                    arena.appendUnchecked(text, length);
+                }
                 nodes.pushUnchecked(Node{head | static_cast<std::uint32_t>(NodeCode::String),
                                          static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
                 p = stop + 9;
@@ -1511,6 +1548,7 @@ private:
     std::uint64_t m_base = 0;
 
     std::shared_ptr<CompactStore> m_store = std::make_shared<CompactStore>();
+    StringCache m_strings;
     std::vector<Frame> m_stack;
     PodBuffer<std::uint32_t> m_seenIn;      // per key: 1 + the dictionary that last took it
     PodBuffer<std::uint32_t> m_where;       // per key: the entry it last went to
@@ -1523,6 +1561,19 @@ private:
     ReadStatus m_status = ReadStatus::Ok;
     std::uint64_t m_errOffset = 0;
 };
+
+/// Parses with a parser made of arguments, then makes the document, once the parser and its
+/// tables are gone: the document's indexes then take the memory they held.
+template <typename... Arguments>
+ReadResult parse(Arguments&&... arguments)
+{
+    std::shared_ptr<CompactStore> store;
+    ReadResult result = Parser(std::forward<Arguments>(arguments)...).run(store);
+    if (store) {
+        result.document = LibraryDocument::fromCompact(std::move(store));
+    }
+    return result;
+}
 
 std::uint64_t countLines(std::string_view text, std::uint64_t offset)
 {
@@ -1591,7 +1642,7 @@ std::string ReadResult::message() const
 
 ReadResult readLibraryFromText(std::string_view text)
 {
-    ReadResult result = Parser(text).run();
+    ReadResult result = parse(text);
     if (!result.document) {
         result.line = countLines(text, result.offset);
     }
@@ -1621,7 +1672,7 @@ ReadResult readLibrary(const std::filesystem::path& path, std::size_t blockSize)
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
     const std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-    result = Parser(fd, size, std::max<std::size_t>(blockSize, 1)).run();
+    result = parse(fd, size, std::max<std::size_t>(blockSize, 1));
     if (!result.document && result.status != ReadStatus::FileUnreadable) {
         // Count the lines up to the fault only now, so reading never pays for it.
         std::uint64_t lines = 1;
