@@ -56,6 +56,37 @@ private:
     std::uint32_t m_id = 0;
 };
 
+/// Gathers pairs for an index and hands them over a batch at a time, in order.
+template <typename Key>
+class IndexBatch {
+public:
+    explicit IndexBatch(FlatIndex<Key>& index) : m_index(index) {}
+    ~IndexBatch() { flush(); }
+    IndexBatch(const IndexBatch&) = delete;
+    IndexBatch& operator=(const IndexBatch&) = delete;
+
+    void add(Key key, Value value)
+    {
+        m_keys[m_count] = key;
+        m_values[m_count] = value;
+        if (++m_count == kSize) {
+            flush();
+        }
+    }
+
+private:
+    void flush()
+    {
+        m_index.insertFirstAll(m_keys, m_values, m_count);
+        m_count = 0;
+    }
+    static constexpr std::size_t kSize = 64;
+    FlatIndex<Key>& m_index;
+    Key m_keys[kSize];
+    Value m_values[kSize];
+    std::size_t m_count = 0;
+};
+
 /// Returns the number whose canonical decimal text key is, or nullopt ("007", "+7" and "" are not).
 std::optional<std::int64_t> decimalKey(std::string_view key)
 {
@@ -113,10 +144,11 @@ void LibraryDocument::buildIndex()
     if (tracks.isDictionary()) {
         auto byKey = [&] {
             m_index.trackByKey.reserve(tracks.size());
+            IndexBatch<std::int64_t> batch(m_index.trackByKey);
             for (const Entry& entry : tracks.entries()) {
                 if (entry.value.isDictionary()) {
                     if (auto id = decimalKey(entry.key)) {
-                        m_index.trackByKey.insertFirst(*id, entry.value);
+                        batch.add(*id, entry.value);
                     }
                 }
             }
@@ -127,10 +159,13 @@ void LibraryDocument::buildIndex()
             byKey();
         }
         m_index.trackByPersistentId.reserve(tracks.size());
-        for (const Entry& entry : tracks.entries()) {
-            if (entry.value.isDictionary()) {
-                if (auto persistentId = persistentIdOf.find(entry.value).asString()) {
-                    m_index.trackByPersistentId.insertFirst(*persistentId, entry.value);  // the first one stays
+        {
+            IndexBatch<std::string_view> batch(m_index.trackByPersistentId);
+            for (const Entry& entry : tracks.entries()) {
+                if (entry.value.isDictionary()) {
+                    if (auto persistentId = persistentIdOf.find(entry.value).asString()) {
+                        batch.add(*persistentId, entry.value);  // the first one stays
+                    }
                 }
             }
         }
@@ -199,11 +234,36 @@ void FlatIndex<Key>::grow()
 template <typename Key>
 bool FlatIndex<Key>::insertFirst(Key key, Value value)
 {
+    return insertHashed(key, value, hashKey(key));
+}
+
+template <typename Key>
+void FlatIndex<Key>::insertFirstAll(const Key* keys, const Value* values, std::size_t count)
+{
+    constexpr std::size_t kBatch = 32;
+    std::uint64_t hashes[kBatch];
+    for (std::size_t start = 0; start < count; start += kBatch) {
+        const std::size_t n = std::min(kBatch, count - start);
+        const std::size_t mask = m_slots.empty() ? 0 : m_slots.size() - 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            hashes[i] = hashKey(keys[start + i]);
+            if (!m_slots.empty()) {
+                __builtin_prefetch(&m_slots[hashes[i] & mask], 1);
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            insertHashed(keys[start + i], values[start + i], hashes[i]);
+        }
+    }
+}
+
+template <typename Key>
+bool FlatIndex<Key>::insertHashed(Key key, Value value, std::uint64_t hash)
+{
     if ((m_size + 1) * kLoadDenominator > m_slots.size() * kLoadNumerator) {
         grow();
     }
     const std::size_t mask = m_slots.size() - 1;
-    const std::uint64_t hash = hashKey(key);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
         if (!slot.value) {

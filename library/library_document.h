@@ -69,6 +69,9 @@ public:
     void reserve(std::size_t count);
     /// Stores value under key unless the key is present; returns whether it was stored.
     bool insertFirst(Key key, Value value);
+    /// Does insertFirst for count pairs in order, fetching their slots from memory together:
+    /// in a large index waiting for memory takes longer than the inserting.
+    void insertFirstAll(const Key* keys, const Value* values, std::size_t count);
     /// Returns the value under key, nothing when absent.
     [[nodiscard]] Value find(Key key) const;
     /// Returns whether key is present.
@@ -82,6 +85,7 @@ private:
         Value value;  // absent: the slot is free
     };
     void grow();
+    bool insertHashed(Key key, Value value, std::uint64_t hash);
     std::vector<Slot> m_slots;
     std::size_t m_size = 0;
 };

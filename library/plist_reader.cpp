@@ -151,7 +151,7 @@ public:
             return false;
         }
         Slot& slot = m_slots[detail::hashText(text) & (kSlots - 1)];
-        if (slot.length == text.size() && std::memcmp(arena.data() + slot.offset, text.data(), text.size()) == 0) {
+        if (slot.length == text.size() && sameBytes(arena.data() + slot.offset, text.data(), text.size())) {
             offset = slot.offset;
             return true;
         }
@@ -160,8 +160,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSlots = std::size_t{1} << 16;  // 512 KB
-    static constexpr std::size_t kLongest = 32;                  // longer strings seldom repeat: names, paths
+    // 32 KB: a larger table keeps barely more strings, and its misses cost more than they save.
+    static constexpr std::size_t kSlots = std::size_t{1} << 12;
+    static constexpr std::size_t kLongest = 32;  // longer strings seldom repeat: names, paths
     struct Slot {
         std::uint32_t offset;
         std::uint32_t length;  // 0: empty
