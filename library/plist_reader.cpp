@@ -1653,19 +1653,18 @@ ReadResult readLibraryFromText(std::string_view text)
 ReadResult readLibrary(const std::filesystem::path& path, std::size_t blockSize)
 {
     ReadResult result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
         result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::FileNotFound : ReadStatus::FileUnreadable;
         return result;
     }
+    const int fd = file.get();
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        ::close(fd);
         result.status = ReadStatus::FileUnreadable;
         return result;
     }
     if (S_ISDIR(info.st_mode)) {
-        ::close(fd);
         result.status = ReadStatus::FileNotFound;
         return result;
     }
@@ -1693,7 +1692,6 @@ ReadResult readLibrary(const std::filesystem::path& path, std::size_t blockSize)
             result.line = lines;
         }
     }
-    ::close(fd);
     return result;
 }
 
