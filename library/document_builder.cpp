@@ -11,7 +11,7 @@ namespace quarrow::library {
 
 namespace {
 
-constexpr std::size_t kTextBlock = 64 * 1024;  // the builder keeps short texts in blocks of this size
+constexpr std::size_t kTextBlock = std::size_t{64} << 10;  // the builder keeps short texts in blocks of this size
 
 /// Returns where the change to node is or belongs in changes, which are kept by node.
 template <typename Changes>

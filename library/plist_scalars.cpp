@@ -36,8 +36,8 @@ std::optional<std::int64_t> secondsOf(int year, int month, int day, int hour, in
         second > 59) {
         return std::nullopt;
     }
-    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
-           minute * 60 + second;
+    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+           std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
 }
 
 }  // namespace
@@ -116,8 +116,11 @@ std::size_t formatReal(double number, char (&out)[kRealTextSize])
     return static_cast<std::size_t>(std::to_chars(out, out + kRealTextSize, number).ptr - out);  // shortest exact
 }
 
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day)
 {
+    std::int64_t y = year;
+    const unsigned m = month;
+    const unsigned d = day;
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -126,11 +129,11 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-unsigned daysInMonth(std::int64_t y, unsigned m)
+unsigned daysInMonth(std::int64_t year, unsigned month)
 {
     static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : kDays[m - 1];
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 std::optional<std::int64_t> parseDate(std::string_view text)
@@ -177,7 +180,13 @@ bool parseFullDate(const char* t, std::int64_t& seconds)
         out = (t[at] - '0') * 10 + (t[at + 1] - '0');
         return true;
     };
-    int century, yy, month, day, hour, minute, second;
+    int century = 0;
+    int yy = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
     if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != 'Z' ||
         !two(0, century) || !two(2, yy) || !two(5, month) || !two(8, day) || !two(11, hour) || !two(14, minute) ||
         !two(17, second)) {
@@ -199,8 +208,9 @@ std::size_t formatDate(std::int64_t seconds, char (&out)[kDateTextSize])
         rest += 86400;
         --days;
     }
-    std::int64_t year;
-    unsigned month, day;
+    std::int64_t year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
     civilFromDays(days, year, month, day);
     if (year < 0 || year > 9999) {
         const int n =
@@ -272,7 +282,7 @@ std::optional<std::size_t> decodeBase64InPlace(char* text, std::size_t length)
     return out;
 }
 
-std::size_t encodeBase64Line(std::string_view bytes, char (&line)[64])
+std::size_t encodeBase64Line(std::string_view bytes, char (&out)[64])
 {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const std::size_t count = bytes.size() < kBase64LineBytes ? bytes.size() : kBase64LineBytes;
@@ -281,10 +291,10 @@ std::size_t encodeBase64Line(std::string_view bytes, char (&line)[64])
         const auto b0 = static_cast<unsigned char>(bytes[i]);
         const auto b1 = i + 1 < count ? static_cast<unsigned char>(bytes[i + 1]) : 0u;
         const auto b2 = i + 2 < count ? static_cast<unsigned char>(bytes[i + 2]) : 0u;
-        line[n++] = kAlphabet[b0 >> 2];
-        line[n++] = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
-        line[n++] = i + 1 < count ? kAlphabet[((b1 & 15) << 2) | (b2 >> 6)] : '=';
-        line[n++] = i + 2 < count ? kAlphabet[b2 & 63] : '=';
+        out[n++] = kAlphabet[b0 >> 2];
+        out[n++] = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+        out[n++] = i + 1 < count ? kAlphabet[((b1 & 15) << 2) | (b2 >> 6)] : '=';
+        out[n++] = i + 2 < count ? kAlphabet[b2 & 63] : '=';
     }
     return n;
 }
