@@ -91,11 +91,36 @@ std::string temporaryNameFor(std::string_view name)
     return temporary;
 }
 
-std::error_code replaceFileAtomically(const std::filesystem::path& path, const std::function<int(int fd)>& write)
+bool isTemporaryNameFor(std::string_view fileName, std::string_view name)
 {
-    auto errorOf = [](int error) { return std::error_code(error, std::generic_category()); };
-    const std::string name = path.filename().string();
-    if (name.empty() || name == "." || name == "..") {
+    constexpr std::size_t kDigits = 16;
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.empty() || fileName.size() != 1 + name.size() + 1 + kDigits + kSuffix.size() || fileName[0] != '.' ||
+        fileName.substr(1, name.size()) != name || fileName[1 + name.size()] != '.' || !fileName.ends_with(kSuffix)) {
+        return false;
+    }
+    for (const char c : fileName.substr(2 + name.size(), kDigits)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+std::error_code errorOf(int error)
+{
+    return {error, std::generic_category()};
+}
+
+}  // namespace
+
+std::error_code AtomicReplacement::open(const std::filesystem::path& path)
+{
+    discard();
+    m_name = path.filename().string();
+    if (m_name.empty() || m_name == "." || m_name == "..") {
         return std::make_error_code(std::errc::is_a_directory);
     }
     struct stat existing {};
@@ -103,63 +128,90 @@ std::error_code replaceFileAtomically(const std::filesystem::path& path, const s
     if (exists && S_ISDIR(existing.st_mode)) {
         return std::make_error_code(std::errc::is_a_directory);
     }
-    std::filesystem::path folderPath = path.parent_path();
-    if (folderPath.empty()) {
-        folderPath = ".";
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
     }
-    const UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) {
+    m_folder.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_folder) {
         return errorOf(errno);
     }
-
     // A few names in turn, should one be taken already.
     constexpr int kNameAttempts = 16;
-    std::string temporary;
-    UniqueFd file;
     int error = injectedWriteFault(WriteStep::Open);
     for (int attempt = 0; error == 0 && attempt < kNameAttempts; ++attempt) {
-        temporary = temporaryNameFor(name);
-        file.reset(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file) {
+        m_temporary = temporaryNameFor(m_name);
+        m_file.reset(::openat(m_folder.get(), m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (m_file) {
             break;
         }
         if (errno != EEXIST) {
             error = errno;
         }
     }
-    if (!file) {
+    if (!m_file) {
+        m_temporary.clear();  // none was made
+        discard();
         return errorOf(error != 0 ? error : EEXIST);
     }
     if (exists && S_ISREG(existing.st_mode)) {
-        ::fchmod(file.get(), existing.st_mode & 07777);  // the new file keeps the permissions of the one it replaces
+        ::fchmod(m_file.get(), existing.st_mode & 07777);  // the new file keeps the permissions of the one it replaces
     }
+    return {};
+}
 
-    error = write(file.get());
+std::error_code AtomicReplacement::commit(int writeError)
+{
+    if (!m_file) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    int error = writeError;
     if (error == 0) {
         error = injectedWriteFault(WriteStep::Sync);
-        if (error == 0 && ::fsync(file.get()) != 0) {
+        if (error == 0 && ::fsync(m_file.get()) != 0) {
             error = errno;
         }
     }
-    if (const int closed = file.close(); closed != 0 && error == 0) {
+    if (const int closed = m_file.close(); closed != 0 && error == 0) {
         error = closed;
     }
     if (error == 0) {
         error = injectedWriteFault(WriteStep::Rename);
-        if (error == 0 && ::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0) {
+        if (error == 0 && ::renameat(m_folder.get(), m_temporary.c_str(), m_folder.get(), m_name.c_str()) != 0) {
             error = errno;
         }
     }
     if (error != 0) {
-        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        discard();
         return errorOf(error);
     }
+    m_temporary.clear();  // it is the destination now
     // The rename is durable only once the folder is synced.
     error = injectedWriteFault(WriteStep::SyncFolder);
-    if (error == 0 && ::fsync(folder.get()) != 0) {
+    if (error == 0 && ::fsync(m_folder.get()) != 0) {
         error = errno;
     }
+    discard();
     return error == 0 ? std::error_code() : errorOf(error);
+}
+
+void AtomicReplacement::discard()
+{
+    m_file.reset();
+    if (m_folder && !m_temporary.empty()) {
+        ::unlinkat(m_folder.get(), m_temporary.c_str(), 0);
+    }
+    m_temporary.clear();
+    m_folder.reset();
+}
+
+std::error_code replaceFileAtomically(const std::filesystem::path& path, const std::function<int(int fd)>& write)
+{
+    AtomicReplacement replacement;
+    if (const std::error_code error = replacement.open(path)) {
+        return error;
+    }
+    return replacement.commit(write(replacement.fd()));
 }
 
 }  // namespace quarrow::library

@@ -62,10 +62,41 @@ private:
 /// digits>.tmp"; names made one after another differ.
 [[nodiscard]] std::string temporaryNameFor(std::string_view name);
 
-/// Replaces the file at path with the bytes write puts into a temporary file beside it, so the
-/// path holds either its old file or the whole new one, also after a crash. write gets the
-/// temporary file's descriptor and returns 0 or an errno. A replaced regular file's permissions
-/// stay. Returns the first failure; the temporary file is then removed and path is untouched.
+/// Returns whether fileName has the form temporaryNameFor gives names for a file named name.
+[[nodiscard]] bool isTemporaryNameFor(std::string_view fileName, std::string_view name);
+
+/// Replaces one file atomically and durably, in two steps, so that a place that cannot be
+/// written shows before anything is written: open() makes a temporary file beside the
+/// destination, commit() fsyncs it, renames it over the destination and fsyncs the folder. Until
+/// commit() succeeds, and when any step fails, the destination stays as it was and no temporary
+/// file is left. A replaced regular file's permissions stay.
+class AtomicReplacement {
+public:
+    AtomicReplacement() = default;
+    ~AtomicReplacement() { discard(); }
+    AtomicReplacement(const AtomicReplacement&) = delete;
+    AtomicReplacement& operator=(const AtomicReplacement&) = delete;
+
+    /// Makes the temporary file for replacing path (path itself: a link there would be
+    /// replaced, not followed); returns the error when it cannot.
+    [[nodiscard]] std::error_code open(const std::filesystem::path& path);
+    /// Returns the temporary file's descriptor to write to, -1 when none is open.
+    [[nodiscard]] int fd() const { return m_file.get(); }
+    /// Puts the temporary file in the destination's place, unless writeError (the errno of the
+    /// caller's writing, 0 when it went well) says otherwise; returns the first failure.
+    [[nodiscard]] std::error_code commit(int writeError = 0);
+    /// Removes the temporary file, if any; the destination stays as it was.
+    void discard();
+
+private:
+    UniqueFd m_folder;
+    UniqueFd m_file;
+    std::string m_name;
+    std::string m_temporary;  // empty when there is none
+};
+
+/// Replaces the file at path as AtomicReplacement does, with the bytes write puts into the
+/// temporary file's descriptor (returning 0 or an errno), in one call.
 [[nodiscard]] std::error_code replaceFileAtomically(const std::filesystem::path& path,
                                                     const std::function<int(int fd)>& write);
 
