@@ -50,6 +50,11 @@ struct CompactStore {
     PodBuffer<Node> nodes;
     PodBuffer<char> arena;
     KeyTable keys;
+    /// The dictionaries in the root's "Tracks" dictionary, in order, replaced ones too, and the
+    /// node of that dictionary (0 for none): the document indexes its tracks from the list
+    /// instead of walking the tree, whose nodes far apart cost a wait for memory each.
+    PodBuffer<std::uint32_t> trackDictionaries;
+    std::uint32_t tracksNode = 0;
 
     const Node& node(std::uint32_t index) const { return nodes[index]; }
     /// Returns the index after the subtree starting at index.
@@ -79,7 +84,10 @@ struct CompactStore {
         }
         return 0;
     }
-    std::size_t bytesUsed() const { return nodes.bytesUsed() + arena.bytesUsed() + keys.bytesUsed(); }
+    std::size_t bytesUsed() const
+    {
+        return nodes.bytesUsed() + arena.bytesUsed() + keys.bytesUsed() + trackDictionaries.bytesUsed();
+    }
 };
 
 }  // namespace quarrow::library::detail

@@ -87,6 +87,35 @@ private:
     std::size_t m_count = 0;
 };
 
+/// Calls visit with the key and value of each dictionary in tracks, in order: from the reader's
+/// list of them when tracks was read from a file, else by walking it.
+template <typename Visit>
+void forEachTrack(const Value& tracks, Visit&& visit)
+{
+    const detail::CompactStore* store = tracks.compactStore();
+    if (store != nullptr && store->tracksNode != 0 && store->tracksNode == tracks.compactIndex()) {
+        const std::uint32_t* list = store->trackDictionaries.data();
+        const std::size_t count = store->trackDictionaries.size();
+        // The nodes are far apart, but known ahead: fetching them early hides the wait.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                __builtin_prefetch(&store->node(list[i + kAhead]));
+            }
+            const detail::Node& node = store->node(list[i]);
+            if (!node.dead()) {
+                visit(store->keys.text(node.keyId()), Value::fromCompact(store, list[i]));
+            }
+        }
+        return;
+    }
+    for (const Entry& entry : tracks.entries()) {
+        if (entry.value.isDictionary()) {
+            visit(entry.key, entry.value);
+        }
+    }
+}
+
 /// Returns the number whose canonical decimal text key is, or nullopt ("007", "+7" and "" are not).
 std::optional<std::int64_t> decimalKey(std::string_view key)
 {
@@ -145,13 +174,11 @@ void LibraryDocument::buildIndex()
         auto byKey = [&] {
             m_index.trackByKey.reserve(tracks.size());
             IndexBatch<std::int64_t> batch(m_index.trackByKey);
-            for (const Entry& entry : tracks.entries()) {
-                if (entry.value.isDictionary()) {
-                    if (auto id = decimalKey(entry.key)) {
-                        batch.add(*id, entry.value);
-                    }
+            forEachTrack(tracks, [&](std::string_view key, const Value& track) {
+                if (auto id = decimalKey(key)) {
+                    batch.add(*id, track);
                 }
-            }
+            });
         };
         // Large libraries build their two track indexes side by side; they share nothing.
         std::thread second;
@@ -161,13 +188,11 @@ void LibraryDocument::buildIndex()
         m_index.trackByPersistentId.reserve(tracks.size());
         {
             IndexBatch<std::string_view> batch(m_index.trackByPersistentId);
-            for (const Entry& entry : tracks.entries()) {
-                if (entry.value.isDictionary()) {
-                    if (auto persistentId = persistentIdOf.find(entry.value).asString()) {
-                        batch.add(*persistentId, entry.value);  // the first one stays
-                    }
+            forEachTrack(tracks, [&](std::string_view, const Value& track) {
+                if (auto persistentId = persistentIdOf.find(track).asString()) {
+                    batch.add(*persistentId, track);  // the first one stays
                 }
-            }
+            });
         }
         if (second.joinable()) {
             second.join();

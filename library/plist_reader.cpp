@@ -212,6 +212,7 @@ private:
         bool isDict = false;
         bool hasKey = false;
         bool uncertain = false;  // a nested dictionary took a key of this one: check again on closing
+        bool isTracks = false;   // the dictionary under the root's "Tracks" key
     };
 
     void reserveFor(std::uint64_t size)
@@ -1076,6 +1077,31 @@ private:
         m_where[key] = index;
     }
 
+    /// Notes a new entry of frame for the document's track index: the dictionary under the
+    /// root's "Tracks" key, and the dictionaries in it in order. Returns whether the entry is
+    /// that dictionary; a later one under the same key starts the list again, as it replaces it.
+    bool noteTrackEntry(const Frame& frame, std::uint32_t index, std::uint32_t key)
+    {
+        CompactStore& store = *m_store;
+        if (store.nodes[index].code() != NodeCode::Dictionary) {
+            return false;
+        }
+        if (frame.isTracks) {
+            if (!store.trackDictionaries.ensureRoom(1)) {
+                m_outOfMemory = true;
+                return false;
+            }
+            store.trackDictionaries.pushUnchecked(index);
+            return false;
+        }
+        if (frame.node != 0 || store.keys.text(key) != "Tracks") {
+            return false;
+        }
+        store.tracksNode = index;
+        store.trackDictionaries.setSize(0);
+        return true;
+    }
+
     /// Marks every entry whose key comes again later in the same dictionary as replaced,
     /// in one pass, with a per-key stamp of the dictionary last seen holding it.
     void removeDuplicateKeys(std::uint32_t dictionary)
@@ -1281,9 +1307,11 @@ private:
                 frame->hasKey = false;
                 noteChild(*frame, key, index);
             }
+            const bool tracks = noteTrackEntry(*frame, index, key);
             if (container) {
                 m_stack.push_back(Frame{index});
                 m_stack.back().isDict = nodes[index].code() == NodeCode::Dictionary;
+                m_stack.back().isTracks = tracks;
                 frame = &m_stack.back();
             }
         }
@@ -1430,11 +1458,13 @@ private:
             frame.hasKey = false;
             noteChild(frame, key, index);
         }
+        const bool tracks = noteTrackEntry(frame, index, key);
         if (container) {
             m_stack.push_back(Frame{index});
             m_stack.back().isDict = tag.name == Name::Dict;
+            m_stack.back().isTracks = tracks;
         }
-        return true;
+        return !m_outOfMemory;
     }
 
     bool parseDocument()
