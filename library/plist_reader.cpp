@@ -547,7 +547,10 @@ private:
             ++semi;
         }
         if (semi == limit || *semi != ';') {
-            if (semi == m_end && m_eof) {
+            // A name that runs to the end of the window may run to the end of the input: the
+            // window may hold exactly what was asked for, with the end not yet seen.
+            const auto scanned = static_cast<std::size_t>(semi - m_p);
+            if (semi == m_end && !ensure(scanned + 1)) {
                 truncated();
             } else {
                 fail(ReadStatus::BadEntity, start);
