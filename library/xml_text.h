@@ -160,9 +160,11 @@ inline const char* scanPlainText(const char* p, const char* end)
     }
 }
 
-/// Returns the first byte in [p, end) that the text of an element must escape ('&', '<', '>'
-/// or CR) and, when checking, also the first control character or byte of a multibyte one.
+/// What scanEscapes stops at: the bytes of markup only ('&', '<', '>' and CR), or also every
+/// control character and byte of a multibyte character, for text not known to be valid.
 enum class EscapeScan : std::uint8_t { Markup, MarkupAndCharacters };
+
+/// Returns the first byte in [p, end) that the text of an element cannot hold as it is.
 inline const char* scanEscapes(const char* p, const char* end, EscapeScan scan)
 {
     const bool check = scan == EscapeScan::MarkupAndCharacters;
