@@ -1,6 +1,7 @@
 #include "core/export_folder.h"
 
 #include "core/selection_order.h"
+#include "library/file_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,46 +67,6 @@ std::size_t waitingFileLimit()
     return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 2), 16, kMaxWaitingFiles);
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    [[nodiscard]] int get() const { return m_fd; }
-    /// Closes now and answers whether the close succeeded (a late write error shows up here).
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 bool copyByReadWrite(int in, int out)
 {
     std::unique_ptr<char[]> buffer(new char[kBufferSize]);
@@ -120,7 +81,7 @@ bool copyByReadWrite(int in, int out)
         if (got == 0) {
             return true;
         }
-        if (!writeAll(out, buffer.get(), static_cast<std::size_t>(got))) {
+        if (library::writeAll(out, buffer.get(), static_cast<std::size_t>(got)) != 0) {
             return false;
         }
     }
@@ -603,7 +564,7 @@ struct FolderCopier::State {
         }
         if (named) {
             // The new names themselves must reach the disk too.
-            FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            library::UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (folderFd.get() >= 0) {
                 (void)::fsync(folderFd.get());
             }
@@ -704,7 +665,7 @@ void FolderCopier::add(const fs::path& source, std::string_view name)
 
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is refused just below,
     // and it changes nothing for a regular file.
-    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    library::UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat sourceStatus {};
     if (in.get() < 0 || ::fstat(in.get(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode)) {
         return;
@@ -758,11 +719,7 @@ void FolderCopier::add(const fs::path& source, std::string_view name)
         state.queueBytes += static_cast<std::uint64_t>(sourceStatus.st_size);
         ++state.inFlight;
         if (!state.flusher.joinable() && !state.flushInline) {
-            try {
-                state.flusher = std::thread([&state] { state.flushLoop(); });
-            } catch (const std::system_error&) {
-                state.flushInline = true;
-            }
+            state.flushInline = !library::startThread(state.flusher, [&state] { state.flushLoop(); });
         }
         // The helper needs waking only to start a group or to flush a full one.
         const bool full =

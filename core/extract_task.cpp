@@ -4,6 +4,7 @@
 #include "core/export_folder.h"
 #include "core/file_url.h"
 #include "core/folder_converter.h"
+#include "library/file_io.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
 
@@ -471,9 +472,10 @@ void inParts(std::size_t count, const std::function<void(std::size_t, std::size_
     const std::size_t chunk = (count + threads - 1) / threads;
     for (std::size_t begin = chunk; begin < count; begin += chunk) {
         const std::size_t end = std::min(count, begin + chunk);
-        try {
-            helpers.emplace_back(work, begin, end);
-        } catch (const std::system_error&) {
+        std::thread helper;
+        if (library::startThread(helper, [&work, begin, end] { work(begin, end); })) {
+            helpers.push_back(std::move(helper));
+        } else {
             work(begin, end);  // no thread to be had: this thread does that part too
         }
     }

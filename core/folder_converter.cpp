@@ -3,6 +3,7 @@
 
 #include "core/child_process.h"
 #include "core/export_folder.h"
+#include "library/file_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -379,9 +380,7 @@ struct FolderConverter::State {
                 }
             }
             fs::path path = folder / name;
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                ::close(fd);
+            if (const library::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)); fd) {
                 return path;
             }
             if (errno != EEXIST) {
@@ -409,10 +408,9 @@ struct FolderConverter::State {
             if (!flushFile(*temporary) || ::rename(temporary->c_str(), (folder / job.name).c_str()) != 0) {
                 result = ConvertedFile{ConvertedFile::Status::Failed, systemReason(errno), 0, std::nullopt};
             } else {
-                const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                if (folderFd >= 0) {
-                    (void)::fsync(folderFd);
-                    ::close(folderFd);
+                if (const library::UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                    folderFd) {
+                    (void)::fsync(folderFd.get());
                 }
                 return result;
             }
@@ -498,9 +496,10 @@ void FolderConverter::add(const fs::path& source, std::string_view name, std::op
         return;
     }
     if (state.threads.size() < state.workerCount) {
-        try {
-            state.threads.emplace_back([&state] { state.work(); });
-        } catch (const std::system_error&) {
+        std::thread worker;
+        if (library::startThread(worker, [&state] { state.work(); })) {
+            state.threads.push_back(std::move(worker));
+        } else {
             if (state.threads.empty()) {
                 // No helper thread to be had: this thread converts the file itself.
                 lock.unlock();

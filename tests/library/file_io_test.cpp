@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/file_io.h"
+#include "support/files.h"
+#include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,33 +48,16 @@ class AtomicReplacementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder =
-            std::filesystem::temp_directory_path() / ("quarrow-file-io-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        m_target = m_folder / "Library.xml";
-        std::ofstream(m_target) << "old";
+        m_target = m_sandbox.write("Library.xml", "old");
         std::filesystem::permissions(m_target,
                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
 
-    [[nodiscard]] std::string content() const
-    {
-        std::ifstream in(m_target);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    [[nodiscard]] std::vector<std::string> names() const
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
-            found.push_back(entry.path().filename().string());
-        }
-        return found;
-    }
+    [[nodiscard]] std::string content() const { return test::readFile(m_target); }
+    [[nodiscard]] std::vector<std::string> names() const { return test::namesOfFolder(m_folder); }
 
-    std::filesystem::path m_folder;
+    test::Sandbox m_sandbox;
+    std::filesystem::path m_folder = m_sandbox.root();
     std::filesystem::path m_target;
 };
 
