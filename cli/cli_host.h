@@ -86,8 +86,8 @@ private:
     void endStatusLine();
 
     StatusLines m_statusLines;
-    bool m_terminal = false;    // stderr is a terminal: status lines replace each other in place
-    bool m_lineOpen = false;    // a status line stands without its newline
+    bool m_terminal = false;  // stderr is a terminal: status lines replace each other in place
+    bool m_lineOpen = false;  // a status line stands without its newline
     double m_percent = 0;
     Outcome m_outcome = Outcome::None;
     std::string m_outcomeText;

@@ -66,8 +66,9 @@ QByteArray planJson(const core::SyncPlan& plan, bool withUpdates)
             const std::string_view location = tracks[i].track.find("Location").asString().value_or("");
             const std::string_view reason = core::cannotCopyName(action.reason);
             cannot.append(QJsonObject{
-                {QStringLiteral("persistentId"), QString::fromUtf8(tracks[i].persistentId.data(),
-                                                                   static_cast<qsizetype>(tracks[i].persistentId.size()))},
+                {QStringLiteral("persistentId"),
+                 QString::fromUtf8(tracks[i].persistentId.data(),
+                                   static_cast<qsizetype>(tracks[i].persistentId.size()))},
                 {QStringLiteral("location"),
                  QString::fromUtf8(location.data(), static_cast<qsizetype>(location.size()))},
                 {QStringLiteral("reason"), QString::fromLatin1(reason.data(), static_cast<qsizetype>(reason.size()))},

@@ -610,7 +610,8 @@ struct FolderCopier::State {
         // One flush of the filesystem for every copy written meanwhile; a write error anywhere
         // fails them all, and the next run copies them again.
         const bool flushed = ::syncfs(group.front().fd) == 0;
-        const std::error_code flushError = flushed ? std::error_code() : std::error_code(errno, std::generic_category());
+        const std::error_code flushError =
+            flushed ? std::error_code() : std::error_code(errno, std::generic_category());
         bool named = false;
         std::vector<std::tuple<std::size_t, CopyResult, std::error_code>> outcomes;
         outcomes.reserve(group.size());
@@ -671,7 +672,7 @@ struct FolderCopier::State {
     const fs::path folder;
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<CopyResult> results;  // by ticket, since the last publish()
+    std::vector<CopyResult> results;      // by ticket, since the last publish()
     std::vector<std::error_code> errors;  // by ticket: why a copy failed
     std::vector<std::error_code> lastErrors;
     std::atomic<std::uint64_t> bytesCopied{0};

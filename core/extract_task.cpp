@@ -234,19 +234,18 @@ bool Extraction::passGuards()
         }
     }
     if (!m_plan.fits) {
-        //% "The music to copy needs %1, but the export folder's drive has only %2 free, even after removing the copies no longer selected. Nothing was changed."
-        const std::string text = formatText(
-            m_context.texts.text("message.will_not_fit"),
-            {bytesText(m_plan.bytesNeeded), bytesText(m_plan.freeBytes + m_plan.bytesFreed)});
+        // "The music to copy needs %1, but the export folder's drive has only %2 free, ..."
+        const std::string text =
+            formatText(m_context.texts.text("message.will_not_fit"),
+                       {bytesText(m_plan.bytesNeeded), bytesText(m_plan.freeBytes + m_plan.bytesFreed)});
         stopWith(&Progress::stopError, text);
         return false;
     }
     if (m_plan.removesMost()) {
         bool goOn = false;
         const std::size_t copies = m_plan.keepCount + m_plan.updateCount + m_plan.removals.size();
-        m_context.mainThread.invokeBlocking([this, &goOn, copies] {
-            goOn = m_context.window.askRemoveMany(m_plan.removals.size(), copies);
-        });
+        m_context.mainThread.invokeBlocking(
+            [this, &goOn, copies] { goOn = m_context.window.askRemoveMany(m_plan.removals.size(), copies); });
         if (!goOn) {
             m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
             return false;
@@ -366,8 +365,8 @@ void Extraction::copyFiles()
             text = formatText(bytesFormat, {text, bytesText(done), totalText});
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             if (elapsed >= 2 && done > 0) {
-                const double left = elapsed * static_cast<double>(totalBytes - std::min(done, totalBytes)) /
-                                    static_cast<double>(done);
+                const double left =
+                    elapsed * static_cast<double>(totalBytes - std::min(done, totalBytes)) / static_cast<double>(done);
                 text = formatText(timeFormat, {text, formatTimeLeft(left, m_context.texts)});
             }
         }

@@ -232,7 +232,8 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     plan.selection = selectTracks(*inputs.lists, inputs.source.get());
     const std::vector<SelectedTrack>& tracks = plan.selection.tracks();
     for (const SelectedTrack& selected : tracks) {
-        plan.selectedBytes += static_cast<std::uint64_t>(std::max<std::int64_t>(0, selected.track.find("Size").asInteger().value_or(0)));
+        plan.selectedBytes +=
+            static_cast<std::uint64_t>(std::max<std::int64_t>(0, selected.track.find("Size").asInteger().value_or(0)));
     }
     if (!inputs.synchronizing) {
         return plan;
@@ -282,7 +283,8 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
             TrackAction& action = plan.actions[i];
             const SelectedTrack& selected = tracks[i];
             const std::optional<std::string_view> sourceLocation = selected.track.find("Location").asString();
-            if (const std::optional<fs::path> file = sourceLocation ? localFileOfLocation(*sourceLocation) : std::nullopt) {
+            if (const std::optional<fs::path> file =
+                    sourceLocation ? localFileOfLocation(*sourceLocation) : std::nullopt) {
                 action.sourceFile = *file;
             }
             // The earlier export's file serves again only when it is this track's copy in the
@@ -297,9 +299,9 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
                 // An entry read from the target file that is just the source track naming the
                 // copy (nothing changed in iTunes since) is filed as it is: the same entry, and
                 // far quicker to index and write than a copy of the source's.
-                action.unchanged = targetStore != nullptr && action.earlier.compactStore() == targetStore &&
-                                   isSourceWithLocation(action.earlier, selected.track,
-                                                        copyLocationIn(folderUrl, *copyName));
+                action.unchanged =
+                    targetStore != nullptr && action.earlier.compactStore() == targetStore &&
+                    isSourceWithLocation(action.earlier, selected.track, copyLocationIn(folderUrl, *copyName));
                 if (measureKept) {
                     copyFacts[i] = known.facts(fs::path(inputs.exportFolder) / *copyName);
                 }
@@ -436,8 +438,8 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
         plan.removeBytes += removal.bytes;
         plan.bytesFreed += inBlocks(removal.bytes, plan.blockSize);
     }
-    plan.freeBytesAfter = static_cast<std::int64_t>(plan.freeBytes + plan.bytesFreed) -
-                          static_cast<std::int64_t>(plan.bytesNeeded);
+    plan.freeBytesAfter =
+        static_cast<std::int64_t>(plan.freeBytes + plan.bytesFreed) - static_cast<std::int64_t>(plan.bytesNeeded);
     // Removals come first, so their room is there for the copies; an update makes its new copy
     // whole beside the old one, so the last of them still finds the old one in place.
     std::uint64_t largestReplaced = 0;
@@ -457,8 +459,8 @@ std::string describePlan(const SyncPlan& plan, const Texts& texts)
     const std::string separator = texts.text("plan.separator");
     const std::string listSeparator = texts.text("plan.list_separator");
     //% "%1 tracks, %2"
-    std::string line = formatText(texts.text("plan.selected"),
-                                  {count(plan.selection.tracks().size()), bytes(plan.selectedBytes)});
+    std::string line =
+        formatText(texts.text("plan.selected"), {count(plan.selection.tracks().size()), bytes(plan.selectedBytes)});
     if (!plan.synchronizing) {
         return line;
     }
@@ -468,7 +470,8 @@ std::string describePlan(const SyncPlan& plan, const Texts& texts)
                                     bytes(plan.removeBytes), count(plan.keepCount)});
     if (plan.updateCount > 0) {
         //% "update %1 (%2)"
-        line += listSeparator + formatText(texts.text("plan.update"), {count(plan.updateCount), bytes(plan.updateBytes)});
+        line +=
+            listSeparator + formatText(texts.text("plan.update"), {count(plan.updateCount), bytes(plan.updateBytes)});
     }
     if (plan.cannotCopyCount > 0) {
         //% "%1 cannot be copied"
@@ -483,8 +486,9 @@ std::string describePlan(const SyncPlan& plan, const Texts& texts)
                                        {bytes(plan.bytesNeeded), bytes(plan.freeBytes + plan.bytesFreed)});
     } else {
         //% "%1 free after"
-        line += separator + formatText(texts.text("plan.free_after"),
-                                       {bytes(static_cast<std::uint64_t>(std::max<std::int64_t>(0, plan.freeBytesAfter)))});
+        line +=
+            separator + formatText(texts.text("plan.free_after"),
+                                   {bytes(static_cast<std::uint64_t>(std::max<std::int64_t>(0, plan.freeBytesAfter)))});
     }
     return line;
 }

@@ -80,15 +80,15 @@ struct TrackAction {
     };
     Kind kind = Kind::Copy;
     CannotCopy reason = CannotCopy::NoLocation;
-    bool earlierCopy = false;   // the earlier export's file is its copy in the current folder
-    bool unchanged = false;     // Keep: the earlier export's entry is the source track naming the copy
-    bool noFileOfItsOwn = false;  // CannotCopy: a stream or cloud track ("Track Type" "URL" or "Remote")
-    library::Value earlier;     // Keep: the earlier export's entry of the track, when it has one
-    std::string copyName;       // Keep, Copy, Update: the copy's name; NameTaken: the name wanted
-    std::string otherName;      // NameTaken: the name in the folder or claimed first
+    bool earlierCopy = false;          // the earlier export's file is its copy in the current folder
+    bool unchanged = false;            // Keep: the earlier export's entry is the source track naming the copy
+    bool noFileOfItsOwn = false;       // CannotCopy: a stream or cloud track ("Track Type" "URL" or "Remote")
+    library::Value earlier;            // Keep: the earlier export's entry of the track, when it has one
+    std::string copyName;              // Keep, Copy, Update: the copy's name; NameTaken: the name wanted
+    std::string otherName;             // NameTaken: the name in the folder or claimed first
     std::filesystem::path sourceFile;  // the local file of the track's "Location", when it has one
-    std::uint64_t bytes = 0;    // Copy, Update: the source file's size; Keep: the copy's (when measured)
-    std::uint64_t oldBytes = 0;  // Update: the size of the copy it replaces
+    std::uint64_t bytes = 0;           // Copy, Update: the source file's size; Keep: the copy's (when measured)
+    std::uint64_t oldBytes = 0;        // Update: the size of the copy it replaces
 };
 
 /// One earlier copy of a track no longer selected, to be removed.
@@ -114,7 +114,7 @@ struct SyncPlan {
 
     std::string exportFolder;
     bool folderExists = false;
-    std::uint64_t freeBytes = 0;     // free to this user on the folder's file system (or its nearest parent's)
+    std::uint64_t freeBytes = 0;      // free to this user on the folder's file system (or its nearest parent's)
     std::int64_t freeBytesAfter = 0;  // after the removals and copies, counted in whole blocks
     std::uint64_t blockSize = 0;      // the file system's unit of allocation
     std::uint64_t bytesNeeded = 0;    // what the copies and updates take, in whole blocks, net of what they replace
