@@ -82,10 +82,12 @@ bool isSourceWithLocation(Value earlier, Value source, std::string_view location
 }
 
 /// Returns whether track is a stream or a cloud track: it has no file of its own to copy.
+/// Streams of older libraries carry no "Track Type", only a web address as "Location".
 bool hasNoFileOfItsOwn(Value track)
 {
     const std::optional<std::string_view> type = track.find("Track Type").asString();
-    return type == "URL" || type == "Remote";
+    const std::string_view location = track.find("Location").asString().value_or("");
+    return type == "URL" || type == "Remote" || location.starts_with("http://") || location.starts_with("https://");
 }
 
 std::uint64_t inBlocks(std::uint64_t bytes, std::uint64_t blockSize)

@@ -142,6 +142,7 @@ TEST_F(ExtractSync, copiesTheSelectedTracksUnderTheirPersistentIds)
         "updateProgress(25) wait",
         "updateStatus(status.create_playlist) wait",
         "updateProgress(30) wait",
+        "askCreateExportFolder(" + host.exportFolder.string() + ") wait",
         "updateStatus(status.remove_unused) wait",
         "updateProgress(40) wait",
         "updateStatus(status.prepare_copy) wait",
@@ -283,10 +284,11 @@ TEST_F(ExtractSync, tracksThatCannotBeCopiedAreReportedAndLeftOut)
     host.state.lists.playlists.at(1).selected = false;
     host.state.lists.artists.at(2).selected = true;
     const std::vector<std::string> problems = extract();
-    EXPECT_EQ(problems, (std::vector<std::string>{"cant_copy http://radio.example.com/live.mp3: reason.not_a_file",
-                                                  "cant_copy Remote: reason.no_location",
-                                                  "cant_copy " + itunesUrl(music / "Gamma" / "Six.mp3") +
-                                                      ": reason.unsafe_name"}));
+    // The stream is one of a group, named once at the end.
+    EXPECT_EQ(problems,
+              (std::vector<std::string>{"cant_copy Remote: reason.no_location",
+                                        "cant_copy " + itunesUrl(music / "Gamma" / "Six.mp3") + ": reason.unsafe_name",
+                                        "no_file 1"}));
     EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
     EXPECT_EQ(keysOf(exportedTracks()), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}));
