@@ -38,6 +38,7 @@ class MainWindow;
 namespace quarrow::window {
 
 class CheckBoxDelegate;
+class PlanLine;
 class QtMainThread;
 class SelectionTableModel;
 class WindowPresence;
@@ -87,6 +88,9 @@ public:
     [[nodiscard]] CheckBoxDelegate* tableArtistRow() const { return m_tableArtistRow; }
     [[nodiscard]] QProgressBar* progress() const;
     [[nodiscard]] QLabel* status() const;
+    /// The line under the lists that says what an export will do.
+    [[nodiscard]] QLabel* labelPlan() const { return m_labelPlan; }
+    [[nodiscard]] PlanLine* planLine() const { return m_planLine; }
 
     /// The libraries and the two lists.
     [[nodiscard]] core::AppState& state() { return m_state; }
@@ -127,6 +131,9 @@ public:
     void reloadArtistTable() override;
     bool isSynchronizeOn() override;
     std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override;
+    bool askCreateExportFolder(const std::string& folder) override;
+    bool askRemoveMany(std::size_t count, std::size_t copies) override;
+    void setOutcomeDetails(const std::vector<std::string>& lines) override;
 
     /// Locks the controls and loads the libraries on a thread of its own.
     void actionRefresh();
@@ -155,6 +162,8 @@ private:
     void showSheet(bool critical, const char* titleKey, const std::string& message);
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);
+    [[nodiscard]] bool askQuestionText(QWidget* parent, const QString& message, const char* defaultKey,
+                                       const char* otherKey);
     [[nodiscard]] std::optional<QString> chooseSourceLibrary();
     [[nodiscard]] bool hasUsableExportFolder() const;
     void animateSynchronize(bool on);
@@ -172,6 +181,10 @@ private:
     SelectionTableModel* m_artistModel = nullptr;
     CheckBoxDelegate* m_tablePlaylistRow = nullptr;
     CheckBoxDelegate* m_tableArtistRow = nullptr;
+    QLabel* m_labelPlan = nullptr;
+    PlanLine* m_planLine = nullptr;
+    // The files that could not be copied or removed, shown with the next outcome message.
+    QString m_outcomeDetails;
     QGraphicsOpacityEffect* m_chooseFolderOpacity = nullptr;
     QPointer<QAbstractAnimation> m_synchronizeAnimation;
     // The switch's frame in the off state; both moves are measured from it.
