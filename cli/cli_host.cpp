@@ -39,7 +39,7 @@ bool CliWindow::askCreateExportFolder(const std::string& folder)
     }
     endStatusLine();
     folderMissing = true;
-    const std::string format = texts != nullptr ? texts->text("message.export_folder_missing") : "%1";
+    const std::string format = texts != nullptr ? texts->text("message.export_folder_not_there") : "%1";
     writeError("quarrow-cli: " + core::formatText(format, {folder}) + "\n");
     return false;
 }
@@ -103,6 +103,14 @@ void CliWindow::stopSevere(const std::string& text)
 {
     finish(Outcome::Severe, text);
     writeError("quarrow-cli: " + text + "\n");
+}
+
+void CliWindow::stopLoadFailed(const std::string& text, const core::LoadFailure& failure)
+{
+    stopSevere(text);
+    if (!failure.details.empty()) {
+        writeError("quarrow-cli: " + failure.details + "\n");
+    }
 }
 
 std::optional<std::string> CliWindow::runSavePanel(const std::string& folder, const std::string& fileName)

@@ -282,20 +282,20 @@ void Extraction::cannotCopy(const SelectedTrack& selected, const TrackAction& ac
     switch (action.reason) {
     case CannotCopy::NoLocation:
         //% "it has no file in the library"
-        key = "reason.no_location";
+        key = "copy_reason.no_location";
         break;
     case CannotCopy::NotAFile:
         //% "it is not a file on this computer"
-        key = "reason.not_a_file";
+        key = "copy_reason.not_a_file";
         break;
     case CannotCopy::NotFound:
         //% "not found on this computer"
-        key = "reason.not_found";
+        key = "copy_reason.not_found";
         break;
     case CannotCopy::UnsafeName:
     case CannotCopy::NameTaken:
         //% "its copy cannot have a safe name in the export folder"
-        key = "reason.unsafe_name";
+        key = "copy_reason.unsafe_name";
         break;
     }
     //% "Could not copy %1: %2"
@@ -410,7 +410,7 @@ void Extraction::copyFiles()
                 const std::error_code error = next < errors.size() ? errors[next] : std::error_code();
                 problem("message.cant_copy_because",
                         {trackArgument(tracks[i].track),
-                         error ? error.message() : m_context.texts.text("reason.copy_failed")});
+                         error ? error.message() : m_context.texts.text("copy_reason.copy_failed")});
             }
             ++next;
         }

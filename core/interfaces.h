@@ -35,6 +35,16 @@ public:
     virtual void stopSevere(const std::string& text) = 0;
 };
 
+/// Why a load failed, for a window that offers more than the message.
+struct LoadFailure {
+    enum class Kind { ITunesRunning, SourceNotFound, SourceUnreadable };
+    Kind kind = Kind::SourceUnreadable;
+    /// The source library path the load tried.
+    std::string path;
+    /// The localized reason and line of a read fault; empty when there is none.
+    std::string details;
+};
+
 /// The window as the tasks see it: the progress interface plus the other main-thread work.
 /// Every operation runs on the main thread; tasks reach it through MainThread.
 class TaskWindow : public Progress {
@@ -65,6 +75,13 @@ public:
     }
     /// Receives, before the outcome call, one line per file that could not be copied or removed.
     virtual void setOutcomeDetails(const std::vector<std::string>& lines) { (void)lines; }
+    /// The load has failed with text: by default stopSevere(text); a window may also show the
+    /// failure's details and offer to choose another library.
+    virtual void stopLoadFailed(const std::string& text, const LoadFailure& failure)
+    {
+        (void)failure;
+        stopSevere(text);
+    }
 };
 
 /// Hands work from a task thread to the main thread, in the order handed over.
@@ -95,6 +112,8 @@ inline constexpr std::string_view kSettingExportFolder = "ExportFolder";
 inline constexpr std::string_view kSettingSynchronize = "Synchronize";
 /// Whether a kept copy whose source file has changed (size or modification time) is copied again.
 inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
+/// The window's size and place, as the window system encodes them (base64).
+inline constexpr std::string_view kSettingWindowGeometry = "WindowGeometry";
 
 /// The localized string table, looked up by key at the moment of use, from any thread.
 class Texts {

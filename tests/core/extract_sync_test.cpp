@@ -286,9 +286,9 @@ TEST_F(ExtractSync, tracksThatCannotBeCopiedAreReportedAndLeftOut)
     const std::vector<std::string> problems = extract();
     // The stream is one of a group, named once at the end.
     EXPECT_EQ(problems,
-              (std::vector<std::string>{"cant_copy Remote: reason.no_location",
-                                        "cant_copy " + itunesUrl(music / "Gamma" / "Six.mp3") + ": reason.unsafe_name",
-                                        "no_file 1"}));
+              (std::vector<std::string>{
+                  "cant_copy Remote: copy_reason.no_location",
+                  "cant_copy " + itunesUrl(music / "Gamma" / "Six.mp3") + ": copy_reason.unsafe_name", "no_file 1"}));
     EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
     EXPECT_EQ(keysOf(exportedTracks()), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}));
@@ -317,7 +317,7 @@ TEST_F(ExtractSync, aCopyThatFailsLeavesNoFileUnderItsNameAndTheRestGoesOn)
     EXPECT_EQ(problems, (std::vector<std::string>{"cant_copy " + itunesUrl(music / "Alpha" / "One.mp3") + ": " +
                                                       std::error_code(EFBIG, std::generic_category()).message(),
                                                   "cant_copy " + core::fileUrlForFile(music / "Alpha" / "Three") +
-                                                      ": reason.not_a_file"}));
+                                                      ": copy_reason.not_a_file"}));
     EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
     EXPECT_EQ(namesOfFolder(host.exportFolder), std::vector<std::string>{"P2.M4A"});
     EXPECT_EQ(keysOf(exportedTracks()), std::vector<std::string>{"2"});

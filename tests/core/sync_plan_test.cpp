@@ -173,10 +173,10 @@ TEST_F(SyncPlanTest, eachTrackThatCannotBeCopiedHasItsReasonAndStreamsAreOneGrou
     EXPECT_EQ(planned.noFileOfItsOwnCount, 1u);
 
     const std::vector<std::string> problems = host.extract();
-    EXPECT_EQ(problems,
-              (std::vector<std::string>{
-                  "cant_copy " + core::fileUrlForFile(music / "Song1.mp3") + ": reason.unsafe_name",
-                  "cant_copy " + core::fileUrlForFile(music / "Missing.mp3") + ": reason.not_found", "no_file 1"}));
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "cant_copy " + core::fileUrlForFile(music / "Song1.mp3") + ": copy_reason.unsafe_name",
+                            "cant_copy " + core::fileUrlForFile(music / "Missing.mp3") + ": copy_reason.not_found",
+                            "no_file 1"}));
     EXPECT_EQ(host.window.details, problems) << "the outcome message lists every file";
     EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
 }
