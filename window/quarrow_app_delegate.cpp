@@ -944,6 +944,7 @@ void QuarrowAppDelegate::actionPreferences()
     }
     PreferencesDialog dialog(m_settings, m_texts, m_window.get());
     m_runDialog(dialog);
+    m_planLine->refresh();  // the settings may change what an export does
 }
 
 void QuarrowAppDelegate::actionAbout()

@@ -737,10 +737,6 @@ Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
         <source>This export removes %1 of the %2 copies in the export folder.</source>
         <translation>Dieser Export entfernt %1 der %2 Kopien im Exportordner.</translation>
     </message>
-    <message id="view.preferences.update_changed">
-        <source>Copy again when a track's file has changed</source>
-        <translation>Erneut kopieren, wenn sich die Datei eines Titels geändert hat</translation>
-    </message>
     <message id="plan.folder_line">
         <source>Export folder: %1, %2 free now</source>
         <translation>Exportordner: %1, jetzt %2 frei</translation>
@@ -784,6 +780,14 @@ Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
     <message id="copy_reason.copy_failed">
         <source>the copy failed</source>
         <translation>das Kopieren ist fehlgeschlagen</translation>
+    </message>
+    <message id="preferences.update_changed">
+        <source>Copy again when a track's file has changed</source>
+        <translation>Erneut kopieren, wenn sich die Datei eines Titels geändert hat</translation>
+    </message>
+    <message id="preferences.update_changed.tip">
+        <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>
+        <translation>Beim Synchronisieren wird eine Kopie erneut kopiert, wenn sich die Datei ihres Titels seitdem in Größe oder Änderungszeit geändert hat. Ist dies aus, vergleicht Quarrow keine Dateien und eine behaltene Kopie bleibt, wie sie ist.</translation>
     </message>
 </context>
 </TS>

@@ -737,10 +737,6 @@ Create the folder and copy the music into it anyway?</translation>
         <source>This export removes %1 of the %2 copies in the export folder.</source>
         <translation>This export removes %1 of the %2 copies in the export folder.</translation>
     </message>
-    <message id="view.preferences.update_changed">
-        <source>Copy again when a track's file has changed</source>
-        <translation>Copy again when a track's file has changed</translation>
-    </message>
     <message id="plan.folder_line">
         <source>Export folder: %1, %2 free now</source>
         <translation>Export folder: %1, %2 free now</translation>
@@ -784,6 +780,14 @@ Create the folder and copy the music into it anyway?</translation>
     <message id="copy_reason.copy_failed">
         <source>the copy failed</source>
         <translation>the copy failed</translation>
+    </message>
+    <message id="preferences.update_changed">
+        <source>Copy again when a track's file has changed</source>
+        <translation>Copy again when a track's file has changed</translation>
+    </message>
+    <message id="preferences.update_changed.tip">
+        <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>
+        <translation>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</translation>
     </message>
 </context>
 </TS>
