@@ -95,26 +95,22 @@ std::string formatCount(std::uint64_t count, const Texts& texts)
 
 std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
 {
-    // Units of 1000, as file managers and drives count them; one decimal below 10 of a unit.
+    // Units of 1024 with one decimal, as the lists give each row's size, so the figures agree.
     static constexpr const char* kUnits[] = {"size.kb", "size.mb", "size.gb", "size.tb"};
-    if (bytes < 1000) {
+    if (bytes < 1024) {
         //% "%1 bytes"
         return formatText(texts.text("size.bytes"), {std::to_string(bytes)});
     }
-    double value = static_cast<double>(bytes) / 1000;
+    double value = static_cast<double>(bytes) / 1024;
     std::size_t unit = 0;
-    while (value >= 999.95 && unit + 1 < std::size(kUnits)) {
-        value /= 1000;
+    while (value >= 1023.95 && unit + 1 < std::size(kUnits)) {
+        value /= 1024;
         ++unit;
     }
-    std::string number;
-    if (value < 9.95) {
-        const auto tenths = static_cast<std::uint64_t>(value * 10 + 0.5);
-        //% "."
-        number = std::to_string(tenths / 10) + texts.text("number.decimal_point") + std::to_string(tenths % 10);
-    } else {
-        number = formatCount(static_cast<std::uint64_t>(value + 0.5), texts);
-    }
+    const auto tenths = static_cast<std::uint64_t>(value * 10 + 0.5);
+    //% "."
+    const std::string number =
+        formatCount(tenths / 10, texts) + texts.text("number.decimal_point") + std::to_string(tenths % 10);
     //% "%1 KB"
     //% "%1 MB"
     //% "%1 GB"

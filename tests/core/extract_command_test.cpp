@@ -504,7 +504,7 @@ TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)
     SCOPED_TRACE("the plain plan of the next run, which removes one copy and keeps one");
     result = run("extract" + files + " --artist Alpha --sync " + quoted(folder.string()) + " --dry-run");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("1 tracks, 0 bytes · copy 0 (0 bytes), remove 1 (3.0 KB), keep 1"), std::string::npos)
+    EXPECT_NE(result.out.find("1 tracks, 0 bytes · copy 0 (0 bytes), remove 1 (2.9 KB), keep 1"), std::string::npos)
         << result.out;
     EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
     EXPECT_EQ(run("extract" + files + " --json").status, 2) << "--json belongs to a dry run";
