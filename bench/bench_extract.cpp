@@ -319,6 +319,7 @@ int main(int argc, char** argv)
         core::SyncPlan again;
         const double againSeconds = bestOf(kRounds, [&] {
             last.selected = !last.selected;
+            core::SyncPlan previous = std::move(again);  // freed outside the timing
             const Clock::time_point tick = Clock::now();
             again = core::SyncPlanner::plan(inputs, &cache300);
             return secondsSince(tick);

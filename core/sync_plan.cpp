@@ -6,6 +6,7 @@
 #include "library/lookups.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <shared_mutex>
 #include <utility>
@@ -188,24 +189,40 @@ std::string copyLocationIn(std::string_view folderUrl, std::string_view copyName
 }
 
 struct PlanCache::State {
+    // The facts are kept in shards, each with its own lock, so that the threads of one plan
+    // seldom wait for each other.
+    static constexpr std::size_t kShards = 64;
+    struct Shard {
+        std::shared_mutex mutex;
+        std::unordered_map<std::string, FileFacts> files;
+    };
+
     /// Returns the facts of file, asking the filesystem only the first time. Safe on several threads.
     FileFacts facts(const fs::path& file)
     {
+        const std::string& name = file.native();
+        Shard& shard = shards[std::hash<std::string>{}(name) % kShards];
         {
-            const std::shared_lock lock(mutex);
-            const auto known = files.find(file.native());
-            if (known != files.end()) {
+            const std::shared_lock lock(shard.mutex);
+            const auto known = shard.files.find(name);
+            if (known != shard.files.end()) {
                 return known->second;
             }
         }
         FileFacts found = statFile(file);
-        const std::unique_lock lock(mutex);
-        files.emplace(file.native(), found);
+        const std::unique_lock lock(shard.mutex);
+        shard.files.emplace(name, found);
         return found;
     }
 
-    std::shared_mutex mutex;
-    std::unordered_map<std::string, FileFacts> files;
+    void clear()
+    {
+        for (Shard& shard : shards) {
+            shard.files.clear();
+        }
+    }
+
+    std::array<Shard, kShards> shards;
     std::shared_ptr<ExportFolder> folder;
 };
 
@@ -214,7 +231,7 @@ PlanCache::~PlanCache() = default;
 
 void PlanCache::forget()
 {
-    m_state->files.clear();
+    m_state->clear();
     m_state->folder.reset();
 }
 
