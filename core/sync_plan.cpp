@@ -132,7 +132,10 @@ TrackSelection selectTracks(const SelectionLists& lists, const library::LibraryD
             // The item's own "Track ID" is what the exported playlists list; an item without one,
             // or naming no track, selects nothing.
             const std::optional<std::int64_t> trackId = library::getIdFromTrack(item);
-            selection.add(trackId, library::getTrackWithId(trackId, source));
+            // An id taken already is passed over by add() too: the look-up is not needed.
+            if (trackId && !selection.containsTrackId(*trackId)) {
+                selection.add(trackId, library::getTrackWithId(trackId, source));
+            }
         }
     }
     // One pass over the tracks for all ticked artists together, matched by the names as read.
@@ -148,7 +151,10 @@ TrackSelection selectTracks(const SelectionLists& lists, const library::LibraryD
     for (const library::Entry entry : source->root().find("Tracks").entries()) {
         const std::optional<std::string_view> artist = entry.value.find("Artist").asString();
         if (artist && names.contains(*artist)) {
-            selection.add(library::getIdFromTrack(entry.value), entry.value);
+            const std::optional<std::int64_t> trackId = library::getIdFromTrack(entry.value);
+            if (trackId && !selection.containsTrackId(*trackId)) {
+                selection.add(trackId, entry.value);
+            }
         }
     }
     return selection;

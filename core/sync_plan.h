@@ -44,6 +44,7 @@ public:
     {
         return m_persistentIds.contains(persistentId);
     }
+    [[nodiscard]] bool containsTrackId(std::int64_t trackId) const { return m_trackIds.contains(trackId); }
     [[nodiscard]] const std::vector<SelectedTrack>& tracks() const { return m_tracks; }
 
 private:
