@@ -3,6 +3,7 @@
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 
+#include "core/audio_conversion.h"
 #include "core/extract_task.h"
 #include "core/selection.h"
 #include "core/sync_plan.h"
@@ -36,6 +37,8 @@ struct ExtractRequest {
     bool updateChanged = false;
     bool dryRun = false;
     bool json = false;
+    /// nullopt: the stored conversion settings; a settings value without a target: no conversion.
+    std::optional<core::ConversionSettings> conversion;
 };
 
 /// Returns the plan as the one JSON object of a dry run.
@@ -173,6 +176,15 @@ int runRequest(const ExtractRequest& request)
     if (request.updateChanged) {
         settings->setBool(core::kSettingUpdateChangedFiles, true);
     }
+    if (request.conversion) {
+        if (request.conversion->target) {
+            settings->setString(core::kSettingConvertFormat, core::conversionTargetText(*request.conversion->target));
+        } else {
+            settings->remove(core::kSettingConvertFormat);
+        }
+        settings->setBool(core::kSettingConvertAboveBitRate,
+                          request.conversion->sources == core::ConvertSources::AboveBitRate);
+    }
 
     CliHost host(std::move(settings), request.statusLines);
     core::TaskContext context = host.context();
@@ -198,6 +210,7 @@ int runRequest(const ExtractRequest& request)
         inputs.synchronizing = host.window.synchronize;
         inputs.exportFolder = core::exportFolderPath(*host.settings, host.environment);
         inputs.updateChanged = host.settings->boolValue(core::kSettingUpdateChangedFiles).value_or(false);
+        inputs.conversion = core::conversionSettings(*host.settings);
         inputs.measure = core::Measure::All;
         const core::SyncPlan plan = core::SyncPlanner::plan(inputs);
         if (request.json) {
@@ -268,14 +281,48 @@ int runExtract(const QStringList& arguments)
                                            //% "Copy a kept copy again when its track's file has changed in size or "
                                            //% "modification time."
                                            qtTrId("help.cli.option.update_changed"));
-    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, dryRun, json, updateChanged,
-                       common.settings, common.quiet});
+    const QCommandLineOption convert(QStringLiteral("convert"),
+                                     //% "While synchronizing, convert lossless and unusual formats into FORMAT (mp3, "
+                                     //% "aac or opus) at BITRATE kbit/s (default 192, 256 and 160), keeping tags and "
+                                     //% "cover art."
+                                     qtTrId("help.cli.option.convert"), QStringLiteral("FORMAT[:BITRATE]"));
+    const QCommandLineOption convertAbove(QStringLiteral("convert-above"),
+                                          //% "With --convert, also convert MP3, AAC and Opus files above the bit rate."
+                                          qtTrId("help.cli.option.convert_above"));
+    const QCommandLineOption noConvert(QStringLiteral("no-convert"),
+                                       //% "Copy every file as it is, whatever the settings say."
+                                       qtTrId("help.cli.option.no_convert"));
+    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, convert, convertAbove, noConvert,
+                       dryRun, json, updateChanged, common.settings, common.quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;
     }
     if (parser.isSet(sync) && parser.isSet(noSync)) {
         writeError("quarrow-cli extract: --sync and --no-sync exclude each other\n");
         return 2;
+    }
+    if (parser.isSet(convert) && parser.isSet(noConvert)) {
+        writeError("quarrow-cli extract: --convert and --no-convert exclude each other\n");
+        return 2;
+    }
+    if (parser.isSet(convertAbove) && !parser.isSet(convert)) {
+        writeError("quarrow-cli extract: --convert-above needs --convert\n");
+        return 2;
+    }
+    std::optional<core::ConversionSettings> conversion;
+    if (parser.isSet(convert)) {
+        const std::string text = platform::toStdString(parser.value(convert));
+        conversion = core::ConversionSettings{core::parseConversionTarget(text),
+                                              parser.isSet(convertAbove) ? core::ConvertSources::AboveBitRate
+                                                                         : core::ConvertSources::Lossless};
+        if (!conversion->target) {
+            writeError("quarrow-cli extract: --convert takes mp3, aac or opus, optionally with a bit rate in kbit/s "
+                       "(mp3:192, aac:256, opus:128), not '" +
+                       text + "'\n");
+            return 2;
+        }
+    } else if (parser.isSet(noConvert)) {
+        conversion = core::ConversionSettings{};
     }
 
     if (parser.isSet(json) && !parser.isSet(dryRun)) {
@@ -306,6 +353,7 @@ int runExtract(const QStringList& arguments)
         request.artists.push_back(platform::toStdString(value));
     }
     request.keepSelection = parser.isSet(keep);
+    request.conversion = conversion;
     if (parser.isSet(sync)) {
         request.synchronize = true;
         request.exportFolder = absolutePath(parser.value(sync));

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/extract_task.h"
 
+#include "core/audio_conversion.h"
 #include "core/export_folder.h"
 #include "core/file_url.h"
+#include "core/folder_converter.h"
 #include "core/sync_plan.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
@@ -85,6 +87,10 @@ private:
     void save();
     void fileTrack(std::int64_t trackId, Value track) { m_tracks->append(trackKey(trackId), track); }
     void fileCopy(const SelectedTrack& selected, std::string_view location);
+    void fileConvertedCopy(const SelectedTrack& selected, std::string_view location, Value converted);
+    void fileConversion(const SelectedTrack& selected, const TrackAction& action, const ConvertedFile& converted);
+    void keepReplaced(const SelectedTrack& selected, const TrackAction& action);
+    void removeReplaced(const SelectedTrack& selected, const TrackAction& action);
     void cannotCopy(const SelectedTrack& selected, const TrackAction& action);
     void stopWith(void (Progress::*call)(const std::string&), const std::string& text)
     {
@@ -144,6 +150,7 @@ ExtractReport Extraction::run()
     inputs.synchronizing = synchronizing;
     inputs.exportFolder = m_exportFolder;
     inputs.updateChanged = m_context.settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
+    inputs.conversion = conversionSettings(m_context.settings);
     inputs.measure = Measure::ForRun;
     m_plan = SyncPlanner::plan(inputs, &m_cache);
     copyPlaylists();
@@ -210,6 +217,77 @@ void Extraction::fileCopy(const SelectedTrack& selected, std::string_view locati
     library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
     track.set("Location", Value::string(m_builder.keep(location)));
     fileTrack(selected.trackId, track.value());
+}
+
+void Extraction::fileConvertedCopy(const SelectedTrack& selected, std::string_view location, Value converted)
+{
+    // The source's current values, but those of the file as the copy has them (the earlier
+    // export's entry says, which the reference below keeps alive).
+    library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
+    track.set("Location", Value::string(m_builder.keep(location)));
+    for (const std::string_view key : {"Kind", "Size", "Bit Rate", "Sample Rate"}) {
+        if (const Value value = converted.find(key)) {
+            track.set(key, value);
+        } else {
+            track.remove(key);
+        }
+    }
+    if (!m_retainedTarget) {
+        m_builder.retain(m_target);
+        m_retainedTarget = true;
+    }
+    fileTrack(selected.trackId, track.value());
+}
+
+void Extraction::fileConversion(const SelectedTrack& selected, const TrackAction& action,
+                                const ConvertedFile& converted)
+{
+    if (converted.status != ConvertedFile::Status::Converted) {
+        if (converted.status == ConvertedFile::Status::Failed) {
+            //% "Could not convert %1: %2"
+            problem(action.target ? "message.cant_convert" : "message.cant_copy_because",
+                    {trackArgument(selected.track), converted.reason});
+        }
+        keepReplaced(selected, action);
+        return;
+    }
+    library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
+    track.set("Location", Value::string(m_builder.keep(copyLocation(action.copyName))));
+    if (action.target) {
+        track.set("Kind", Value::string(kindOf(action.target->format)));
+        track.set("Size", Value::integer(static_cast<std::int64_t>(converted.size)));
+        track.set("Bit Rate", Value::integer(action.target->bitRate));
+        if (converted.sampleRate) {
+            track.set("Sample Rate", Value::integer(*converted.sampleRate));
+        } else {
+            track.remove("Sample Rate");
+        }
+    }
+    fileTrack(selected.trackId, track.value());
+    removeReplaced(selected, action);
+}
+
+void Extraction::keepReplaced(const SelectedTrack& selected, const TrackAction& action)
+{
+    // The earlier copy, when still there, serves until a new one is made; its entry describes
+    // the file that is there, whatever the setting asks for now.
+    if (action.replacing && isReachable(fileUrlForFile(fs::path(m_exportFolder) / action.replacingName))) {
+        fileConvertedCopy(selected, copyLocation(action.replacingName), action.earlier);
+    }
+}
+
+void Extraction::removeReplaced(const SelectedTrack& selected, const TrackAction& action)
+{
+    // The copy in the former format goes once the new one is in place; one of the same name has
+    // been replaced already.
+    if (!action.replacing || action.replacingName == action.copyName) {
+        return;
+    }
+    const fs::path file = fs::path(m_exportFolder) / action.replacingName;
+    std::error_code error;
+    if (SyncPlanner::folderOf(m_cache)->removeCopy(file, selected.persistentId, &error) == RemoveResult::Failed) {
+        problem("message.cant_remove_because", {fileUrlForFile(file), error.message()});
+    }
 }
 
 void Extraction::fillTracksFromSource()
@@ -321,6 +399,8 @@ void Extraction::fileKeptCopies()
                 m_retainedTarget = true;
             }
             fileTrack(tracks[i].trackId, action.earlier);
+        } else if (action.convertedKeep) {
+            fileConvertedCopy(tracks[i], copyLocation(action.copyName), action.earlier);
         } else {
             fileCopy(tracks[i], copyLocation(action.copyName));
         }
@@ -335,14 +415,25 @@ void Extraction::copyFiles()
     fs::create_directories(m_exportFolder, ignored);
 
     const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
-    // The copier names each copy once it is on disk; the tracks are filed, in list order, at the end.
-    std::vector<std::size_t> copying;  // the actions handed to the copier, in order
+    // The copier names each copy once it is on disk, the converter each converted one; the
+    // tracks are filed, in list order, at the end.
+    std::vector<std::size_t> copying;     // the actions handed to the copier, in order
+    std::vector<std::size_t> converting;  // the actions handed to the converter, in order
     FolderCopier copier(m_exportFolder);
-    const std::size_t count = m_plan.copyCount + m_plan.updateCount;
+    FolderConverter converter(m_exportFolder);
+    const auto isMade = [](TrackAction::Kind kind) {
+        return kind == TrackAction::Kind::Copy || kind == TrackAction::Kind::Update ||
+               kind == TrackAction::Kind::Convert;
+    };
+    std::size_t count = 0;
+    for (const TrackAction& action : m_plan.actions) {
+        count += isMade(action.kind) ? 1 : 0;
+    }
     const std::uint64_t totalBytes = m_plan.copyBytes + m_plan.updateBytes;
     const std::string countText = std::to_string(count);
     const std::string totalText = bytesText(totalBytes);
     const std::string format = m_context.texts.text("status.copy_file");
+    const std::string convertFormat = m_context.texts.text("status.convert_file");
     //% "%1 · %2 of %3"
     const std::string bytesFormat = m_context.texts.text("status.copy_bytes");
     //% "%1 · %2"
@@ -351,72 +442,101 @@ void Extraction::copyFiles()
     std::size_t position = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const TrackAction& action = m_plan.actions[i];
-        if (action.kind != TrackAction::Kind::Copy && action.kind != TrackAction::Kind::Update) {
+        if (!isMade(action.kind)) {
             continue;
         }
         if (stopRequested()) {
+            converter.cancel();
             break;  // what is copied so far is named and stays, as after any run
         }
         ++position;
         // Bytes move the bar from 55 % to 90 %; the time left follows once the speed is known.
-        const std::uint64_t done = copier.bytesCopied();
-        std::string text = formatText(format, {std::to_string(position), countText});
+        const std::uint64_t done = std::min(copier.bytesCopied(), totalBytes);
+        std::string text =
+            formatText(action.kind == TrackAction::Kind::Convert && action.target ? convertFormat : format,
+                       {std::to_string(position), countText});
         if (totalBytes > 0) {
             text = formatText(bytesFormat, {text, bytesText(done), totalText});
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             if (elapsed >= 2 && done > 0) {
-                const double left =
-                    elapsed * static_cast<double>(totalBytes - std::min(done, totalBytes)) / static_cast<double>(done);
+                const double left = elapsed * static_cast<double>(totalBytes - done) / static_cast<double>(done);
                 text = formatText(timeFormat, {text, formatTimeLeft(left, m_context.texts)});
             }
         }
-        const double percent =
-            totalBytes > 0 ? 55 + 35 * static_cast<double>(std::min(done, totalBytes)) / static_cast<double>(totalBytes)
-                           : 55 + 35 * static_cast<double>(position - 1) / static_cast<double>(count);
+        const double percent = totalBytes > 0
+                                   ? 55 + 35 * static_cast<double>(done) / static_cast<double>(totalBytes)
+                                   : 55 + 35 * static_cast<double>(position - 1) / static_cast<double>(count);
         m_context.mainThread.invokeQueued([&window = m_context.window, text = std::move(text), percent] {
             window.updateProgress(percent);
             window.updateStatus(text);
         });
-        if (action.kind == TrackAction::Kind::Update) {
+        switch (action.kind) {
+        case TrackAction::Kind::Update:
             copier.replace(action.sourceFile, action.copyName);
-        } else {
+            copying.push_back(i);
+            break;
+        case TrackAction::Kind::Convert:
+            converter.add(action.sourceFile, action.copyName, action.target);
+            converting.push_back(i);
+            break;
+        default:
             copier.add(action.sourceFile, action.copyName);
+            copying.push_back(i);
+            break;
         }
-        copying.push_back(i);
     }
     const std::vector<CopyResult> results = copier.publish();
     const std::vector<std::error_code>& errors = copier.lastErrors();
+    const std::vector<ConvertedFile> conversions = converter.finish();
 
-    // Filed and named in list order: what the copier could not copy is a problem, with its reason.
-    std::size_t next = 0;
+    // Filed and named in list order: what could not be copied is a problem, with its reason.
+    std::size_t nextCopy = 0;
+    std::size_t nextConversion = 0;
     std::size_t noFileOfItsOwn = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const TrackAction& action = m_plan.actions[i];
         if (action.earlierCopy && action.kind != TrackAction::Kind::Update) {
             continue;
         }
-        if (action.kind == TrackAction::Kind::CannotCopy) {
+        switch (action.kind) {
+        case TrackAction::Kind::CannotCopy:
             noFileOfItsOwn += action.noFileOfItsOwn ? 1 : 0;
             cannotCopy(tracks[i], action);
-            continue;
-        }
-        bool failed = false;
-        if (action.kind == TrackAction::Kind::Copy || action.kind == TrackAction::Kind::Update) {
-            if (next >= copying.size() || copying[next] != i) {
-                continue;  // stopped before this one
+            keepReplaced(tracks[i], action);
+            break;
+        case TrackAction::Kind::Keep:
+            fileCopy(tracks[i], copyLocation(action.copyName));
+            removeReplaced(tracks[i], action);
+            break;
+        case TrackAction::Kind::Convert:
+            if (nextConversion < converting.size() && converting[nextConversion] == i) {
+                fileConversion(tracks[i], action, conversions[nextConversion++]);
             }
-            if (results[next] == CopyResult::Failed) {
-                failed = true;
-                const std::error_code error = next < errors.size() ? errors[next] : std::error_code();
+            break;
+        case TrackAction::Kind::Copy:
+        case TrackAction::Kind::Update: {
+            if (nextCopy >= copying.size() || copying[nextCopy] != i) {
+                break;  // stopped before this one
+            }
+            const bool failed = results[nextCopy] == CopyResult::Failed;
+            if (failed) {
+                const std::error_code error = nextCopy < errors.size() ? errors[nextCopy] : std::error_code();
                 problem("message.cant_copy_because",
                         {trackArgument(tracks[i].track),
                          error ? error.message() : m_context.texts.text("copy_reason.copy_failed")});
             }
-            ++next;
+            ++nextCopy;
+            if (action.earlierCopy) {
+                break;  // an update: filed with the kept copies, and a failed one leaves the old copy whole
+            }
+            if (failed && action.kind == TrackAction::Kind::Copy) {
+                keepReplaced(tracks[i], action);
+            } else {
+                fileCopy(tracks[i], copyLocation(action.copyName));
+                removeReplaced(tracks[i], action);
+            }
+            break;
         }
-        // A failed update leaves the old copy whole, and it still serves.
-        if (!(failed && action.kind == TrackAction::Kind::Copy) && !action.earlierCopy) {
-            fileCopy(tracks[i], copyLocation(action.copyName));
         }
     }
     if (noFileOfItsOwn > 0) {

@@ -91,6 +91,36 @@ bool hasNoFileOfItsOwn(Value track)
     return type == "URL" || type == "Remote" || location.starts_with("http://") || location.starts_with("https://");
 }
 
+/// Returns the last part of a URL, where the conversion rules find the file's extension; one
+/// holding an escape is decoded, since an escape may hide a dot.
+std::string_view lastSegmentOf(std::string_view url, std::string& decoded)
+{
+    const std::string_view segment = url.substr(url.find_last_of('/') + 1);
+    if (segment.find('%') == std::string_view::npos) {
+        return segment;
+    }
+    const std::optional<fs::path> path = pathFromFileUrl(url);
+    decoded = path ? path->filename().string() : std::string(segment);
+    return decoded;
+}
+
+/// Answers whether an earlier copy is in the format and at the bit rate the conversion setting
+/// asks for now. Runs for many tracks taken over, so it reads the URLs without decoding them.
+bool earlierServes(const ConversionSettings& conversion, Value sourceTrack, Value earlierTrack)
+{
+    const std::optional<std::string_view> sourceUrl = sourceTrack.find("Location").asString();
+    const std::optional<std::string_view> earlierUrl = earlierTrack.find("Location").asString();
+    if (!sourceUrl || !earlierUrl) {
+        return true;
+    }
+    std::string sourceStorage;
+    std::string earlierStorage;
+    const std::string_view sourceFile = lastSegmentOf(*sourceUrl, sourceStorage);
+    const std::string_view earlierFile = lastSegmentOf(*earlierUrl, earlierStorage);
+    return earlierCopyServes(conversion, conversionFor(conversion, sourceTrack, sourceFile), sourceTrack, sourceFile,
+                             earlierTrack, earlierFile);
+}
+
 std::uint64_t inBlocks(std::uint64_t bytes, std::uint64_t blockSize)
 {
     return blockSize == 0 ? bytes : (bytes + blockSize - 1) / blockSize * blockSize;
@@ -246,6 +276,69 @@ std::shared_ptr<ExportFolder> SyncPlanner::folderOf(PlanCache& cache)
     return cache.m_state->folder;
 }
 
+namespace {
+
+/// Decides what happens to a track whose earlier copy does not serve: copied, converted, taken
+/// as the file already under its copy name, or left out with the reason.
+void decideCopy(const PlanInputs& inputs, ExportFolder& folder, const std::unordered_set<std::string>& removedNames,
+                const SelectedTrack& selected, TrackAction& action)
+{
+    const auto cannot = [&action](CannotCopy reason) {
+        action.kind = TrackAction::Kind::CannotCopy;
+        action.reason = reason;
+    };
+    if (action.sourceFile.empty()) {
+        cannot(selected.track.find("Location").asString() ? CannotCopy::NotAFile : CannotCopy::NoLocation);
+        action.noFileOfItsOwn = hasNoFileOfItsOwn(selected.track);
+        return;
+    }
+    action.target = conversionFor(inputs.conversion, selected.track, action.sourceFile.native());
+    std::optional<std::string> copyName = copyNameFor(
+        selected.persistentId,
+        action.target ? fs::path("copy").replace_extension(extensionOf(action.target->format)) : action.sourceFile);
+    if (!copyName) {
+        cannot(CannotCopy::UnsafeName);
+        return;
+    }
+    action.copyName = std::move(*copyName);
+    // An earlier copy that no longer serves is replaced under its own name, which stays claimed.
+    const bool replacesSameName = action.replacing && action.replacingName == action.copyName;
+    std::string otherName;
+    if (!replacesSameName && !folder.claim(action.copyName, &otherName)) {
+        action.otherName = std::move(otherName);
+        cannot(CannotCopy::NameTaken);
+        return;
+    }
+    const bool remake = action.target.has_value() || replacesSameName;
+    switch (folder.use(action.copyName, &otherName)) {
+    case ExportFolder::NameUse::Present:
+        // A copy of ours that no longer serves is made again in its place; any other file under
+        // the copy name is taken as it is, never compared or overwritten.
+        action.kind = remake ? TrackAction::Kind::Convert : TrackAction::Kind::Keep;
+        break;
+    case ExportFolder::NameUse::Occupied:
+        cannot(CannotCopy::UnsafeName);
+        break;
+    case ExportFolder::NameUse::OtherCase:
+        if (isCopyNameOf(otherName, selected.persistentId)) {
+            // This track's own copy, from a source file whose extension has changed case.
+            action.copyName = std::move(otherName);
+            action.kind = remake ? TrackAction::Kind::Convert : TrackAction::Kind::Keep;
+        } else if (removedNames.contains(otherName)) {
+            action.kind = action.target ? TrackAction::Kind::Convert : TrackAction::Kind::Copy;  // that file goes first
+        } else {
+            action.otherName = std::move(otherName);
+            cannot(CannotCopy::NameTaken);
+        }
+        break;
+    case ExportFolder::NameUse::Free:
+        action.kind = action.target ? TrackAction::Kind::Convert : TrackAction::Kind::Copy;
+        break;
+    }
+}
+
+}  // namespace
+
 SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
 {
     PlanCache ownCache;
@@ -348,51 +441,28 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
             action.kind = TrackAction::Kind::CannotCopy;
             action.reason = reason;
         };
-        if (action.kind == TrackAction::Kind::Keep) {
+        if (action.earlierCopy) {
             // Two selected tracks never share one copy: the one reached second is left out.
             if (!folder.claim(action.copyName, &action.otherName)) {
                 cannot(CannotCopy::NameTaken);
+            } else if (!earlierServes(inputs.conversion, selected.track, action.earlier)) {
+                // A copy in another format or at another bit rate than the conversion setting asks
+                // for now: made again, and until then the earlier one stays (its name stays claimed).
+                action.earlierCopy = false;
+                action.unchanged = false;
+                action.replacing = true;
+                action.replacingName = action.copyName;
+            } else if (!action.unchanged && conversionFor(inputs.conversion, selected.track,
+                                                          selected.track.find("Location").asString().value_or(""))) {
+                action.convertedKeep = true;
             }
-        } else if (action.sourceFile.empty()) {
-            cannot(selected.track.find("Location").asString() ? CannotCopy::NotAFile : CannotCopy::NoLocation);
-            action.noFileOfItsOwn = hasNoFileOfItsOwn(selected.track);
-        } else if (std::optional<std::string> copyName = copyNameFor(selected.persistentId, action.sourceFile)) {
-            action.copyName = std::move(*copyName);
-            std::string otherName;
-            if (!folder.claim(action.copyName, &otherName)) {
-                action.otherName = std::move(otherName);
-                cannot(CannotCopy::NameTaken);
-                continue;
+        }
+        if (!action.earlierCopy) {
+            if (action.replacing && !action.sourceFile.empty()) {
+                sourceFacts[i] = known.facts(action.sourceFile);  // not looked at for a copy taken over
             }
-            switch (folder.use(action.copyName, &otherName)) {
-            case ExportFolder::NameUse::Present:
-                // A file already under the copy name is taken as it is, never overwritten.
-                action.kind = TrackAction::Kind::Keep;
-                break;
-            case ExportFolder::NameUse::Occupied:
-                cannot(CannotCopy::UnsafeName);
-                break;
-            case ExportFolder::NameUse::OtherCase:
-                if (isCopyNameOf(otherName, selected.persistentId)) {
-                    // This track's own copy, from a source file whose extension has changed case.
-                    action.copyName = std::move(otherName);
-                    action.kind = TrackAction::Kind::Keep;
-                } else if (removedNames.contains(otherName)) {
-                    action.kind = TrackAction::Kind::Copy;  // the other file goes first
-                } else {
-                    action.otherName = std::move(otherName);
-                    cannot(CannotCopy::NameTaken);
-                }
-                break;
-            case ExportFolder::NameUse::Free:
-                action.kind = TrackAction::Kind::Copy;
-                break;
-            }
-            if (action.kind == TrackAction::Kind::Keep) {
-                if (measureKept) {
-                    copyFacts[i] = known.facts(fs::path(inputs.exportFolder) / action.copyName);
-                }
-            } else if (action.kind == TrackAction::Kind::Copy) {
+            decideCopy(inputs, folder, removedNames, selected, action);
+            if (action.kind == TrackAction::Kind::Copy || action.kind == TrackAction::Kind::Convert) {
                 const FileFacts& facts = sourceFacts[i];
                 if (facts.error && isMissing(facts.error)) {
                     cannot(CannotCopy::NotFound);
@@ -401,15 +471,16 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
                 } else {
                     action.bytes = facts.size;  // a file that cannot be looked at fails in the copy, with the reason
                 }
+            } else if (action.kind == TrackAction::Kind::Keep && measureKept) {
+                copyFacts[i] = known.facts(fs::path(inputs.exportFolder) / action.copyName);
             }
-        } else {
-            cannot(CannotCopy::UnsafeName);
         }
 
         if (action.kind == TrackAction::Kind::Keep) {
             const FileFacts& copy = copyFacts[i];
             action.bytes = copy.error ? 0 : copy.size;
-            if (inputs.updateChanged && !action.sourceFile.empty()) {
+            // A converted copy differs from its source by design; only a plain copy is compared.
+            if (inputs.updateChanged && !action.sourceFile.empty() && !action.convertedKeep) {
                 const FileFacts& source = sourceFacts[i];
                 const bool changed =
                     !source.error && source.regular && !copy.error &&
@@ -442,6 +513,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
             plan.keepBytes += action.bytes;
             break;
         case TrackAction::Kind::Copy:
+        case TrackAction::Kind::Convert:  // counted at its source's size: a conversion seldom grows a file
             ++plan.copyCount;
             plan.copyBytes += action.bytes;
             plan.bytesNeeded += inBlocks(action.bytes, plan.blockSize);

@@ -6,6 +6,7 @@
 // fit. The export runs exactly this plan, and a dry run or the window shows it, so what is shown
 // is what happens.
 
+#include "core/audio_conversion.h"
 #include "core/export_folder.h"
 #include "core/interfaces.h"
 #include "core/selection.h"
@@ -77,19 +78,24 @@ struct TrackAction {
         Keep,        // its copy in the export folder serves again
         Copy,        // its file is copied
         Update,      // its copy serves under its name but is copied again, its source having changed
+        Convert,     // its file is converted into target (or, without one, made again in place)
         CannotCopy,  // it gets no copy: see reason
     };
     Kind kind = Kind::Copy;
     CannotCopy reason = CannotCopy::NoLocation;
-    bool earlierCopy = false;          // the earlier export's file is its copy in the current folder
-    bool unchanged = false;            // Keep: the earlier export's entry is the source track naming the copy
-    bool noFileOfItsOwn = false;       // CannotCopy: a stream or cloud track ("Track Type" "URL" or "Remote")
-    library::Value earlier;            // Keep: the earlier export's entry of the track, when it has one
-    std::string copyName;              // Keep, Copy, Update: the copy's name; NameTaken: the name wanted
-    std::string otherName;             // NameTaken: the name in the folder or claimed first
-    std::filesystem::path sourceFile;  // the local file of the track's "Location", when it has one
-    std::uint64_t bytes = 0;           // Copy, Update: the source file's size; Keep: the copy's (when measured)
-    std::uint64_t oldBytes = 0;        // Update: the size of the copy it replaces
+    bool earlierCopy = false;                // the earlier export's file is its copy in the current folder
+    bool unchanged = false;                  // Keep: the earlier export's entry is the source track naming the copy
+    bool noFileOfItsOwn = false;             // CannotCopy: a stream or cloud track ("Track Type" "URL" or "Remote")
+    bool convertedKeep = false;              // Keep of an earlier copy made by conversion: filed with its file's values
+    bool replacing = false;                  // an earlier copy that no longer serves (another format) is replaced
+    std::string replacingName;               // replacing: the earlier copy's name; earlier holds its entry
+    std::optional<ConversionTarget> target;  // Convert: what the file becomes
+    library::Value earlier;                  // Keep: the earlier export's entry of the track, when it has one
+    std::string copyName;                    // Keep, Copy, Update: the copy's name; NameTaken: the name wanted
+    std::string otherName;                   // NameTaken: the name in the folder or claimed first
+    std::filesystem::path sourceFile;        // the local file of the track's "Location", when it has one
+    std::uint64_t bytes = 0;                 // Copy, Update: the source file's size; Keep: the copy's (when measured)
+    std::uint64_t oldBytes = 0;              // Update: the size of the copy it replaces
 };
 
 /// One earlier copy of a track no longer selected, to be removed.
@@ -166,7 +172,8 @@ struct PlanInputs {
     library::LibraryPtr target;
     bool synchronizing = false;
     std::string exportFolder;
-    bool updateChanged = false;  // compare kept copies with their sources and copy changed ones again
+    bool updateChanged = false;     // compare kept copies with their sources and copy changed ones again
+    ConversionSettings conversion;  // what copies are converted into
     Measure measure = Measure::All;
 };
 

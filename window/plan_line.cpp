@@ -95,6 +95,7 @@ void PlanLine::start()
     inputs.synchronizing = m_isSynchronizeOn();
     inputs.exportFolder = core::exportFolderPath(m_settings, m_environment);
     inputs.updateChanged = m_settings.boolValue(core::kSettingUpdateChangedFiles).value_or(false);
+    inputs.conversion = core::conversionSettings(m_settings);
     inputs.measure = core::Measure::All;
     const bool forget = std::exchange(m_forget, false);
     m_working = true;
