@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace quarrow::cli {
 
 void StandardOutput::out(std::string_view text)
@@ -22,7 +24,43 @@ void StandardOutput::err(std::string_view text)
     std::fflush(stderr);
 }
 
-CliWindow::CliWindow(Output& output, StatusLines statusLines) : m_output(output), m_statusLines(statusLines) {}
+bool StandardOutput::errIsTerminal() const
+{
+    return ::isatty(2) == 1;
+}
+
+CliWindow::CliWindow(Output& output, StatusLines statusLines)
+    : m_output(output), m_statusLines(statusLines), m_terminal(output.errIsTerminal())
+{}
+
+void CliWindow::endStatusLine()
+{
+    if (m_lineOpen) {
+        m_output.err("\n");
+        m_lineOpen = false;
+    }
+}
+
+bool CliWindow::askCreateExportFolder(const std::string& folder)
+{
+    if (createMissingFolder) {
+        return true;
+    }
+    endStatusLine();
+    folderMissing = true;
+    const std::string format = texts != nullptr ? texts->text("message.export_folder_not_there") : "%1";
+    m_output.err("quarrow-cli: " + core::formatText(format, {folder}) + "\n");
+    return false;
+}
+
+bool CliWindow::askRemoveMany(std::size_t count, std::size_t copies)
+{
+    // Said, not asked: a command has nobody to answer, and the user chose the selection.
+    endStatusLine();
+    const std::string format = texts != nullptr ? texts->text("message.removing_many") : "%1 %2";
+    m_output.err("quarrow-cli: " + core::formatText(format, {std::to_string(count), std::to_string(copies)}) + "\n");
+    return true;
+}
 
 void CliWindow::startProgress()
 {
@@ -43,6 +81,12 @@ void CliWindow::updateStatus(const std::string& text)
     }
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "[%3d%%] ", static_cast<int>(std::lround(m_percent)));
+    if (m_terminal) {
+        // One line that each status replaces: a long copy shows where it is without scrolling.
+        m_output.err(std::string("\r\033[K") + prefix + text + "...");
+        m_lineOpen = true;
+        return;
+    }
     m_output.err(prefix + text + "...\n");
 }
 
@@ -90,6 +134,7 @@ int CliWindow::exitStatus() const
 
 void CliWindow::finish(Outcome outcome, const std::string& text)
 {
+    endStatusLine();
     m_outcome = outcome;
     m_outcomeText = text;
 }
@@ -116,6 +161,7 @@ std::unique_ptr<core::Settings> withRunPaths(std::unique_ptr<core::Settings> sto
 CliHost::CliHost(Output& output, std::unique_ptr<core::Settings> store, StatusLines statusLines)
     : window(output, statusLines), settings(std::move(store)), environment(platform::userEnvironment())
 {
+    window.texts = &texts;
     static bool translatorsInstalled = false;
     if (!translatorsInstalled && QCoreApplication::instance() != nullptr) {
         platform::installTranslators(*QCoreApplication::instance());

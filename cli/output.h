@@ -17,6 +17,8 @@ public:
     virtual void out(std::string_view text) = 0;
     /// Writes a status line or a message (stderr).
     virtual void err(std::string_view text) = 0;
+    /// Returns whether the errors go to a terminal, where status lines may replace each other.
+    [[nodiscard]] virtual bool errIsTerminal() const { return false; }
 };
 
 /// Writes to stdout and stderr, each write flushed at once.
@@ -24,6 +26,7 @@ class StandardOutput final : public Output {
 public:
     void out(std::string_view text) override;
     void err(std::string_view text) override;
+    [[nodiscard]] bool errIsTerminal() const override;
 };
 
 /// Keeps what a command wrote.

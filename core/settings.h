@@ -33,6 +33,8 @@ inline constexpr std::string_view kSettingSynchronize = "Synchronize";
 inline constexpr std::string_view kSettingConvertFormat = "ConvertFormat";
 /// Whether lossy sources above the conversion's bit rate are converted too (bool, off by default).
 inline constexpr std::string_view kSettingConvertAboveBitRate = "ConvertAboveBitRate";
+/// Whether a kept copy whose source file has changed (size or modification time) is copied again.
+inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
 /// The window's size and place, as the window system encodes them (base64).
 inline constexpr std::string_view kSettingWindowGeometry = "WindowGeometry";
 

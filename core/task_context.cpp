@@ -42,6 +42,15 @@ void TaskReporter::queueStatusText(std::string line)
     m_context.mainThread.invokeQueued([&window, line = std::move(line)] { window.updateStatus(line); });
 }
 
+void TaskReporter::queueProgressText(double percent, std::string line)
+{
+    TaskWindow& window = m_context.window;
+    m_context.mainThread.invokeQueued([&window, percent, line = std::move(line)] {
+        window.updateProgress(percent);
+        window.updateStatus(line);
+    });
+}
+
 void TaskReporter::step(double percent, std::string_view key)
 {
     progress(percent);
@@ -63,6 +72,29 @@ std::optional<std::string> TaskReporter::runSavePanel(const std::string& folder,
     m_context.mainThread.invokeBlocking(
         [&window, &chosen, &folder, &fileName] { chosen = window.runSavePanel(folder, fileName); });
     return chosen;
+}
+
+bool TaskReporter::askCreateExportFolder(const std::string& folder)
+{
+    TaskWindow& window = m_context.window;
+    bool create = false;
+    m_context.mainThread.invokeBlocking([&window, &create, &folder] { create = window.askCreateExportFolder(folder); });
+    return create;
+}
+
+bool TaskReporter::askRemoveMany(std::size_t count, std::size_t copies)
+{
+    TaskWindow& window = m_context.window;
+    bool goOn = false;
+    m_context.mainThread.invokeBlocking(
+        [&window, &goOn, count, copies] { goOn = window.askRemoveMany(count, copies); });
+    return goOn;
+}
+
+void TaskReporter::setOutcomeDetails(const std::vector<std::string>& lines)
+{
+    TaskWindow& window = m_context.window;
+    m_context.mainThread.invokeBlocking([&window, &lines] { window.setOutcomeDetails(lines); });
 }
 
 void TaskReporter::stopProgress()

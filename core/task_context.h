@@ -11,11 +11,13 @@
 #include "core/settings.h"
 #include "core/texts.h"
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarrow::core {
 
@@ -53,6 +55,9 @@ public:
     void status(std::string_view key);
     /// Shows text, already localized, as the status line without waiting and without the pause.
     void queueStatusText(std::string text);
+    /// Reports percent and shows text as the status line, without waiting and without the pause:
+    /// for the many steps of a long copy.
+    void queueProgressText(double percent, std::string text);
     /// Reports percent, then shows the status line of key and pauses.
     void step(double percent, std::string_view key);
 
@@ -60,6 +65,12 @@ public:
     [[nodiscard]] bool isSynchronizeOn();
     /// Asks where to save the exported library; nullopt when the user cancels.
     [[nodiscard]] std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName);
+    /// Asks whether to create the missing export folder; false ends the run with nothing changed.
+    [[nodiscard]] bool askCreateExportFolder(const std::string& folder);
+    /// Asks whether to go on removing count of the copies copies; false ends the run.
+    [[nodiscard]] bool askRemoveMany(std::size_t count, std::size_t copies);
+    /// Hands the window the lines of the files that could not be copied or removed.
+    void setOutcomeDetails(const std::vector<std::string>& lines);
     /// Returns whether nobody waits for the task any more.
     [[nodiscard]] bool stopRequested() const { return m_context.shouldStop && m_context.shouldStop(); }
 

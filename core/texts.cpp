@@ -38,3 +38,61 @@ std::string formatText(std::string_view format, std::initializer_list<std::strin
 }
 
 }  // namespace quarrow::core
+
+namespace quarrow::core {
+
+std::string formatCount(std::uint64_t count, const Texts& texts)
+{
+    //% ","
+    const std::string separator = texts.text(text::kNumberGroupSeparator);
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, separator);
+    }
+    return digits;
+}
+
+std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
+{
+    // Units of 1024 with one decimal, as the lists give each row's size, so the figures agree.
+    static constexpr std::string_view kUnits[] = {text::kSizeKb, text::kSizeMb, text::kSizeGb, text::kSizeTb};
+    if (bytes < 1024) {
+        //% "%1 bytes"
+        return formatText(texts.text(text::kSizeBytes), {std::to_string(bytes)});
+    }
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (value >= 1023.95 && unit + 1 < std::size(kUnits)) {
+        value /= 1024;
+        ++unit;
+    }
+    const auto tenths = static_cast<std::uint64_t>(value * 10 + 0.5);
+    //% "."
+    const std::string number =
+        formatCount(tenths / 10, texts) + texts.text(text::kNumberDecimalPoint) + std::to_string(tenths % 10);
+    //% "%1 KB"
+    //% "%1 MB"
+    //% "%1 GB"
+    //% "%1 TB"
+    return formatText(texts.text(kUnits[unit]), {number});
+}
+
+std::string formatTimeLeft(double seconds, const Texts& texts)
+{
+    if (seconds < 60) {
+        //% "less than a minute left"
+        return texts.text(text::kTimeLeftUnderMinute);
+    }
+    if (seconds < 90) {
+        //% "about a minute left"
+        return texts.text(text::kTimeLeftMinute);
+    }
+    if (seconds < 5400) {
+        //% "about %1 minutes left"
+        return formatText(texts.text(text::kTimeLeftMinutes), {std::to_string(static_cast<int>(seconds / 60 + 0.5))});
+    }
+    //% "about %1 hours left"
+    return formatText(texts.text(text::kTimeLeftHours), {std::to_string(static_cast<int>(seconds / 3600 + 0.5))});
+}
+
+}  // namespace quarrow::core

@@ -4,6 +4,7 @@
 // The localized texts as the tasks see them: the string table, the keys the tasks look up, and
 // the filling of a text's numbered markers.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ public:
 
 /// Replaces %1, %2, ... in format with the arguments, as Qt Linguist texts expect.
 [[nodiscard]] std::string formatText(std::string_view format, std::initializer_list<std::string_view> arguments);
+
+/// Returns bytes as a person reads them ("950 MB", "8.1 GB"), with the texts' decimal point.
+[[nodiscard]] std::string formatByteSize(std::uint64_t bytes, const Texts& texts);
+/// Returns count with the texts' thousands separator ("1,234").
+[[nodiscard]] std::string formatCount(std::uint64_t count, const Texts& texts);
+/// Returns how long seconds are as "about 2 minutes left" and the like.
+[[nodiscard]] std::string formatTimeLeft(double seconds, const Texts& texts);
 
 /// The keys the tasks look up in Texts. The translations hold them with their English texts.
 namespace text {
@@ -39,6 +47,8 @@ inline constexpr std::string_view kStatusRemoveUnused = "status.remove_unused";
 inline constexpr std::string_view kStatusSearchToCopy = "status.search_to_copy";
 inline constexpr std::string_view kStatusWriteLibrary = "status.write_library";
 inline constexpr std::string_view kStatusConvertFile = "status.convert_file";
+inline constexpr std::string_view kStatusCopyBytes = "status.copy_bytes";
+inline constexpr std::string_view kStatusCopyTimeLeft = "status.copy_time_left";
 
 // The outcome and problem messages; formatText fills their %1, %2, ...
 inline constexpr std::string_view kMessageCantCopy = "message.cant_copy";
@@ -53,6 +63,10 @@ inline constexpr std::string_view kMessageReasonAtLine = "message.reason_at_line
 inline constexpr std::string_view kMessageSourceLibraryNotFound = "message.source_library_not_found";
 inline constexpr std::string_view kMessageWriteLibraryFailed = "message.write_library_failed";
 inline constexpr std::string_view kMessageCantConvert = "message.cant_convert";
+inline constexpr std::string_view kMessageCantCopyBecause = "message.cant_copy_because";
+inline constexpr std::string_view kMessageCantRemoveBecause = "message.cant_remove_because";
+inline constexpr std::string_view kMessageNoFileOfItsOwn = "message.no_file_of_its_own";
+inline constexpr std::string_view kMessageWillNotFit = "message.will_not_fit";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";
@@ -67,6 +81,41 @@ inline constexpr std::string_view kReasonNumberOutOfRange = "reason.number_out_o
 inline constexpr std::string_view kReasonTooDeep = "reason.too_deep";
 inline constexpr std::string_view kReasonTooLarge = "reason.too_large";
 inline constexpr std::string_view kReasonTruncated = "reason.truncated";
+
+// Why a track could not be copied.
+inline constexpr std::string_view kCopyReasonCopyFailed = "copy_reason.copy_failed";
+inline constexpr std::string_view kCopyReasonNoLocation = "copy_reason.no_location";
+inline constexpr std::string_view kCopyReasonNotAFile = "copy_reason.not_a_file";
+inline constexpr std::string_view kCopyReasonNotFound = "copy_reason.not_found";
+inline constexpr std::string_view kCopyReasonUnsafeName = "copy_reason.unsafe_name";
+
+// How numbers are written.
+inline constexpr std::string_view kNumberDecimalPoint = "number.decimal_point";
+inline constexpr std::string_view kNumberGroupSeparator = "number.group_separator";
+
+// The lines of a sync plan.
+inline constexpr std::string_view kPlanCannotCopy = "plan.cannot_copy";
+inline constexpr std::string_view kPlanFolderMissing = "plan.folder_missing";
+inline constexpr std::string_view kPlanFreeAfter = "plan.free_after";
+inline constexpr std::string_view kPlanListSeparator = "plan.list_separator";
+inline constexpr std::string_view kPlanSelected = "plan.selected";
+inline constexpr std::string_view kPlanSeparator = "plan.separator";
+inline constexpr std::string_view kPlanSync = "plan.sync";
+inline constexpr std::string_view kPlanUpdate = "plan.update";
+inline constexpr std::string_view kPlanWillNotFit = "plan.will_not_fit";
+
+// Byte sizes, with their units.
+inline constexpr std::string_view kSizeBytes = "size.bytes";
+inline constexpr std::string_view kSizeGb = "size.gb";
+inline constexpr std::string_view kSizeKb = "size.kb";
+inline constexpr std::string_view kSizeMb = "size.mb";
+inline constexpr std::string_view kSizeTb = "size.tb";
+
+// How long a copy has left.
+inline constexpr std::string_view kTimeLeftHours = "time.left_hours";
+inline constexpr std::string_view kTimeLeftMinute = "time.left_minute";
+inline constexpr std::string_view kTimeLeftMinutes = "time.left_minutes";
+inline constexpr std::string_view kTimeLeftUnderMinute = "time.left_under_minute";
 
 }  // namespace text
 
