@@ -6,7 +6,6 @@
 #include "core/file_url.h"
 #include "core/folder_converter.h"
 #include "core/sync_plan.h"
-#include "library/file_io.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
 

@@ -3,11 +3,13 @@
 
 // Work over many independent items on a few threads.
 
+#include "library/file_io.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quarrow::core {
@@ -29,9 +31,10 @@ inline void inParts(std::size_t count, const std::function<void(std::size_t, std
     const std::size_t chunk = (count + threads - 1) / threads;
     for (std::size_t begin = chunk; begin < count; begin += chunk) {
         const std::size_t end = std::min(count, begin + chunk);
-        try {
-            helpers.emplace_back(work, begin, end);
-        } catch (const std::system_error&) {
+        std::thread helper;
+        if (library::startThread(helper, [&work, begin, end] { work(begin, end); })) {
+            helpers.push_back(std::move(helper));
+        } else {
             work(begin, end);  // no thread to be had: this thread does that part too
         }
     }
