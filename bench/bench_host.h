@@ -16,26 +16,7 @@
 namespace quarrow::bench {
 
 /// A fresh state, as a new start of the program would have.
-struct Host {
-    core::AppState state;
-    test::InlineMainThread mainThread;
-    test::QuietWindow window;
-    test::MemorySettings settings;
-    test::EchoTexts texts;
-
-    core::TaskContext context()
-    {
-        return core::TaskContext{
-            .state = state,
-            .mainThread = mainThread,
-            .window = window,
-            .settings = settings,
-            .texts = texts,
-            .environment = {},
-            .pause = [] {},
-            .isApplicationRunning = [](std::string_view) { return false; },
-        };
-    }
+struct Host : test::QuietHost {
     /// Runs the loading task; false, with a message, when it failed.
     bool load()
     {

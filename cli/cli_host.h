@@ -117,7 +117,7 @@ struct RunPaths {
 struct CliHost {
     /// Installs the translations once per process and takes the settings to use; the window
     /// writes to output.
-    CliHost(Output& output, std::unique_ptr<core::Settings> settings, StatusLines statusLines);
+    CliHost(Output& output, std::unique_ptr<core::Settings> store, StatusLines statusLines);
 
     /// Returns a task context over this host: no pauses, the real running-process check.
     [[nodiscard]] core::TaskContext context();

@@ -11,13 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace quarrow::core {
 
 namespace {
 
-constexpr std::size_t kErrorTail = 64 * 1024;
+constexpr std::size_t kErrorTail = std::size_t{64} * 1024;
 // How often a waiting run looks at the cancel flag.
 constexpr int kPollMilliseconds = 100;
 
@@ -50,7 +48,7 @@ private:
             m_ends[which] = -1;
         }
     }
-    int m_ends[2];
+    int m_ends[2] = {-1, -1};
 };
 
 void append(std::string& text, const char* data, std::size_t size, std::size_t limit)

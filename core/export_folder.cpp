@@ -14,7 +14,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -237,7 +236,7 @@ public:
     std::string_view keep(std::string_view text)
     {
         if (text.size() > kBlock / 4) {
-            m_large.push_back(std::string(text));
+            m_large.emplace_back(text);
             return m_large.back();
         }
         if (m_blocks.empty() || kBlock - m_used < text.size()) {
@@ -251,7 +250,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kBlock = std::size_t{64} * 1024;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     std::deque<std::string> m_large;  // a deque keeps its strings in place as it grows
     std::size_t m_used = 0;
@@ -278,7 +277,8 @@ struct ExportFolder::State {
         std::vector<std::pair<std::string_view, Kind>> found;
         for (;;) {
             errno = 0;
-            const dirent* entry = ::readdir(directory);
+            // readdir is safe on a stream that no other thread reads, as this one is.
+            const dirent* entry = ::readdir(directory);  // NOLINT(concurrency-mt-unsafe)
             if (entry == nullptr) {
                 listed = errno == 0;
                 break;
@@ -410,7 +410,7 @@ ExportFolder::ExportFolder(fs::path folder) : m_state(std::make_unique<State>(st
     m_state->list();
 }
 
-ExportFolder::ExportFolder(fs::path folder, std::vector<std::pair<std::string, Kind>> entries)
+ExportFolder::ExportFolder(fs::path folder, const std::vector<std::pair<std::string, Kind>>& entries)
     : m_state(std::make_unique<State>(std::move(folder)))
 {
     m_state->listed = true;
@@ -553,15 +553,10 @@ struct FolderCopier::State {
         return CopyResult::Failed;
     }
 
-    /// Returns a fresh hidden name in the folder: ".quarrow-copy-" and six random letters.
-    std::string temporaryName()
+    /// Returns a fresh hidden name in the folder for a copy that is to become name.
+    [[nodiscard]] std::string temporaryName(std::string_view name) const
     {
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::string name = ".quarrow-copy-";
-        for (int i = 0; i < 6; ++i) {
-            name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
-        }
-        return (folder / name).string();
+        return (folder / library::temporaryNameFor(name)).string();
     }
 
     /// Flushes a group of written copies, names them and records their results.
@@ -645,7 +640,6 @@ struct FolderCopier::State {
     bool draining = false;     // publish() waits
     bool flushInline = false;  // no helper thread could be started: add() flushes full groups itself
     std::thread flusher;
-    std::minstd_rand random{std::random_device{}()};
     bool unnamedFiles;  // O_TMPFILE, which needs /proc to give the file its name
 };
 
@@ -747,7 +741,7 @@ void FolderCopier::addCopy(const fs::path& source, std::string_view name, bool r
     if (out < 0 && (!state.unnamedFiles || replace)) {
         std::string temporary;
         for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-            temporary = state.temporaryName();
+            temporary = state.temporaryName(name);
             out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (out < 0 && errno != EEXIST) {
                 break;

@@ -57,7 +57,7 @@ public:
     explicit ExportFolder(std::filesystem::path folder);
     /// A folder that lists exactly entries, for the rules on their own; names it does not list
     /// are looked up in folder.
-    ExportFolder(std::filesystem::path folder, std::vector<std::pair<std::string, Kind>> entries);
+    ExportFolder(std::filesystem::path folder, const std::vector<std::pair<std::string, Kind>>& entries);
     ~ExportFolder();
     ExportFolder(const ExportFolder&) = delete;
     ExportFolder& operator=(const ExportFolder&) = delete;
@@ -75,9 +75,9 @@ public:
 
     /// Removes file when copyOf finds it to be the track's copy (a link, not what it points to);
     /// anything else is left untouched and gives NotACopy.
-    /// On Failed, *error (when given) receives the system's reason.
+    /// On Failed, *reason (when given) receives the system's reason.
     [[nodiscard]] RemoveResult removeCopy(const std::filesystem::path& file, std::string_view persistentId,
-                                          std::error_code* error = nullptr);
+                                          std::error_code* reason = nullptr);
 
     /// Returns what answers to name in the folder; for OtherCase, *listedName receives the name
     /// as the folder lists it.
@@ -117,7 +117,7 @@ public:
     /// How a copy waits for its name.
     enum class Waiting {
         Unnamed,    // without a name where the filesystem allows, else under a hidden name
-        HiddenName  // always under a hidden name ".quarrow-copy-XXXXXX", as on FAT
+        HiddenName  // always under a hidden temporary name (library::temporaryNameFor), as on FAT
     };
 
     explicit FolderCopier(std::filesystem::path folder, Waiting waiting = Waiting::Unnamed);

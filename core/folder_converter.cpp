@@ -13,7 +13,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <random>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -367,19 +366,12 @@ struct FolderConverter::State {
         , tools(std::move(programs))
     {}
 
-    /// Returns a fresh hidden file in the folder, created empty for this job alone.
-    std::optional<fs::path> temporaryFile()
+    /// Returns a fresh hidden file in the folder for the copy that is to become name, created
+    /// empty for this job alone.
+    [[nodiscard]] std::optional<fs::path> temporaryFile(std::string_view name) const
     {
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = ".quarrow-copy-";
-            {
-                const std::lock_guard lock(mutex);
-                for (int i = 0; i < 6; ++i) {
-                    name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
-                }
-            }
-            fs::path path = folder / name;
+            fs::path path = folder / library::temporaryNameFor(name);
             if (const library::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)); fd) {
                 return path;
             }
@@ -397,7 +389,7 @@ struct FolderConverter::State {
             result.reason = "unsafe file name";
             return result;
         }
-        const std::optional<fs::path> temporary = temporaryFile();
+        const std::optional<fs::path> temporary = temporaryFile(job.name);
         if (!temporary) {
             result.reason = systemReason(errno);
             return result;
@@ -458,7 +450,6 @@ struct FolderConverter::State {
     std::size_t unfinished = 0;
     bool stopping = false;
     std::vector<std::thread> threads;
-    std::minstd_rand random{std::random_device{}()};
 };
 
 FolderConverter::FolderConverter(fs::path folder, unsigned workers, ConverterTools tools)

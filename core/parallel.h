@@ -21,7 +21,7 @@ inline void inParts(std::size_t count, const std::function<void(std::size_t, std
 {
     constexpr std::size_t kPerThread = 4096;  // fewer items are not worth a thread
     constexpr std::size_t kMaxThreads = 8;    // the filesystem answers no faster to more
-    const std::size_t threads =
+    const auto threads =
         std::min<std::size_t>({kMaxThreads, std::max(1U, std::thread::hardware_concurrency()), count / kPerThread});
     if (threads <= 1) {
         work(0, count);

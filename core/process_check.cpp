@@ -1,5 +1,6 @@
 #include "core/process_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -53,10 +54,8 @@ bool isNumeric(std::string_view name)
     if (name.empty()) {
         return false;
     }
-    for (const char c : name) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
+    if (!std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
     }
     return true;
 }
@@ -81,12 +80,8 @@ bool isZombie(const std::filesystem::path& folder)
 bool runsUnderName(const std::filesystem::path& folder, std::span<const std::string_view> names)
 {
     auto matches = [&names](std::string_view candidate) {
-        for (const std::string_view name : names) {
-            if (!name.empty() && candidate == name) {
-                return true;
-            }
-        }
-        return false;
+        return std::ranges::any_of(names,
+                                   [candidate](std::string_view name) { return !name.empty() && candidate == name; });
     };
     if (std::optional<std::string> comm = readSmallFile(folder / "comm")) {
         if (!comm->empty() && comm->back() == '\n') {

@@ -135,7 +135,7 @@ std::u32string nameSortKey(std::string_view name)
             return brokenTextKey(name);
         }
         if (static_cast<std::size_t>(count) <= buffer.size()) {
-            return std::u32string(buffer.begin(), buffer.begin() + count);
+            return {buffer.begin(), buffer.begin() + count};
         }
         buffer.resize(static_cast<std::size_t>(count));
     }

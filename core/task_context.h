@@ -53,11 +53,11 @@ public:
     void queueProgress(double percent);
     /// Shows the text of key as the status line, then pauses.
     void status(std::string_view key);
-    /// Shows text, already localized, as the status line without waiting and without the pause.
-    void queueStatusText(std::string text);
-    /// Reports percent and shows text as the status line, without waiting and without the pause:
+    /// Shows line, already localized, as the status line without waiting and without the pause.
+    void queueStatusText(std::string line);
+    /// Reports percent and shows line as the status line, without waiting and without the pause:
     /// for the many steps of a long copy.
-    void queueProgressText(double percent, std::string text);
+    void queueProgressText(double percent, std::string line);
     /// Reports percent, then shows the status line of key and pauses.
     void step(double percent, std::string_view key);
 
@@ -77,10 +77,10 @@ public:
     /// The outcomes: exactly one of them ends a task.
     void stopProgress();
     void queueStopProgress();
-    void stopSuccess(const std::string& text);
-    void stopError(const std::string& text);
-    void stopSevere(const std::string& text);
-    void stopLoadFailed(const std::string& text, const LoadFailure& failure);
+    void stopSuccess(const std::string& message);
+    void stopError(const std::string& message);
+    void stopSevere(const std::string& message);
+    void stopLoadFailed(const std::string& message, const LoadFailure& failure);
 
 private:
     TaskContext& m_context;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/texts.h"
 
+#include <cmath>
 #include <vector>
 
 namespace quarrow::core {
@@ -17,7 +18,7 @@ std::string formatText(std::string_view format, std::initializer_list<std::strin
             continue;
         }
         // As in Qt Linguist texts, a marker is % and one or two digits: %1 to %99.
-        std::size_t number = static_cast<std::size_t>(format[i + 1] - '0');
+        auto number = static_cast<std::size_t>(format[i + 1] - '0');
         std::size_t length = 2;
         if (i + 2 < format.size() && format[i + 2] >= '0' && format[i + 2] <= '9') {
             const std::size_t twoDigits = number * 10 + static_cast<std::size_t>(format[i + 2] - '0');
@@ -66,7 +67,7 @@ std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
         value /= 1024;
         ++unit;
     }
-    const auto tenths = static_cast<std::uint64_t>(value * 10 + 0.5);
+    const auto tenths = static_cast<std::uint64_t>(std::llround(value * 10));
     //% "."
     const std::string number =
         formatCount(tenths / 10, texts) + texts.text(text::kNumberDecimalPoint) + std::to_string(tenths % 10);
@@ -89,10 +90,10 @@ std::string formatTimeLeft(double seconds, const Texts& texts)
     }
     if (seconds < 5400) {
         //% "about %1 minutes left"
-        return formatText(texts.text(text::kTimeLeftMinutes), {std::to_string(static_cast<int>(seconds / 60 + 0.5))});
+        return formatText(texts.text(text::kTimeLeftMinutes), {std::to_string(std::lround(seconds / 60))});
     }
     //% "about %1 hours left"
-    return formatText(texts.text(text::kTimeLeftHours), {std::to_string(static_cast<int>(seconds / 3600 + 0.5))});
+    return formatText(texts.text(text::kTimeLeftHours), {std::to_string(std::lround(seconds / 3600))});
 }
 
 }  // namespace quarrow::core

@@ -17,7 +17,7 @@ QString toQString(std::string_view text)
 std::string toStdString(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 QtSettings::QtSettings(SettingsAccess access)

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-namespace Ui {
+namespace Ui {  // NOLINT(readability-identifier-naming): the namespace uic gives the forms
 class PreferencesDialog;
 }  // namespace Ui
 

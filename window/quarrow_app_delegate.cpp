@@ -993,7 +993,8 @@ bool QuarrowAppDelegate::hasUsableExportFolder() const
     return folder && isDirectory(fromUtf8(*folder));
 }
 
-void QuarrowAppDelegate::actionSynchronize(Sender sender)
+// Turning the switch off again ends the recursion at once: the calls below go one level deep.
+void QuarrowAppDelegate::actionSynchronize(Sender sender)  // NOLINT(misc-no-recursion)
 {
     const bool on = m_ui->buttonSynchronize->checkState() == Qt::Checked;
     m_synchronizeSwitch->animate(on);

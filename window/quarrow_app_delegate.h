@@ -32,7 +32,7 @@ class QTabWidget;
 class QTableView;
 class QWidget;
 
-namespace Ui {
+namespace Ui {  // NOLINT(readability-identifier-naming): the namespace uic gives the forms
 class MainWindow;
 }  // namespace Ui
 
@@ -152,7 +152,7 @@ public:
     bool askCreateExportFolder(const std::string& folder) override;
     bool askRemoveMany(std::size_t count, std::size_t copies) override;
     void setOutcomeDetails(const std::vector<std::string>& lines) override;
-    void stopLoadFailed(const std::string& text, const core::LoadFailure& failure) override;
+    void stopLoadFailed(const std::string& message, const core::LoadFailure& failure) override;
 
     /// Locks the controls and loads the libraries on a thread of its own.
     void actionRefresh();

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quarrow::test {
@@ -218,11 +219,13 @@ public:
     std::map<std::string, std::string, std::less<>> overrides;
 };
 
-/// Everything a task needs, faked: build one, adjust it, then run a task on context().
-struct FakeHost {
+/// Everything a task needs, faked, around a Window (given the main thread when it takes it):
+/// build one, adjust it, then run a task on context().
+template <class Window>
+struct BasicFakeHost {
     core::AppState state;
     InlineMainThread mainThread;
-    RecordingWindow window{mainThread};
+    Window window = makeWindow(mainThread);
     MemorySettings settings;
     EchoTexts texts;
     core::Environment environment{"/nonexistent-home", "/nonexistent-home/Music"};
@@ -253,6 +256,21 @@ struct FakeHost {
             .shouldStop = shouldStop,
         };
     }
+
+private:
+    static Window makeWindow(const InlineMainThread& thread)
+    {
+        if constexpr (std::is_constructible_v<Window, const InlineMainThread&>) {
+            return Window(thread);
+        } else {
+            return Window();
+        }
+    }
 };
+
+/// The host of the task tests: every window call recorded.
+using FakeHost = BasicFakeHost<RecordingWindow>;
+/// The host of long runs (the benchmarks): only the outcome kept.
+using QuietHost = BasicFakeHost<QuietWindow>;
 
 }  // namespace quarrow::test
