@@ -172,8 +172,8 @@
         <translation>The library was exported, but some music files could not be removed or copied.</translation>
     </message>
     <message id="message.write_library_failed">
-        <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
-        <translation>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</translation>
+        <source>The new library file could not be saved; a file already at that place is left as it was. Check that the folder exists and that you may write to it.</source>
+        <translation>The new library file could not be saved; a file already at that place is left as it was. Check that the folder exists and that you may write to it.</translation>
     </message>
     <message id="view.convert.enable">
         <source>Convert lossless files to</source>
