@@ -6,6 +6,7 @@
 #include "window_fixture.h"
 
 #include "window/elided_widgets.h"
+#include "window/preferences_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
@@ -91,6 +93,8 @@ private slots:
     void overlongStatusLinesElide();
     void controlsHaveTooltipsAndNames_data();
     void controlsHaveTooltipsAndNames();
+    void preferencesShowEveryTextWholeWithAProblem_data();
+    void preferencesShowEveryTextWholeWithAProblem();
 
 private:
     static void languages();
@@ -269,4 +273,39 @@ void WindowTextsTest::controlsHaveTooltipsAndNames()
 }
 
 QTEST_MAIN(WindowTextsTest)
+
+void WindowTextsTest::preferencesShowEveryTextWholeWithAProblem_data()
+{
+    languages();
+}
+
+void WindowTextsTest::preferencesShowEveryTextWholeWithAProblem()
+{
+    // The line that says what is wrong with a field comes in below the fields once OK is pressed;
+    // the dialog grows for it instead of cutting off the explanations above it.
+    QFETCH(QString, language);
+    LanguageWindow window(language);
+    QVERIFY(window.loaded());
+    QTemporaryDir folder;
+    quarrow::platform::QtSettings settings(folder.filePath(QStringLiteral("settings.ini")));
+    quarrow::window::PreferencesDialog dialog(settings, window.texts());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fieldLocationBase"));
+    QVERIFY(field);
+    field->setText(QStringLiteral("not an address"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("labelProblem"))->isVisible());
+    const auto firstCutText = [&dialog] {
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->isVisible() && label->wordWrap() && label->height() < label->heightForWidth(label->width())) {
+                return label->objectName();
+            }
+        }
+        return QString();
+    };
+    QTRY_COMPARE(firstCutText(), QString());
+}
+
 #include "window_texts_test.moc"
