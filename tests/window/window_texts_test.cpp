@@ -95,6 +95,8 @@ private slots:
     void controlsHaveTooltipsAndNames();
     void preferencesShowEveryTextWholeWithAProblem_data();
     void preferencesShowEveryTextWholeWithAProblem();
+    void preferencesMnemonicsAreThereAndUnique_data();
+    void preferencesMnemonicsAreThereAndUnique();
 
 private:
     static void languages();
@@ -306,6 +308,38 @@ void WindowTextsTest::preferencesShowEveryTextWholeWithAProblem()
         return QString();
     };
     QTRY_COMPARE(firstCutText(), QString());
+}
+
+void WindowTextsTest::preferencesMnemonicsAreThereAndUnique_data()
+{
+    languages();
+}
+
+void WindowTextsTest::preferencesMnemonicsAreThereAndUnique()
+{
+    // Alt reaches every switch and every labelled field of the dialog, each with a key of its own.
+    QFETCH(QString, language);
+    LanguageWindow window(language);
+    QVERIFY(window.loaded());
+    QTemporaryDir folder;
+    quarrow::platform::QtSettings settings(folder.filePath(QStringLiteral("settings.ini")));
+    quarrow::window::PreferencesDialog dialog(settings, window.texts());
+    QMap<QChar, QString> owners;
+    const auto claim = [&owners](const QString& owner, const QString& title) {
+        const QChar key = mnemonicOf(title);
+        QVERIFY2(!key.isNull(), qPrintable(owner + QStringLiteral(": ") + title));
+        QVERIFY2(!owners.contains(key), qPrintable(owner + QStringLiteral(" and ") + owners.value(key)));
+        owners.insert(key, owner);
+    };
+    for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        claim(box->objectName(), box->text());
+    }
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) {
+            claim(label->objectName(), label->text());
+        }
+    }
+    QVERIFY(owners.size() >= 4);
 }
 
 #include "window_texts_test.moc"
