@@ -2,10 +2,12 @@
 
 #include "core/export_folder.h"
 #include "core/file_url.h"
+#include "core/folder_lock.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,6 +18,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace quarrow::core {
 
@@ -49,6 +53,20 @@ private:
     std::unordered_set<T> m_members;
     std::vector<T> m_order;
 };
+
+// How long a run waits for another run to let go of its folders before it gives up: long enough
+// for the end of a short export, short enough that nobody wonders what is going on.
+constexpr std::chrono::seconds kLockWait{5};
+
+/// Returns whether two paths name one existing file (one device and inode), however they are
+/// spelled: through links, hard links or "..".
+bool isSameFile(const fs::path& a, const fs::path& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
 
 /// The selected tracks, as pairs of "Track ID" and "Persistent ID" put into two sets.
 struct Selection {
@@ -99,9 +117,16 @@ private:
     {
         m_problems.push_back(formatText(m_context.texts.text(key), {argument}));
     }
+    void stopWith(void (Progress::*call)(const std::string&), std::string_view key)
+    {
+        const std::string text = m_context.texts.text(key);
+        m_context.mainThread.invokeBlocking([this, call, &text] { (m_context.window.*call)(text); });
+    }
     bool stopRequested() const { return m_context.shouldStop && m_context.shouldStop(); }
     std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
 
+    bool prepareOutput();
+    bool lockFolder(const fs::path& folder);
     void selectPlaylists();
     void selectArtists();
     void buildMasterPlaylist();
@@ -126,12 +151,18 @@ private:
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
     bool m_retainedTarget = false;
+    std::string m_chosenPath;  // where the user chose to save, as chosen
+    library::LibraryFileWriter m_output;
+    std::optional<FolderLocks> m_locks{std::in_place};
 };
 
 ExtractReport Extraction::run()
 {
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
+    if (!prepareOutput()) {
+        return {};
+    }
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
     // earlier export's tracks that it takes over (then that document is retained too).
@@ -175,11 +206,71 @@ ExtractReport Extraction::run()
         copyFiles();
     }
     if (stopRequested()) {
+        m_locks.reset();
         m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
     } else {
         save();
     }
     return ExtractReport{std::move(m_problems)};
+}
+
+/// Asks where to save, and makes the temporary file of the new library there, before any file
+/// changes, holding the folders of the run against other runs; so a cancelled panel, a place
+/// that cannot be written or a folder in use by another run ends the task with nothing changed.
+/// Returns false when the task has ended.
+bool Extraction::prepareOutput()
+{
+    const fs::path targetPath = targetLibraryPath(m_context.settings, m_context.environment);
+    const std::string folder = targetPath.parent_path().string();
+    const std::string fileName = targetPath.filename().string();
+    std::optional<std::string> chosen;
+    m_context.mainThread.invokeBlocking(
+        [this, &chosen, &folder, &fileName] { chosen = m_context.window.runSavePanel(folder, fileName); });
+    if (!chosen) {
+        m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
+        return false;
+    }
+    m_chosenPath = *chosen;
+    if (isSameFile(m_chosenPath, sourceLibraryPath(m_context.settings, m_context.environment))) {
+        stopWith(&Progress::stopError, "message.output_is_source");
+        return false;
+    }
+
+    const bool synchronizing = isSynchronizeOn();
+    std::error_code unresolvable;
+    const fs::path destination = library::libraryFileDestination(m_chosenPath, unresolvable);
+    if (!unresolvable) {
+        if (!lockFolder(destination.parent_path()) || (synchronizing && !lockFolder(m_exportFolder))) {
+            return false;
+        }
+        // Held by this run now: what other runs were writing there was left by runs cut short.
+        (void)library::removeStaleTemporaries(destination);
+    }
+    if (unresolvable || m_output.open(m_chosenPath)) {
+        stopWith(&Progress::stopError, "message.cant_save_there");
+        return false;
+    }
+    if (synchronizing) {
+        // A folder that cannot be made shows up as failed copies.
+        std::error_code ignored;
+        fs::create_directories(m_exportFolder, ignored);
+        if (!lockFolder(m_exportFolder)) {
+            return false;
+        }
+        (void)removeStaleCopyTemporaries(m_exportFolder);
+    }
+    return true;
+}
+
+/// Locks folder for the rest of the run; ends the task and returns false when another run holds it.
+bool Extraction::lockFolder(const fs::path& folder)
+{
+    const auto announceWait = [this] { status("status.wait_for_other_export"); };
+    if (m_locks->lock(folder, kLockWait, announceWait) == FolderLocks::Result::Locked) {
+        return true;
+    }
+    stopWith(&Progress::stopError, "message.export_busy");
+    return false;
 }
 
 void Extraction::selectPlaylists()
@@ -374,7 +465,12 @@ void Extraction::copyFiles()
                 problem("message.cant_copy", copy.problemArgument);
                 continue;
             }
-            if (*result++ == CopyResult::Failed) {
+            const CopyResult copied = *result++;
+            if (copied == CopyResult::SourceChanged) {
+                problem("message.cant_copy_changed", copy.problemArgument);
+                continue;
+            }
+            if (copied == CopyResult::Failed) {
                 problem("message.cant_copy", copy.problemArgument);
                 continue;
             }
@@ -425,28 +521,17 @@ void Extraction::save()
     progress(90);
     status("status.write_library");
 
-    const fs::path targetPath = targetLibraryPath(m_context.settings, m_context.environment);
-    const std::string folder = targetPath.parent_path().string();
-    const std::string fileName = targetPath.filename().string();
-    std::optional<std::string> chosen;
-    m_context.mainThread.invokeBlocking(
-        [this, &chosen, &folder, &fileName] { chosen = m_context.window.runSavePanel(folder, fileName); });
-    if (!chosen) {
-        m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
-        return;
-    }
-    m_context.settings.setString(kSettingTargetLibrary, *chosen);
-
     const library::LibraryPtr document = m_builder.finish();
-    if (library::writeLibrary(*document, *chosen)) {
-        const std::string text = m_context.texts.text("message.write_library_failed");
-        m_context.mainThread.invokeBlocking([this, &text] { m_context.window.stopSevere(text); });
+    const std::error_code error = m_output.write(*document);
+    m_locks.reset();  // the next run may start as soon as the window says this one is done
+    if (error) {
+        stopWith(&Progress::stopSevere, "message.write_library_failed");
         return;
     }
+    // Stored only now, so the next load never reads back a file that this run did not write.
+    m_context.settings.setString(kSettingTargetLibrary, m_chosenPath);
     m_context.state.setTargetLibrary(document);
-    const std::string text =
-        m_context.texts.text(m_problems.empty() ? "message.extract_success" : "message.extract_problem");
-    m_context.mainThread.invokeBlocking([this, &text] { m_context.window.stopSuccess(text); });
+    stopWith(&Progress::stopSuccess, m_problems.empty() ? "message.extract_success" : "message.extract_problem");
 }
 
 }  // namespace

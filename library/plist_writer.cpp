@@ -4,6 +4,7 @@
 #include "library/plist_reader.h"
 #include "library/write_faults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -813,57 +814,153 @@ std::string writeLibraryToText(const LibraryDocument& document)
     return text;
 }
 
-std::error_code writeLibrary(const LibraryDocument& document, const std::filesystem::path& path)
+std::filesystem::path libraryFileDestination(const std::filesystem::path& path, std::error_code& error)
 {
-    const std::string name = path.filename().string();
-    if (name.empty() || name == "." || name == "..") {
-        return std::make_error_code(std::errc::is_a_directory);
+    // As many links as the kernel follows in a path before it calls it a loop.
+    constexpr int kMaxLinks = 40;
+    error.clear();
+    std::filesystem::path destination = path;
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (::lstat(destination.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return destination;  // a file, a folder, or nothing yet: written at this path
+        }
+        if (links == kMaxLinks) {
+            error = errorOf(ELOOP);
+            return {};
+        }
+        std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 256) + 1, '\0');
+        const ssize_t length = ::readlink(destination.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            error = errorOf(length < 0 ? errno : ENAMETOOLONG);
+            return {};
+        }
+        target.resize(static_cast<std::size_t>(length));
+        // A relative link is read from the folder that holds it.
+        destination = target.starts_with('/') ? std::filesystem::path(target) : destination.parent_path() / target;
     }
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        return std::make_error_code(std::errc::is_a_directory);
+}
+
+bool isTemporaryNameOf(std::string_view fileName, std::string_view name)
+{
+    // "." name "." 16 lower-case hex digits ".tmp", as temporaryName() forms them.
+    constexpr std::size_t kDigits = 16;
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.empty() || fileName.size() != 1 + name.size() + 1 + kDigits + kSuffix.size() || fileName[0] != '.' ||
+        fileName.substr(1, name.size()) != name || fileName[1 + name.size()] != '.' || !fileName.ends_with(kSuffix)) {
+        return false;
     }
-    std::filesystem::path folder = path.parent_path();
+    const std::string_view digits = fileName.substr(2 + name.size(), kDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& destination)
+{
+    const std::string name = destination.filename().string();
+    std::filesystem::path folder = destination.parent_path();
     if (folder.empty()) {
         folder = ".";
     }
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) {
+    std::size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string fileName = it->path().filename().string();
+        struct stat status {};
+        // A link or a folder of that name is nobody's temporary file of ours.
+        if (isTemporaryNameOf(fileName, name) && ::lstat(it->path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::unlink(it->path().c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+LibraryFileWriter::~LibraryFileWriter()
+{
+    discard();
+}
+
+void LibraryFileWriter::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_folderFd >= 0) {
+        if (!m_temporary.empty()) {
+            ::unlinkat(m_folderFd, m_temporary.c_str(), 0);
+        }
+        ::close(m_folderFd);
+        m_folderFd = -1;
+    }
+    m_temporary.clear();
+}
+
+std::error_code LibraryFileWriter::open(const std::filesystem::path& path)
+{
+    discard();
+    std::error_code resolved;
+    m_destination = libraryFileDestination(path, resolved);
+    if (resolved) {
+        return resolved;
+    }
+    m_name = m_destination.filename().string();
+    if (m_name.empty() || m_name == "." || m_name == "..") {
+        return std::make_error_code(std::errc::is_a_directory);
+    }
+    struct stat existing {};
+    const bool exists = ::stat(m_destination.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return std::make_error_code(std::errc::is_a_directory);
+    }
+    std::filesystem::path folder = m_destination.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0) {
         return errorOf(errno);
     }
 
-    std::string temporary;
-    int fd = -1;
     int error = injectedFault(WriteStep::Open);
     for (int attempt = 0; error == 0 && attempt < 16; ++attempt) {
-        temporary = temporaryName(name);
-        fd = ::openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
+        m_temporary = temporaryName(m_name);
+        m_fd = ::openat(m_folderFd, m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
             break;
         }
         if (errno != EEXIST) {
             error = errno;
         }
     }
-    if (fd < 0) {
-        ::close(folderFd);
+    if (m_fd < 0) {
+        m_temporary.clear();
+        discard();
         return errorOf(error != 0 ? error : EEXIST);
     }
     if (exists && S_ISREG(existing.st_mode)) {
-        ::fchmod(fd, existing.st_mode & 07777);  // the new file keeps the permissions of the one it replaces
+        ::fchmod(m_fd, existing.st_mode & 07777);  // the new file keeps the permissions of the one it replaces
     }
+    return {};
+}
 
+std::error_code LibraryFileWriter::write(const LibraryDocument& document)
+{
+    if (m_fd < 0) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
     bool written = false;
     bool substituted = false;
     int writeError = 0;
     {
-        FileTarget target(fd);
+        FileTarget target(m_fd);
         Writer writer(writeToFile, &target);
         written = writer.write(document);
         substituted = writer.substituted();
         writeError = target.finish();
     }
+    int error = 0;
     if (!written || writeError != 0) {
         error = writeError != 0 ? writeError : EILSEQ;
     } else if (substituted) {
@@ -871,31 +968,42 @@ std::error_code writeLibrary(const LibraryDocument& document, const std::filesys
     }
     if (error == 0) {
         error = injectedFault(WriteStep::Sync);
-        if (error == 0 && ::fsync(fd) != 0) {
+        if (error == 0 && ::fsync(m_fd) != 0) {
             error = errno;
         }
     }
+    const int fd = m_fd;
+    m_fd = -1;
     if (::close(fd) != 0 && error == 0) {
         error = errno;
     }
     if (error == 0) {
         error = injectedFault(WriteStep::Rename);
-        if (error == 0 && ::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0) {
+        if (error == 0 && ::renameat(m_folderFd, m_temporary.c_str(), m_folderFd, m_name.c_str()) != 0) {
             error = errno;
         }
     }
     if (error != 0) {
-        ::unlinkat(folderFd, temporary.c_str(), 0);
-        ::close(folderFd);
+        discard();
         return errorOf(error);
     }
+    m_temporary.clear();  // it is the file now
     // The rename is durable only once the folder is synced.
     error = injectedFault(WriteStep::SyncFolder);
-    if (error == 0 && ::fsync(folderFd) != 0) {
+    if (error == 0 && ::fsync(m_folderFd) != 0) {
         error = errno;
     }
-    ::close(folderFd);
+    discard();
     return error == 0 ? std::error_code() : errorOf(error);
+}
+
+std::error_code writeLibrary(const LibraryDocument& document, const std::filesystem::path& path)
+{
+    LibraryFileWriter file;
+    if (const std::error_code error = file.open(path)) {
+        return error;
+    }
+    return file.write(document);
 }
 
 }  // namespace quarrow::library

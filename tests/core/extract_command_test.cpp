@@ -69,6 +69,7 @@ TEST_F(ExtractCommand, synchronizesAndASecondRunKeepsTheSelectionAndTheCopies)
 {
     const fs::path target = sandbox / "Stick" / "Library.xml";
     const fs::path folder = sandbox / "Stick" / "Music";
+    fs::create_directories(target.parent_path());
     const std::string files = " --source " + quoted(source.string()) + " --target " + quoted(target.string());
     CliRun result = run("extract" + files + " --artist Alpha --artist 'R&amp;B' --sync " + quoted(folder.string()));
     EXPECT_EQ(result.status, 0) << result.err;
@@ -130,6 +131,7 @@ TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
 {
     const fs::path target = sandbox / "Stick" / "Library.xml";
     const fs::path folder = sandbox / "Stick" / "Music";
+    fs::create_directories(target.parent_path());
     ASSERT_EQ(run("extract --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
                   " --playlist MIX --sync " + quoted(folder.string()))
                   .status,
