@@ -176,8 +176,8 @@
         <translation>Die neue Mediathek kann an diesem Ort nicht gespeichert werden. Es wurde nichts verändert; prüfen Sie, ob der Ordner existiert und Sie darin schreiben dürfen.</translation>
     </message>
     <message id="status.wait_for_other_export">
-        <source>Waiting for another export to finish</source>
-        <translation>Warten auf das Ende eines anderen Exports</translation>
+        <source>Waiting for another export</source>
+        <translation>Warte auf anderen Export</translation>
     </message>
     <message id="message.export_busy">
         <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>

@@ -176,8 +176,8 @@
         <translation>The new library cannot be saved at that place. Nothing was changed; check that the folder exists and that you may write to it.</translation>
     </message>
     <message id="status.wait_for_other_export">
-        <source>Waiting for another export to finish</source>
-        <translation>Waiting for another export to finish</translation>
+        <source>Waiting for another export</source>
+        <translation>Waiting for another export</translation>
     </message>
     <message id="message.export_busy">
         <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
