@@ -4,6 +4,7 @@
 // user's real settings stay out of it.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +98,13 @@ public:
     ~CliProcess() { (void)finish(); }
 
     [[nodiscard]] bool started() const { return m_pid > 0; }
+    /// Sends the run a signal, as a user's kill would.
+    void signal(int number) const
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, number);
+        }
+    }
 
     /// Reads what the run prints on stderr, lets it end and returns its exit status and stderr.
     CliRun finish()
