@@ -261,16 +261,25 @@ bool isCopyTemporaryName(std::string_view name)
 
 std::size_t removeStaleCopyTemporaries(const fs::path& folder)
 {
+    // A plain walk over the names: an export folder may hold a hundred thousand copies.
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return 0;
+    }
+    const int fd = ::dirfd(directory);
     std::size_t removed = 0;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        struct stat status {};
+    while (const dirent* entry = ::readdir(directory)) {
+        if (!isCopyTemporaryName(entry->d_name)) {
+            continue;
+        }
         // Only a regular file of that very form: a link or a folder of such a name is the user's.
-        if (isCopyTemporaryName(it->path().filename().native()) && ::lstat(it->path().c_str(), &status) == 0 &&
-            S_ISREG(status.st_mode) && ::unlink(it->path().c_str()) == 0) {
+        struct stat status {};
+        if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+            ::unlinkat(fd, entry->d_name, 0) == 0) {
             ++removed;
         }
     }
+    ::closedir(directory);
     return removed;
 }
 
