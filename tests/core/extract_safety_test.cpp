@@ -11,10 +11,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quarrow::test {
@@ -164,6 +166,42 @@ TEST_F(ExtractSafety, anUnwritablePlaceChangesNothingInTheExportFolder)
         EXPECT_FALSE(fs::exists(sandbox / "New Music"));
         EXPECT_EQ(readFile(target), earlier);
     }
+}
+
+TEST_F(ExtractSafety, aSaveThatFailsAfterTheCopiesSaysSoAndKeepsTheFileThere)
+{
+    // Names long enough that the library outgrows what the disk has room for, while the copies fit.
+    std::vector<TrackData> tracks;
+    for (int id = 1; id <= 20; ++id) {
+        tracks.push_back({.id = id,
+                          .persistentId = "P" + std::to_string(id),
+                          .artist = "Alpha",
+                          .location = core::fileUrlForFile(music / "One.mp3"),
+                          .name = std::string(400, 'n')});
+    }
+    writeFile(source,
+              libraryText(tracks, {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}}));
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    writeFile(target, "earlier export");
+    // A disk with room for 8 KiB per file: the copies fit, the library does not.
+    const fs::path errPath = sandbox / "err.txt";
+    const std::string command =
+        "trap '' XFSZ; ulimit -f 16; " +
+        quarrowCliCommand(sandbox.root(), "extract --quiet --source " + quoted(source.string()) + " --target " +
+                                              quoted(target.string()) + " --artist Alpha --sync " +
+                                              quoted(folder.string())) +
+        " 2>" + quoted(errPath.string());
+    const int status = std::system(command.c_str());
+    const std::string err = readFile(errPath);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;
+    EXPECT_NE(err.find("could not be saved; the file at that place is unchanged. The export folder may already hold "
+                       "the music of the new selection: export again once the cause is fixed"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(readFile(target), "earlier export");
+    EXPECT_EQ(namesOfFolder(sandbox / "Stick"), (std::vector<std::string>{"Library.xml", "Music"}));
+    EXPECT_EQ(namesOfFolder(folder).size(), tracks.size()) << "the folder was synchronized before the save";
 }
 
 TEST_F(ExtractSafety, aSourceThatChangesWhileItIsCopiedGivesNoCopy)
