@@ -268,6 +268,8 @@ bool Extraction::prepareOutput()
     }
     m_chosenPath = *chosen;
     if (isSameFile(m_chosenPath, sourceLibraryPath(m_context.settings, m_context.environment))) {
+        //% "The exported library cannot be saved over the iTunes library it is made from. Nothing was changed; "
+        //% "choose another file to save it to."
         stopWith(&Progress::stopError, "message.output_is_source");
         return false;
     }
@@ -283,6 +285,8 @@ bool Extraction::prepareOutput()
         (void)library::removeStaleTemporaries(destination);
     }
     if (unresolvable || m_output.open(m_chosenPath)) {
+        //% "The new library cannot be saved at that place. Nothing was changed; check that the folder exists and "
+        //% "that you may write to it."
         stopWith(&Progress::stopError, "message.cant_save_there");
         return false;
     }
@@ -301,10 +305,13 @@ bool Extraction::prepareOutput()
 /// Locks folder for the rest of the run; ends the task and returns false when another run holds it.
 bool Extraction::lockFolder(const fs::path& folder)
 {
+    //% "Waiting for another export"
     const auto announceWait = [this] { status("status.wait_for_other_export"); };
     if (m_locks->lock(folder, kLockWait, announceWait) == FolderLocks::Result::Locked) {
         return true;
     }
+    //% "Another export is working with the same export folder or library file. Nothing was changed; export "
+    //% "again once it has finished."
     stopWith(&Progress::stopError, "message.export_busy");
     return false;
 }
@@ -560,6 +567,7 @@ void Extraction::copyFiles()
             if (copy.copying) {
                 const CopyResult copied = *result++;
                 if (copied == CopyResult::SourceChanged) {
+                    //% "Could not copy %1: the file changed while it was copied"
                     problem("message.cant_copy_changed", {trackArgument(copy.selected->track)});
                     continue;
                 }
@@ -636,6 +644,9 @@ void Extraction::save()
     const std::error_code error = m_output.write(*document);
     m_locks.reset();  // the next run may start as soon as the window says this one is done
     if (error) {
+        //% "The new library file could not be saved; the file at that place is unchanged. The export folder may "
+        //% "already hold the music of the new selection: export again once the cause is fixed, for instance once "
+        //% "the disk has room."
         stopWith(&Progress::stopSevere, "message.write_library_failed");
         return;
     }
