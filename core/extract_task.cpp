@@ -302,13 +302,21 @@ bool Extraction::prepareOutput()
     return true;
 }
 
-/// Locks folder for the rest of the run; ends the task and returns false when another run holds it.
+/// Locks folder for the rest of the run; ends the task and returns false when another run holds
+/// it, or when the user stops this one while it waits.
 bool Extraction::lockFolder(const fs::path& folder)
 {
     //% "Waiting for another export"
     const auto announceWait = [this] { status("status.wait_for_other_export"); };
-    if (m_locks->lock(folder, kLockWait, announceWait) == FolderLocks::Result::Locked) {
+    const auto stopped = [this] { return stopRequested(); };
+    switch (m_locks->lock(folder, kLockWait, announceWait, stopped)) {
+    case FolderLocks::Result::Locked:
         return true;
+    case FolderLocks::Result::GaveUp:
+        m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
+        return false;
+    case FolderLocks::Result::Busy:
+        break;
     }
     //% "Another export is working with the same export folder or library file. Nothing was changed; export "
     //% "again once it has finished."

@@ -20,13 +20,19 @@ constexpr std::chrono::milliseconds kRetryEvery{50};
 
 FolderLocks::~FolderLocks()
 {
+    releaseAll();
+}
+
+void FolderLocks::releaseAll()
+{
     for (const Held& held : m_held) {
         ::close(held.fd);  // closing the last descriptor of the lock releases it
     }
+    m_held.clear();
 }
 
 FolderLocks::Result FolderLocks::lock(const std::filesystem::path& folder, std::chrono::milliseconds wait,
-                                      const std::function<void()>& onWait)
+                                      const std::function<void()>& onWait, const std::function<bool()>& giveUp)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat status {};
@@ -57,13 +63,11 @@ FolderLocks::Result FolderLocks::lock(const std::filesystem::path& folder, std::
             ::close(fd);  // a filesystem without locks: the run goes on as before there were any
             return Result::Locked;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        if (late || (giveUp && giveUp())) {
             ::close(fd);
-            for (const Held& held : m_held) {
-                ::close(held.fd);
-            }
-            m_held.clear();
-            return Result::Busy;
+            releaseAll();
+            return late ? Result::Busy : Result::GaveUp;
         }
         if (!waited && onWait) {
             onWait();

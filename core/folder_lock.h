@@ -20,7 +20,8 @@ public:
     /// What lock() did.
     enum class Result {
         Locked,  // every folder is held (a folder that cannot be locked at all is passed over)
-        Busy     // another run held a folder all the while; none of them is held
+        Busy,    // another run held a folder all the while; none of them is held
+        GaveUp   // the wait was given up before the folder came free; none of them is held
     };
 
     FolderLocks() = default;
@@ -29,12 +30,15 @@ public:
     FolderLocks& operator=(const FolderLocks&) = delete;
 
     /// Adds a lock on folder (once, however it is spelled or linked), waiting up to wait while
-    /// another run holds it; onWait runs once when the first attempt finds it held. A folder that
-    /// does not exist, cannot be opened or lies where locks are not to be had is passed over.
+    /// another run holds it; onWait runs once when the first attempt finds it held, and the wait
+    /// ends early when giveUp answers true. A folder that does not exist, cannot be opened or
+    /// lies where locks are not to be had is passed over.
     [[nodiscard]] Result lock(const std::filesystem::path& folder, std::chrono::milliseconds wait,
-                              const std::function<void()>& onWait = {});
+                              const std::function<void()>& onWait = {}, const std::function<bool()>& giveUp = {});
 
 private:
+    void releaseAll();
+
     struct Held {
         int fd;
         dev_t device;

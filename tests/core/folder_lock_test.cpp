@@ -38,6 +38,11 @@ TEST(FolderLocks, aFolderHeldByAnotherRunIsBusyAfterTheWaitAndFreeOnceItIsLetGo)
     FolderLocks third;
     EXPECT_EQ(third.lock(sandbox / "Other", 0ms), FolderLocks::Result::Locked) << "a busy run lets go of what it held";
 
+    int asked = 0;
+    EXPECT_EQ(second.lock(sandbox / "Music", 10s, {}, [&asked] { return ++asked == 2; }), FolderLocks::Result::GaveUp)
+        << "a run stopped while it waits ends at once";
+    EXPECT_EQ(asked, 2);
+
     first.reset();
     EXPECT_EQ(second.lock(sandbox / "Music", 0ms), FolderLocks::Result::Locked);
     EXPECT_EQ(second.lock(sandbox / "missing", 0ms), FolderLocks::Result::Locked) << "nothing there to hold";
