@@ -324,8 +324,8 @@ TEST_F(AtomicWrite, AnOpenedFileIsPreparedBesideTheTargetAndLeavesNothingWhenNot
         ASSERT_FALSE(file.open(path));
         const std::vector<std::string> names = folderContents();
         ASSERT_EQ(names.size(), 2u);
-        EXPECT_TRUE(isTemporaryNameOf(names.at(0), "lib.xml")) << names.at(0) << " is of the form cleaned up after";
-        EXPECT_FALSE(isTemporaryNameOf(names.at(0), "lib.xm"));
+        EXPECT_TRUE(isTemporaryNameFor(names.at(0), "lib.xml")) << names.at(0) << " is of the form cleaned up after";
+        EXPECT_FALSE(isTemporaryNameFor(names.at(0), "lib.xm"));
         EXPECT_EQ(readFile(path), "old");
     }
     EXPECT_EQ(folderContents(), std::vector<std::string>{"lib.xml"});
