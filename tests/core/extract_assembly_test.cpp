@@ -69,14 +69,12 @@ TEST_F(ExtractAssembly, makesTheCallsInOrderAndWaitsForEach)
     EXPECT_TRUE(host.extract().empty());
     const std::string home = (sandbox / "home").string();
     const std::vector<std::string> expected = {
+        "isSynchronizeOn wait",
         "runSavePanel(" + home + "/Desktop, Exported Library.xml) wait",
-        "isSynchronizeOn wait",
-        "isSynchronizeOn wait",
         "updateProgress(10) wait",
         "updateStatus(Searching) wait",
         "updateProgress(25) wait",
         "updateStatus(status.create_playlist) wait",
-        "isSynchronizeOn wait",
         "updateProgress(30) wait",
         "updateStatus(status.create_library) wait",
         "updateProgress(90) wait",
@@ -297,7 +295,7 @@ TEST_F(ExtractAssembly, theStoredTargetSeedsTheSavePanelAndIsReplacedWhole)
     host.window.savePanelAnswer = stored.string();
     host.output = stored;
     const library::LibraryPtr document = extracted();
-    EXPECT_EQ(host.window.calls.at(0), "runSavePanel(" + (sandbox / "Sticks").string() + ", usb library.xml) wait");
+    EXPECT_EQ(host.window.calls.at(1), "runSavePanel(" + (sandbox / "Sticks").string() + ", usb library.xml) wait");
     EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"2"});
     EXPECT_EQ(namesOfFolder(sandbox / "Sticks"), std::vector<std::string>{"usb library.xml"});
 }
