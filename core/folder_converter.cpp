@@ -366,12 +366,11 @@ struct FolderConverter::State {
         , tools(std::move(programs))
     {}
 
-    /// Returns a fresh hidden file in the folder for the copy that is to become name, created
-    /// empty for this job alone.
-    [[nodiscard]] std::optional<fs::path> temporaryFile(std::string_view name) const
+    /// Returns a fresh hidden file in the folder, created empty for this job alone.
+    [[nodiscard]] std::optional<fs::path> temporaryFile() const
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path path = folder / library::temporaryNameFor(name);
+            fs::path path = folder / newCopyTemporaryName();
             if (const library::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)); fd) {
                 return path;
             }
@@ -389,7 +388,7 @@ struct FolderConverter::State {
             result.reason = "unsafe file name";
             return result;
         }
-        const std::optional<fs::path> temporary = temporaryFile(job.name);
+        const std::optional<fs::path> temporary = temporaryFile();
         if (!temporary) {
             result.reason = systemReason(errno);
             return result;

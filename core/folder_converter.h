@@ -50,7 +50,7 @@ struct ConverterTools {
 [[nodiscard]] bool isConverterInstalled(const ConverterTools& tools = {});
 
 /// Converts files into one folder on a few threads at once. Each copy is written under a hidden
-/// temporary name (library::temporaryNameFor, as the copier's), flushed, and then renamed to its
+/// temporary name (newCopyTemporaryName, as the copier's), flushed, and then renamed to its
 /// name, replacing what was there: only the caller knows that file to be an earlier copy.
 class FolderConverter {
 public:

@@ -49,6 +49,7 @@ inline constexpr std::string_view kStatusWriteLibrary = "status.write_library";
 inline constexpr std::string_view kStatusConvertFile = "status.convert_file";
 inline constexpr std::string_view kStatusCopyBytes = "status.copy_bytes";
 inline constexpr std::string_view kStatusCopyTimeLeft = "status.copy_time_left";
+inline constexpr std::string_view kStatusWaitForOtherExport = "status.wait_for_other_export";
 
 // The outcome and problem messages; formatText fills their %1, %2, ...
 inline constexpr std::string_view kMessageCantCopy = "message.cant_copy";
@@ -67,6 +68,10 @@ inline constexpr std::string_view kMessageCantCopyBecause = "message.cant_copy_b
 inline constexpr std::string_view kMessageCantRemoveBecause = "message.cant_remove_because";
 inline constexpr std::string_view kMessageNoFileOfItsOwn = "message.no_file_of_its_own";
 inline constexpr std::string_view kMessageWillNotFit = "message.will_not_fit";
+inline constexpr std::string_view kMessageCantCopyChanged = "message.cant_copy_changed";
+inline constexpr std::string_view kMessageCantSaveThere = "message.cant_save_there";
+inline constexpr std::string_view kMessageExportBusy = "message.export_busy";
+inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_source";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";

@@ -4,12 +4,16 @@
 #include "audio_fixture.h"
 #include "cli_fixture.h"
 #include "extract_fixture.h"
+#include "support/case_insensitive_mount.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -17,88 +21,13 @@
 namespace quarrow::test {
 namespace {
 
-/// A case-insensitive filesystem (FAT, else exFAT) in an image file, mounted through a loop
-/// device for one test and unmounted after it. Only root may mount; where it cannot be done,
-/// why() says why and the test skips.
-class CaseInsensitiveMount {
-public:
-    CaseInsensitiveMount(const fs::path& image, fs::path mountPoint) : m_mountPoint(std::move(mountPoint))
-    {
-        if (::geteuid() != 0) {
-            m_why = "mounting a filesystem needs root";
-            return;
-        }
-        fs::create_directories(m_mountPoint);
-        {
-            std::ofstream(image, std::ios::binary);
-        }
-        fs::resize_file(image, std::uintmax_t{32} << 20);
-        m_device = output("losetup -f --show " + test::quoted(image.string()) + " 2>/dev/null");
-        if (m_device.empty()) {
-            m_why = "no loop device to be had";
-            return;
-        }
-        // The kernel's FAT, else its exFAT, else exFAT through FUSE (what a desktop without the
-        // kernel's drivers uses for a stick).
-        const std::pair<const char*, const char*> ways[] = {
-            {"mkfs.vfat", "mount -t vfat"},
-            {"mkfs.exfat", "mount -t exfat"},
-            {"mkfs.exfat", "mount.exfat-fuse"},
-        };
-        const std::string device = test::quoted(m_device);
-        for (const auto& [mkfs, mount] : ways) {
-            if (run(std::string(mkfs) + " " + device) &&
-                run(std::string(mount) + " " + device + " " + test::quoted(m_mountPoint.string()))) {
-                m_mounted = true;
-                return;
-            }
-        }
-        m_why = "neither FAT nor exFAT can be made and mounted here (dosfstools, exfatprogs, exfat-fuse)";
-    }
-    ~CaseInsensitiveMount()
-    {
-        if (m_mounted && !run("umount " + test::quoted(m_mountPoint.string()))) {
-            run("umount -l " + test::quoted(m_mountPoint.string()));
-        }
-        if (!m_device.empty()) {
-            run("losetup -d " + test::quoted(m_device));
-        }
-    }
-    CaseInsensitiveMount(const CaseInsensitiveMount&) = delete;
-    CaseInsensitiveMount& operator=(const CaseInsensitiveMount&) = delete;
-
-    [[nodiscard]] bool mounted() const { return m_mounted; }
-    [[nodiscard]] const std::string& why() const { return m_why; }
-
-private:
-    static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-    static std::string output(const std::string& command)
-    {
-        std::string text;
-        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-                text += buffer;
-            }
-            ::pclose(pipe);
-        }
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-            text.pop_back();
-        }
-        return text;
-    }
-
-    fs::path m_mountPoint;
-    std::string m_device;
-    bool m_mounted = false;
-    std::string m_why;
-};
-
 class ExtractCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
         music = sandbox / "Music";
+        // The stick the exports go to, plugged in.
+        fs::create_directories(sandbox / "Stick");
         writeFile(music / "One.mp3", audioBytes("one"));
         writeFile(music / "Two.flac", audioBytes("two"));
         source = sandbox / "iTunes Library.xml";
@@ -186,7 +115,6 @@ TEST_F(ExtractCommand, synchronizingAfterAnExportWithoutItFillsTheExportFolder)
     const fs::path target = sandbox / "Stick" / "Library.xml";
     const fs::path folder = sandbox / "Stick" / "Music";
     const std::string files = " --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string());
-    fs::create_directories(target.parent_path());
     ASSERT_EQ(run("extract" + files + " --playlist MIX --artist 'R&B' --no-sync").status, 0);
     ASSERT_EQ(fileOf(read(target), "1"), music / "One.mp3");
 
@@ -490,7 +418,7 @@ TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)
 
     CliRun result = run("extract" + first + " --dry-run --json");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_FALSE(fs::exists(sandbox / "Stick")) << "no folder made, no library written";
+    EXPECT_TRUE(namesOfFolder(sandbox / "Stick").empty()) << "no folder made, no library written";
     EXPECT_EQ(readFile(settings), "[General]\nSynchronize=false\n");
     const std::string copyBytes = std::to_string(2 * audioBytes("x").size());
     EXPECT_NE(result.out.find("\"copy\":{\"bytes\":" + copyBytes + ",\"count\":2}"), std::string::npos) << result.out;
