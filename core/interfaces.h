@@ -73,6 +73,10 @@ inline constexpr std::string_view kSettingSourceLibrary = "SourceLibrary";
 inline constexpr std::string_view kSettingTargetLibrary = "TargetLibrary";
 inline constexpr std::string_view kSettingExportFolder = "ExportFolder";
 inline constexpr std::string_view kSettingSynchronize = "Synchronize";
+/// Where the user's own music folders lie, per source library: lines "library\tfrom\tto".
+inline constexpr std::string_view kSettingLocationRules = "LocationRules";
+/// The URL under which the export folder is seen where the exported library is used.
+inline constexpr std::string_view kSettingLocationBase = "LocationBase";
 
 /// The localized string table, looked up by key at the moment of use, from any thread.
 class Texts {
