@@ -493,8 +493,8 @@ LocationContext locationContextFor(const fs::path& libraryFile, const Environmen
         context.libraryFile = libraryFile;
     }
     const char* prefix = std::getenv("WINEPREFIX");
-    context.winePrefix = (prefix != nullptr && *prefix != '\0') ? fs::path(prefix)
-                                                                : fs::path(environment.homeFolder) / ".wine";
+    context.winePrefix =
+        (prefix != nullptr && *prefix != '\0') ? fs::path(prefix) : fs::path(environment.homeFolder) / ".wine";
     return context;
 }
 
@@ -652,7 +652,8 @@ void setUserLocationRules(Settings& settings, std::string_view sourceLibrary, co
     std::string text;
     for (const StoredRule& stored : readStoredRules(settings)) {
         if (stored.library != sourceLibrary) {
-            text += escapeField(stored.library) + "\t" + escapeField(stored.from) + "\t" + escapeField(stored.to) + "\n";
+            text +=
+                escapeField(stored.library) + "\t" + escapeField(stored.from) + "\t" + escapeField(stored.to) + "\n";
         }
     }
     for (const LocationRule& rule : rules) {

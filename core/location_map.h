@@ -25,7 +25,7 @@ namespace quarrow::core {
 
 /// The kind of path the computer that wrote a library uses.
 enum class PathKind {
-    Posix,        // "/Users/anna/Music"
+    Posix,         // "/Users/anna/Music"
     WindowsDrive,  // "C:/Users/anna/Music"; compared without regard to letter case
     WindowsShare   // "//server/share/Music"; compared without regard to letter case
 };
