@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <sys/stat.h>
@@ -315,6 +316,9 @@ struct LocationMap::Listings {
         // a key that two names share, which then finds nothing rather than the wrong file.
         std::unordered_map<std::string, std::string> composed;
         std::unordered_map<std::string, std::string> folded;
+        // The names as they are, which come first: a folder may hold two names that differ only
+        // in their normalization or case.
+        std::unordered_set<std::string> exact;
     };
 
     std::mutex mutex;
@@ -332,6 +336,7 @@ struct LocationMap::Listings {
         std::error_code error;
         for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
             const std::string name = entry->path().filename().native();
+            listing.exact.insert(name);
             for (auto* keys : {&listing.composed, &listing.folded}) {
                 const auto [slot, fresh] = keys->try_emplace(nameKey(name, keys == &listing.folded), name);
                 if (!fresh && slot->second != name) {
@@ -345,6 +350,9 @@ struct LocationMap::Listings {
     std::optional<fs::path> findIn(const fs::path& folder, const std::string& name, bool ignoreCase)
     {
         const Listing& listing = listingOf(folder);
+        if (listing.exact.contains(name)) {
+            return folder / name;
+        }
         const auto look = [&](const std::unordered_map<std::string, std::string>& keys,
                               bool folded) -> std::optional<fs::path> {
             const auto found = keys.find(nameKey(name, folded));
@@ -432,8 +440,12 @@ std::optional<fs::path> LocationMap::localFile(std::string_view url) const
     if (!mapped || pathExists(*mapped)) {
         return mapped;
     }
+    fs::path normal = mapped->lexically_normal();
+    if (normal.has_relative_path() && normal.filename().empty()) {
+        normal = normal.parent_path();  // a folder's URL ends in "/"
+    }
     const std::optional<LibraryPath> path = libraryPathFromUrl(url);
-    return resolveForms(mapped->lexically_normal(), path && path->ignoresCase());
+    return resolveForms(normal, path && path->ignoresCase());
 }
 
 std::optional<fs::path> LocationMap::resolveForms(const fs::path& path, bool ignoreCase) const
@@ -611,6 +623,35 @@ std::vector<LocationRule> locationRulesFor(const library::LibraryDocument& libra
         }
     }
     return rules;
+}
+
+std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocument& source,
+                                                     const std::string& sourceLibrary, const Settings& settings,
+                                                     const Environment& environment)
+{
+    return std::make_shared<const LocationMap>(locationRulesFor(
+        source, locationContextFor(sourceLibrary, environment), userLocationRules(settings, sourceLibrary)));
+}
+
+MusicFolderStatus musicFolderStatus(const library::LibraryDocument& library, const LocationMap& map)
+{
+    MusicFolderStatus status;
+    const std::optional<std::string> url = musicFolderUrl(library);
+    if (!url) {
+        return status;
+    }
+    status.folder = libraryPathFromUrl(*url);
+    if (!status.folder) {
+        return status;  // a folder that is no file URL is nowhere here
+    }
+    status.foundAt = map.localFile(*url);
+    if (status.foundAt && status.foundAt->has_relative_path() && status.foundAt->filename().empty()) {
+        status.foundAt = status.foundAt->parent_path();
+    }
+    if (const LocationRule* rule = map.ruleFor(*url)) {
+        status.rule = *rule;
+    }
+    return status;
 }
 
 FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map)

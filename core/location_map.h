@@ -132,6 +132,26 @@ struct LocationContext {
                                                          const LocationContext& context,
                                                          std::vector<LocationRule> userRules);
 
+/// Returns the map of a source library read from sourceLibrary: the user's rules stored for it in
+/// "LocationRules", then the guesses.
+[[nodiscard]] std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocument& source,
+                                                                   const std::string& sourceLibrary,
+                                                                   const Settings& settings,
+                                                                   const Environment& environment);
+
+/// Where a library's music folder is on this computer.
+struct MusicFolderStatus {
+    /// The folder as the library names it (musicFolderUrl); nullopt when it names none.
+    std::optional<LibraryPath> folder;
+    /// Where it was found here; nullopt when it was not.
+    std::optional<std::filesystem::path> foundAt;
+    /// The rule that maps it; nullopt when none does.
+    std::optional<LocationRule> rule;
+};
+
+/// Returns where library's music folder is through map.
+[[nodiscard]] MusicFolderStatus musicFolderStatus(const library::LibraryDocument& library, const LocationMap& map);
+
 /// Counts the tracks of library whose "Location" is a file URL, found and not found through map.
 [[nodiscard]] FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map);
 
