@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 
 #include "core/extract_task.h"
+#include "core/location_map.h"
 #include "core/selection.h"
 
 #include <QCommandLineParser>
@@ -29,6 +30,8 @@ struct ExtractRequest {
     bool keepSelection = false;
     std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
     std::optional<std::string> exportFolder;
+    QStringList maps;                         // --map FROM=TO, in order
+    std::optional<std::string> locationBase;  // --location-base URL
 };
 
 std::string absolutePath(const QString& path)
@@ -90,6 +93,19 @@ int runRequest(const ExtractRequest& request)
     }
     if (request.exportFolder) {
         settings->setString(core::kSettingExportFolder, *request.exportFolder);
+    }
+    if (request.locationBase) {
+        if (!core::locationBaseUrl(*request.locationBase)) {
+            writeError("quarrow-cli " + request.command + ": --location-base " + *request.locationBase +
+                       ": expected a file: URL (file://localhost/E:/Music/, file:///Volumes/STICK/Music/) or an "
+                       "absolute path as the other computer writes it (E:\\Music)\n");
+            return 2;
+        }
+        settings->setString(core::kSettingLocationBase, *request.locationBase);
+    }
+    if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), request.maps,
+                     request.command)) {
+        return 2;
     }
 
     CliHost host(std::move(settings), request.statusLines);
@@ -154,7 +170,15 @@ int runExtract(const QStringList& arguments)
     const QCommandLineOption sync(QStringLiteral("sync"), QStringLiteral("Synchronize, with DIR as the export folder."),
                                   QStringLiteral("DIR"));
     const QCommandLineOption noSync(QStringLiteral("no-sync"), QStringLiteral("Do not synchronize."));
-    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, common.settings, common.quiet});
+    const QCommandLineOption map = mapOption();
+    const QCommandLineOption locationBase(
+        QStringLiteral("location-base"),
+        QStringLiteral("Name the export folder in the exported library by URL, as the computer that uses the "
+                       "export sees it (file://localhost/E:/Music/ for a stick on Windows, "
+                       "file:///Volumes/STICK/Music/ on macOS); the default is the folder's own URL."),
+        QStringLiteral("URL"));
+    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, map, locationBase, common.settings,
+                       common.quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;
     }
@@ -183,6 +207,10 @@ int runExtract(const QStringList& arguments)
         request.artists.push_back(platform::toStdString(value));
     }
     request.keepSelection = parser.isSet(keep);
+    request.maps = parser.values(map);
+    if (parser.isSet(locationBase)) {
+        request.locationBase = platform::toStdString(parser.value(locationBase));
+    }
     if (parser.isSet(sync)) {
         request.synchronize = true;
         request.exportFolder = absolutePath(parser.value(sync));

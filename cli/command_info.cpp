@@ -124,8 +124,8 @@ int runInfo(const QStringList& arguments)
             return text ? jsonString(*text) : std::string("null");
         };
         out = "{\"tracks\":" + std::to_string(trackCount) + ",\"playlists\":" + std::to_string(playlistCount) +
-              ",\"artists\":" + std::to_string(artists.size()) + ",\"musicFolder\":" +
-              orNull(music.folder ? std::optional(music.folder->shown()) : std::nullopt) +
+              ",\"artists\":" + std::to_string(artists.size()) +
+              ",\"musicFolder\":" + orNull(music.folder ? std::optional(music.folder->shown()) : std::nullopt) +
               ",\"foundAt\":" + orNull(music.foundAt ? std::optional(music.foundAt->string()) : std::nullopt) +
               ",\"rule\":" +
               (music.rule ? "{\"from\":" + jsonString(music.rule->from.shown()) +
@@ -139,8 +139,9 @@ int runInfo(const QStringList& arguments)
               "artists: " + std::to_string(artists.size()) + "\n";
         out += "music folder: " + (music.folder ? music.folder->shown() : std::string("none")) + "\n";
         if (music.folder) {
-            out += "found at: " + (music.foundAt ? music.foundAt->string() : std::string("not found on this computer")) +
-                   "\n";
+            out +=
+                "found at: " + (music.foundAt ? music.foundAt->string() : std::string("not found on this computer")) +
+                "\n";
         }
         out += "rule: " +
                (music.rule ? music.rule->from.shown() + " = " + music.rule->to.string() + " (" +

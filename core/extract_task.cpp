@@ -2,6 +2,7 @@
 
 #include "core/export_folder.h"
 #include "core/file_url.h"
+#include "core/location_map.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
 
@@ -111,6 +112,8 @@ private:
     void copyFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track);
+    void mapLocations();
+    [[nodiscard]] Value takenOver(Value earlierTrack);
 
     TaskContext& m_context;
     const library::LibraryPtr m_source;
@@ -125,6 +128,12 @@ private:
     std::vector<std::pair<std::int64_t, Value>> m_tracksToCopy;
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
+    // The URL the exported library names the export folder by: the location base, or its own URL.
+    std::string m_writtenFolderUrl;
+    std::optional<std::string> m_locationBase;
+    // Where the source's and the earlier export's Locations are on this computer.
+    std::shared_ptr<const LocationMap> m_sourceLocations;
+    std::shared_ptr<const LocationMap> m_targetLocations;
     bool m_retainedTarget = false;
 };
 
@@ -132,6 +141,16 @@ ExtractReport Extraction::run()
 {
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
+    if (const std::optional<std::string> base = m_context.settings.stringValue(kSettingLocationBase)) {
+        m_locationBase = locationBaseUrl(*base);
+        if (!m_locationBase) {
+            // Nothing is touched: an export named for the wrong place would serve nowhere.
+            const std::string text = formatText(m_context.texts.text("message.location_base_invalid"), {*base});
+            m_context.mainThread.invokeBlocking([this, &text] { m_context.window.stopError(text); });
+            return {};
+        }
+    }
+    m_writtenFolderUrl = m_locationBase.value_or(m_exportFolderUrl);
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
     // earlier export's tracks that it takes over (then that document is retained too).
@@ -141,7 +160,7 @@ ExtractReport Extraction::run()
     root.append("Minor Version", Value::integer(1));
     root.append("Application Version", Value::string("10.5"));
     if (isSynchronizeOn()) {
-        root.append("Music Folder", Value::string(m_builder.keep(m_exportFolderUrl)));
+        root.append("Music Folder", Value::string(m_builder.keep(m_writtenFolderUrl)));
     }
     m_tracks = &m_builder.newDictionary();
     m_playlists = &m_builder.newArray();
@@ -170,6 +189,7 @@ ExtractReport Extraction::run()
         status("status.create_library");
         fillTracksFromSource();
     } else {
+        mapLocations();
         removeUnselectedCopies();
         decideWhatToCopy();
         copyFiles();
@@ -251,6 +271,59 @@ void Extraction::fillTracksFromSource()
     }
 }
 
+void Extraction::mapLocations()
+{
+    std::vector<LocationRule> sourceRules;
+    if (m_source) {
+        m_sourceLocations = sourceLocationMap(*m_source, sourceLibraryPath(m_context.settings, m_context.environment),
+                                              m_context.settings, m_context.environment);
+        sourceRules = m_sourceLocations->rules();
+    } else {
+        m_sourceLocations = std::make_shared<const LocationMap>();
+    }
+    // The earlier export names its copies under the location base it was written with; both that
+    // base and the current one stand for the export folder. A target written without synchronizing
+    // names the source's own files, which the source's rules find.
+    std::vector<LocationRule> targetRules;
+    const auto namesExportFolder = [&](std::string_view url, RuleOrigin origin) {
+        if (std::optional<LibraryPath> from = libraryPathFromUrl(url)) {
+            targetRules.push_back(LocationRule{std::move(*from), m_exportFolder, origin});
+        }
+    };
+    if (m_locationBase) {
+        namesExportFolder(*m_locationBase, RuleOrigin::ExportBase);
+    }
+    const std::optional<std::string_view> earlierFolder =
+        m_target ? m_target->root().find("Music Folder").asString() : std::nullopt;
+    if (earlierFolder && *earlierFolder != m_exportFolderUrl &&
+        LocationMap(targetRules).ruleFor(*earlierFolder) == nullptr && !isReachable(*earlierFolder)) {
+        namesExportFolder(*earlierFolder, RuleOrigin::EarlierExport);
+    }
+    targetRules.insert(targetRules.end(), sourceRules.begin(), sourceRules.end());
+    m_targetLocations = std::make_shared<const LocationMap>(std::move(targetRules));
+}
+
+Value Extraction::takenOver(Value earlierTrack)
+{
+    // A copy found in the export folder under another base than the one written now is named
+    // the way this export names the folder; anything else keeps the earlier entry whole.
+    const std::optional<std::string_view> location = earlierTrack.find("Location").asString();
+    if (!location || (!m_locationBase && m_targetLocations->ruleFor(*location) == nullptr)) {
+        return earlierTrack;
+    }
+    const std::optional<fs::path> file = m_targetLocations->localFile(*location);
+    if (!file || file->parent_path() != fs::path(m_exportFolder).lexically_normal()) {
+        return earlierTrack;
+    }
+    const std::string written = m_writtenFolderUrl + percentEncodePath(file->filename().native());
+    if (written == *location) {
+        return earlierTrack;
+    }
+    library::MutableDictionary& track = m_builder.shallowCopy(earlierTrack);
+    track.set("Location", Value::string(m_builder.keep(written)));
+    return track.value();
+}
+
 void Extraction::removeUnselectedCopies()
 {
     status("status.remove_unused");
@@ -263,50 +336,17 @@ void Extraction::removeUnselectedCopies()
             continue;
         }
         const std::optional<std::string_view> location = entry.value.find("Location").asString();
-        if (!persistentId || !location || !isReachable(*location)) {
+        const std::optional<fs::path> file =
+            persistentId && location ? m_targetLocations->localFile(*location) : std::nullopt;
+        if (!file) {
             continue;
         }
         // Only a copy of ours in the current export folder goes; a file the target names
         // elsewhere (the user's own library, a former export folder) stays.
-        const std::optional<fs::path> file = pathFromFileUrl(*location);
         if (removeCopy(*file, m_exportFolder, *persistentId) == RemoveResult::Failed) {
             problem("message.cant_remove", *location);
         }
     }
-}
-
-/// Answers isReachable for each location, spread over a few threads when there are many: on a
-/// large export each answer waits for the filesystem, and they do not depend on each other.
-std::vector<char> reachable(const std::vector<std::optional<std::string_view>>& locations)
-{
-    std::vector<char> answers(locations.size(), 0);
-    const auto check = [&locations, &answers](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            answers[i] = locations[i] && isReachable(*locations[i]) ? 1 : 0;
-        }
-    };
-    constexpr std::size_t kPerThread = 4096;
-    const std::size_t threads =
-        std::min<std::size_t>({8, std::max(1U, std::thread::hardware_concurrency()), locations.size() / kPerThread});
-    if (threads <= 1) {
-        check(0, locations.size());
-        return answers;
-    }
-    std::vector<std::thread> helpers;
-    const std::size_t chunk = (locations.size() + threads - 1) / threads;
-    for (std::size_t begin = chunk; begin < locations.size(); begin += chunk) {
-        const std::size_t end = std::min(locations.size(), begin + chunk);
-        try {
-            helpers.emplace_back(check, begin, end);
-        } catch (const std::system_error&) {
-            check(begin, end);  // no thread to be had: this thread does that part too
-        }
-    }
-    check(0, std::min(locations.size(), chunk));
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    return answers;
 }
 
 void Extraction::decideWhatToCopy()
@@ -333,7 +373,7 @@ void Extraction::decideWhatToCopy()
         earlierLocations.push_back(earlierTrack.find("Location").asString());
     }
 
-    const std::vector<char> earlierReachable = reachable(earlierLocations);
+    const std::vector<char> earlierReachable = m_targetLocations->reachable(earlierLocations);
     m_tracksToCopy.reserve(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& candidate = candidates[i];
@@ -343,7 +383,7 @@ void Extraction::decideWhatToCopy()
                 m_builder.retain(m_target);
                 m_retainedTarget = true;
             }
-            fileTrack(candidate.trackId, candidate.earlierTrack);
+            fileTrack(candidate.trackId, takenOver(candidate.earlierTrack));
         } else {
             m_tracksToCopy.emplace_back(candidate.trackId, candidate.sourceTrack);
         }
@@ -379,7 +419,7 @@ void Extraction::copyFiles()
                 continue;
             }
             library::MutableDictionary& track = m_builder.shallowCopy(copy.sourceTrack);
-            track.set("Location", Value::string(m_builder.keep(m_exportFolderUrl + percentEncodePath(copy.copyName))));
+            track.set("Location", Value::string(m_builder.keep(m_writtenFolderUrl + percentEncodePath(copy.copyName))));
             fileTrack(copy.trackId, track.value());
         }
         pending.clear();
@@ -408,14 +448,14 @@ void Extraction::copyFiles()
             continue;
         }
         copy.problemArgument = *location;
-        const std::optional<fs::path> sourceFile = pathFromFileUrl(*location);
-        std::optional<std::string> copyName =
-            sourceFile ? copyNameFor(persistentId.value_or(""), *sourceFile) : std::nullopt;
+        // The copy is named after the Location as written, and read from where the file is here.
+        const std::optional<fs::path> named = m_sourceLocations->mappedPath(*location);
+        std::optional<std::string> copyName = named ? copyNameFor(persistentId.value_or(""), *named) : std::nullopt;
         if (!copyName) {
             continue;  // a stream, a remote file, or a persistent id that is no file name
         }
         copy.copyName = std::move(*copyName);
-        copier.add(*sourceFile, copy.copyName);
+        copier.add(m_sourceLocations->localFile(*location).value_or(*named), copy.copyName);
     }
     settle();
 }

@@ -629,8 +629,8 @@ std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocum
                                                      const std::string& sourceLibrary, const Settings& settings,
                                                      const Environment& environment)
 {
-    return std::make_shared<const LocationMap>(locationRulesFor(
-        source, locationContextFor(sourceLibrary, environment), userLocationRules(settings, sourceLibrary)));
+    return std::make_shared<const LocationMap>(locationRulesFor(source, locationContextFor(sourceLibrary, environment),
+                                                                userLocationRules(settings, sourceLibrary)));
 }
 
 MusicFolderStatus musicFolderStatus(const library::LibraryDocument& library, const LocationMap& map)

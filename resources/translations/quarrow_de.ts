@@ -163,5 +163,33 @@
         <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
         <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden. Es wurde nichts verändert; prüfen Sie, ob der Ordner existiert und Sie darin schreiben dürfen.</translation>
     </message>
+    <message id="view.music.found">
+        <source>Music of this library: %1, found at %2</source>
+        <translation>Musik dieser Mediathek: %1, gefunden unter %2</translation>
+    </message>
+    <message id="view.music.not_found">
+        <source>Music of this library: %1, not found on this computer</source>
+        <translation>Musik dieser Mediathek: %1, auf diesem Computer nicht gefunden</translation>
+    </message>
+    <message id="view.music.count">
+        <source>%1 of %2 found</source>
+        <translation>%1 von %2 gefunden</translation>
+    </message>
+    <message id="view.music.counting">
+        <source>looking for the files…</source>
+        <translation>Dateien werden gesucht …</translation>
+    </message>
+    <message id="view.button.locate_music">
+        <source>Locate…</source>
+        <translation>Suchen …</translation>
+    </message>
+    <message id="view.panel.locate_music">
+        <source>Where is %1 on this computer?</source>
+        <translation>Wo liegt %1 auf diesem Computer?</translation>
+    </message>
+    <message id="message.location_base_invalid">
+        <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
+        <translation>Die Basis der Speicherorte „%1“ ist weder eine file:-URL noch ein absoluter Pfad, daher wurde nichts exportiert. Korrigieren Sie sie in den Einstellungen.</translation>
+    </message>
 </context>
 </TS>

@@ -163,5 +163,33 @@
         <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
         <translation>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</translation>
     </message>
+    <message id="view.music.found">
+        <source>Music of this library: %1, found at %2</source>
+        <translation>Music of this library: %1, found at %2</translation>
+    </message>
+    <message id="view.music.not_found">
+        <source>Music of this library: %1, not found on this computer</source>
+        <translation>Music of this library: %1, not found on this computer</translation>
+    </message>
+    <message id="view.music.count">
+        <source>%1 of %2 found</source>
+        <translation>%1 of %2 found</translation>
+    </message>
+    <message id="view.music.counting">
+        <source>looking for the files…</source>
+        <translation>looking for the files…</translation>
+    </message>
+    <message id="view.button.locate_music">
+        <source>Locate…</source>
+        <translation>Locate…</translation>
+    </message>
+    <message id="view.panel.locate_music">
+        <source>Where is %1 on this computer?</source>
+        <translation>Where is %1 on this computer?</translation>
+    </message>
+    <message id="message.location_base_invalid">
+        <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
+        <translation>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</translation>
+    </message>
 </context>
 </TS>

@@ -179,7 +179,11 @@ constexpr const char* kKeys[] = {"view.description",
                                  "status.write_library",
                                  "message.extract_success",
                                  "message.extract_problem",
-                                 "message.write_library_failed"};
+                                 "message.write_library_failed",
+                                 "message.location_base_invalid",
+                                 "view.music.found",
+                                 "view.music.not_found",
+                                 "view.music.count"};
 
 TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
 {
@@ -197,8 +201,9 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
                 EXPECT_FALSE(text.endsWith(QLatin1String("...")) || text.endsWith(QChar(0x2026)))
                     << "the window appends the dots to status lines";
             }
-            const bool two = name == "status.copy_file";
-            const bool one = two || name == "message.cant_remove" || name == "message.cant_copy";
+            const bool two = name == "status.copy_file" || name == "view.music.found" || name == "view.music.count";
+            const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
+                             name == "message.location_base_invalid" || name == "view.music.not_found";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
         }
