@@ -460,11 +460,15 @@ std::size_t LocationMap::listingCount() const
     return m_listings->listings.size();
 }
 
-std::vector<char> LocationMap::reachable(const std::vector<std::optional<std::string_view>>& urls) const
+std::vector<char> LocationMap::reachable(const std::vector<std::optional<std::string_view>>& urls,
+                                         const std::atomic<bool>* stop) const
 {
     std::vector<char> answers(urls.size(), 0);
-    const auto check = [this, &urls, &answers](std::size_t begin, std::size_t end) {
+    const auto check = [this, &urls, &answers, stop](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+                return;
+            }
             answers[i] = urls[i] && isReachable(*urls[i]) ? 1 : 0;
         }
     };
@@ -654,7 +658,8 @@ MusicFolderStatus musicFolderStatus(const library::LibraryDocument& library, con
     return status;
 }
 
-FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map)
+FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map,
+                          const std::atomic<bool>* stop)
 {
     std::vector<std::optional<std::string_view>> locations;
     const library::Value tracks = library.root().find("Tracks");
@@ -665,7 +670,7 @@ FileCount countTrackFiles(const library::LibraryDocument& library, const Locatio
             locations.push_back(location);
         }
     }
-    const std::vector<char> answers = map.reachable(locations);
+    const std::vector<char> answers = map.reachable(locations, stop);
     FileCount count;
     count.found = static_cast<std::size_t>(std::count(answers.begin(), answers.end(), 1));
     count.notFound = answers.size() - count.found;

@@ -13,6 +13,7 @@
 #include "core/interfaces.h"
 #include "library/library_document.h"
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -96,8 +97,9 @@ public:
     /// Returns whether localFile finds something for url.
     [[nodiscard]] bool isReachable(std::string_view url) const { return localFile(url).has_value(); }
     /// Answers isReachable for each location (absent ones are not reachable), on a few threads
-    /// when there are many.
-    [[nodiscard]] std::vector<char> reachable(const std::vector<std::optional<std::string_view>>& urls) const;
+    /// when there are many. Once *stop is true the rest count as not reachable.
+    [[nodiscard]] std::vector<char> reachable(const std::vector<std::optional<std::string_view>>& urls,
+                                              const std::atomic<bool>* stop = nullptr) const;
     /// Returns the number of folders listed so far.
     [[nodiscard]] std::size_t listingCount() const;
 
@@ -152,8 +154,10 @@ struct MusicFolderStatus {
 /// Returns where library's music folder is through map.
 [[nodiscard]] MusicFolderStatus musicFolderStatus(const library::LibraryDocument& library, const LocationMap& map);
 
-/// Counts the tracks of library whose "Location" is a file URL, found and not found through map.
-[[nodiscard]] FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map);
+/// Counts the tracks of library whose "Location" is a file URL, found and not found through map;
+/// once *stop is true the rest count as not found.
+[[nodiscard]] FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map,
+                                        const std::atomic<bool>* stop = nullptr);
 
 /// Returns the user's rules for the source library sourceLibrary from the setting "LocationRules".
 [[nodiscard]] std::vector<LocationRule> userLocationRules(const Settings& settings, std::string_view sourceLibrary);

@@ -2,6 +2,7 @@
 
 #include "core/platform.h"
 #include "window/check_box_delegate.h"
+#include "window/music_folder_line.h"
 #include "window/qt_main_thread.h"
 #include "window/selection_table_model.h"
 
@@ -137,6 +138,16 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
         widget->hide();
     }
 
+    // Where the library's music is, under the lists; shown once a load has read the library.
+    m_musicFolderLine = new MusicFolderLine(m_settings, m_texts, m_environment, m_ui->centralWidget);
+    m_ui->layoutWindow->insertWidget(m_ui->layoutWindow->indexOf(m_ui->tabType) + 1, m_musicFolderLine);
+    connect(this, &QuarrowAppDelegate::taskEnded, m_musicFolderLine, [this] {
+        m_musicFolderLine->setEnabled(true);
+        if (m_lastTask == &core::threadLoad) {
+            m_musicFolderLine->showLibrary(m_state.sourceLibrary());
+        }
+    });
+
     m_lockOrder = {m_ui->tableArtist,   m_ui->tablePlaylist,     m_ui->buttonExtract,
                    m_ui->buttonRefresh, m_ui->buttonSynchronize, m_ui->buttonChooseFolder};
 
@@ -169,6 +180,12 @@ QuarrowAppDelegate::~QuarrowAppDelegate()
         m_task.join();
     }
     QCoreApplication::removePostedEvents(m_handOff.get());
+}
+
+void QuarrowAppDelegate::setDialogRunner(DialogRunner runner)
+{
+    m_runDialog = runner;
+    m_musicFolderLine->setDialogRunner(std::move(runner));
 }
 
 QLabel* QuarrowAppDelegate::labelDescription() const
@@ -442,6 +459,8 @@ void QuarrowAppDelegate::startTask(void (*body)(core::TaskContext&))
         m_task.join();  // the previous task has made its ending call and is returning
     }
     m_taskRunning = true;
+    m_lastTask = body;
+    m_musicFolderLine->setEnabled(false);  // its rules are read by the task
     m_task = std::thread([this, body] {
         core::TaskContext context{m_state, *m_mainThread, *this,   m_settings,
                                   m_texts, m_environment, m_pause, m_isApplicationRunning};

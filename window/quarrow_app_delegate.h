@@ -38,6 +38,7 @@ class MainWindow;
 namespace quarrow::window {
 
 class CheckBoxDelegate;
+class MusicFolderLine;
 class QtMainThread;
 class SelectionTableModel;
 class WindowPresence;
@@ -87,6 +88,8 @@ public:
     [[nodiscard]] CheckBoxDelegate* tableArtistRow() const { return m_tableArtistRow; }
     [[nodiscard]] QProgressBar* progress() const;
     [[nodiscard]] QLabel* status() const;
+    /// The line that says where the library's music is, with its locate button.
+    [[nodiscard]] MusicFolderLine* musicFolderLine() const { return m_musicFolderLine; }
 
     /// The libraries and the two lists.
     [[nodiscard]] core::AppState& state() { return m_state; }
@@ -96,7 +99,7 @@ public:
     /// Asks for the source library at launch whatever the modifier keys say.
     void setChooseLibraryAtLaunch(bool ask) { m_chooseLibraryAtLaunch = ask; }
     /// Replaces how dialogs are run (modally, by default).
-    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    void setDialogRunner(DialogRunner runner);
     /// Replaces the pause after each status line (0.6 seconds, cut short when the window goes).
     void setPause(std::function<void()> pause) { m_pause = std::move(pause); }
     /// Replaces the check for a running process (by default the system's process list).
@@ -172,6 +175,9 @@ private:
     SelectionTableModel* m_artistModel = nullptr;
     CheckBoxDelegate* m_tablePlaylistRow = nullptr;
     CheckBoxDelegate* m_tableArtistRow = nullptr;
+    MusicFolderLine* m_musicFolderLine = nullptr;
+    // The body of the task started last, so its end can be told from the other's.
+    void (*m_lastTask)(core::TaskContext&) = nullptr;
     QGraphicsOpacityEffect* m_chooseFolderOpacity = nullptr;
     QPointer<QAbstractAnimation> m_synchronizeAnimation;
     // The switch's frame in the off state; both moves are measured from it.
