@@ -21,9 +21,9 @@ QString fromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QString number(std::size_t value)
+std::string number(std::size_t value)
 {
-    return QLocale().toString(static_cast<qulonglong>(value));
+    return QLocale().toString(static_cast<qulonglong>(value)).toStdString();
 }
 
 }  // namespace
@@ -145,22 +145,23 @@ void MusicFolderLine::showStatus()
         hide();
         return;
     }
-    const QString folder = fromUtf8(m_status.folder->shown());
-    QString line = m_status.foundAt
-                       //% "Music of this library: %1, found at %2"
-                       ? text("view.music.found").arg(folder, QString::fromStdString(m_status.foundAt->string()))
-                       //% "Music of this library: %1, not found on this computer"
-                       : text("view.music.not_found").arg(folder);
+    const std::string folder = m_status.folder->shown();
+    std::string line = m_status.foundAt
+                           //% "Music of this library: %1, found at %2"
+                           ? core::formatText(m_texts.text("view.music.found"), {folder, m_status.foundAt->string()})
+                           //% "Music of this library: %1, not found on this computer"
+                           : core::formatText(m_texts.text("view.music.not_found"), {folder});
     if (m_count) {
-        line += QStringLiteral(" (") +
-                //% "%1 of %2 found"
-                text("view.music.count").arg(number(m_count->found), number(m_count->found + m_count->notFound)) +
-                QStringLiteral(")");
+        //% "%1 of %2 found"
+        line += " (" +
+                core::formatText(m_texts.text("view.music.count"),
+                                 {number(m_count->found), number(m_count->found + m_count->notFound)}) +
+                ")";
     } else {
         //% "looking for the files…"
-        line += QStringLiteral(" (") + text("view.music.counting") + QStringLiteral(")");
+        line += " (" + m_texts.text("view.music.counting") + ")";
     }
-    m_labelMusic->setText(line);
+    m_labelMusic->setText(fromUtf8(line));
     //% "Locate…"
     m_buttonLocateMusic->setText(text("view.button.locate_music"));
     show();
@@ -178,7 +179,8 @@ void MusicFolderLine::actionLocateMusic()
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     panel.setFileMode(QFileDialog::Directory);
     //% "Where is %1 on this computer?"
-    panel.setWindowTitle(text("view.panel.locate_music").arg(fromUtf8(m_status.folder->shown())));
+    panel.setWindowTitle(
+        fromUtf8(core::formatText(m_texts.text("view.panel.locate_music"), {m_status.folder->shown()})));
     const QString start = m_status.foundAt ? QString::fromStdString(m_status.foundAt->string())
                                            : QFileInfo(fromUtf8(m_sourcePath)).absolutePath();
     panel.setDirectory(QDir(start).exists() ? start : QDir::homePath());
