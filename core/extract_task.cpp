@@ -308,7 +308,11 @@ Value Extraction::takenOver(Value earlierTrack)
     // A copy found in the export folder under another base than the one written now is named
     // the way this export names the folder; anything else keeps the earlier entry whole.
     const std::optional<std::string_view> location = earlierTrack.find("Location").asString();
-    if (!location || (!m_locationBase && m_targetLocations->ruleFor(*location) == nullptr)) {
+    if (!location || (location->starts_with(m_writtenFolderUrl) &&
+                      location->find('/', m_writtenFolderUrl.size()) == std::string_view::npos)) {
+        return earlierTrack;  // named as this export names it, as after every run with the same base
+    }
+    if (!m_locationBase && m_targetLocations->ruleFor(*location) == nullptr) {
         return earlierTrack;
     }
     const std::optional<fs::path> file = m_targetLocations->localFile(*location);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -312,84 +313,100 @@ std::optional<LibraryPath> libraryPathFromText(std::string_view text)
 
 struct LocationMap::Listings {
     struct Listing {
-        // Each name under its composed key, and under its case-folded key; an empty value marks
-        // a key that two names share, which then finds nothing rather than the wrong file.
-        std::unordered_map<std::string, std::string> composed;
-        std::unordered_map<std::string, std::string> folded;
         // The names as they are, which come first: a folder may hold two names that differ only
         // in their normalization or case.
         std::unordered_set<std::string> exact;
+        // Each name under its key (composed, and case-folded where case does not count); an empty
+        // value marks a key that two names share, which then finds nothing rather than the wrong file.
+        std::unordered_map<std::string, std::string> keyed;
     };
 
-    std::mutex mutex;
-    std::unordered_map<std::string, Listing> listings;
-    // Each folder looked for, under its path and whether case counts, with where it was found.
-    std::unordered_map<std::string, std::optional<fs::path>> folders;
+    // No lock is held while the filesystem is asked: lookups share the lock, and only putting a
+    // new listing or folder in takes it alone. Two threads that need the same new folder at once
+    // may both list it; one listing is kept. A listing never changes once it is in, and the map's
+    // nodes stay where they are, so it is read unlocked.
+    std::shared_mutex mutex;
+    std::unordered_map<std::string, Listing> listings;                 // under the folder and whether case counts
+    std::unordered_map<std::string, std::optional<fs::path>> folders;  // each folder looked for
 
-    const Listing& listingOf(const fs::path& folder)
+    static std::string keyOf(const fs::path& path, bool ignoreCase)
     {
-        const auto [place, added] = listings.try_emplace(folder.native());
-        if (!added) {
-            return place->second;
+        std::string key = path.native();
+        key += ignoreCase ? '\1' : '\0';
+        return key;
+    }
+
+    const Listing& listingOf(const fs::path& folder, bool ignoreCase)
+    {
+        std::string key = keyOf(folder, ignoreCase);
+        {
+            const std::shared_lock lock(mutex);
+            if (const auto found = listings.find(key); found != listings.end()) {
+                return found->second;
+            }
         }
-        Listing& listing = place->second;
+        Listing listing;
         std::error_code error;
         for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-            const std::string name = entry->path().filename().native();
-            listing.exact.insert(name);
-            for (auto* keys : {&listing.composed, &listing.folded}) {
-                const auto [slot, fresh] = keys->try_emplace(nameKey(name, keys == &listing.folded), name);
-                if (!fresh && slot->second != name) {
-                    slot->second.clear();
-                }
+            std::string name = entry->path().filename().native();
+            const auto [slot, fresh] = listing.keyed.try_emplace(nameKey(name, ignoreCase), name);
+            if (!fresh && slot->second != name) {
+                slot->second.clear();
             }
+            listing.exact.insert(std::move(name));
         }
-        return listing;
+        const std::unique_lock lock(mutex);
+        return listings.try_emplace(std::move(key), std::move(listing)).first->second;
     }
 
-    std::optional<fs::path> findIn(const fs::path& folder, const std::string& name, bool ignoreCase)
+    static std::optional<fs::path> find(const Listing& listing, const fs::path& folder, const std::string& name,
+                                        bool ignoreCase)
     {
-        const Listing& listing = listingOf(folder);
-        if (listing.exact.contains(name)) {
-            return folder / name;
-        }
-        const auto look = [&](const std::unordered_map<std::string, std::string>& keys,
-                              bool folded) -> std::optional<fs::path> {
-            const auto found = keys.find(nameKey(name, folded));
-            if (found == keys.end() || found->second.empty()) {
-                return std::nullopt;
+        const auto under = [&folder](const std::string& entry) {
+            std::string path = folder.native();
+            if (!path.ends_with('/')) {
+                path += '/';
             }
-            return folder / found->second;
+            return fs::path(path + entry);
         };
-        if (std::optional<fs::path> found = look(listing.composed, false)) {
-            return found;
+        if (listing.exact.contains(name)) {
+            return under(name);
         }
-        return ignoreCase ? look(listing.folded, true) : std::nullopt;
+        const auto found = listing.keyed.find(nameKey(name, ignoreCase));
+        if (found == listing.keyed.end() || found->second.empty()) {
+            return std::nullopt;
+        }
+        return under(found->second);
     }
 
-    std::optional<fs::path> resolve(const fs::path& path, bool ignoreCase, bool isLeaf)
+    /// Returns where the folder path is, as written or with its names in other forms.
+    std::optional<fs::path> folderOf(const fs::path& path, bool ignoreCase)
     {
-        std::string key;
-        if (!isLeaf) {
-            key = path.native();
-            key += ignoreCase ? '\1' : '\0';
+        std::string key = keyOf(path, ignoreCase);
+        {
+            const std::shared_lock lock(mutex);
             if (const auto cached = folders.find(key); cached != folders.end()) {
                 return cached->second;
             }
         }
         std::optional<fs::path> found;
-        if (!isLeaf && isFolder(path)) {
+        if (isFolder(path)) {
             found = path;
         } else if (path.has_relative_path()) {
-            const fs::path parent = path.parent_path();
-            if (std::optional<fs::path> actualParent = resolve(parent, ignoreCase, false)) {
-                found = findIn(*actualParent, path.filename().native(), ignoreCase);
-            }
+            found = fileOf(path.parent_path(), path.filename().native(), ignoreCase);
         }
-        if (!isLeaf) {
-            folders.emplace(std::move(key), found);
+        const std::unique_lock lock(mutex);
+        return folders.try_emplace(std::move(key), std::move(found)).first->second;
+    }
+
+    /// Returns where the entry name of the folder parent is, looked up in the folder's listing.
+    std::optional<fs::path> fileOf(const fs::path& parent, const std::string& name, bool ignoreCase)
+    {
+        const std::optional<fs::path> folder = folderOf(parent, ignoreCase);
+        if (!folder) {
+            return std::nullopt;
         }
-        return found;
+        return find(listingOf(*folder, ignoreCase), *folder, name, ignoreCase);
     }
 };
 
@@ -416,47 +433,65 @@ const LocationRule* LocationMap::ruleFor(std::string_view url) const
     return nullptr;
 }
 
-std::optional<fs::path> LocationMap::mappedPath(std::string_view url) const
+std::optional<LocationMap::Mapped> LocationMap::map(std::string_view url) const
 {
-    if (!m_rules.empty()) {
-        if (const std::optional<LibraryPath> path = libraryPathFromUrl(url)) {
-            for (const LocationRule& rule : m_rules) {
-                if (rule.from.covers(*path)) {
-                    fs::path mapped = rule.to;
-                    for (std::size_t i = rule.from.segments.size(); i < path->segments.size(); ++i) {
-                        mapped /= path->segments[i];
+    std::optional<LibraryPath> path;
+    if (!m_rules.empty() && (path = libraryPathFromUrl(url))) {
+        for (const LocationRule& rule : m_rules) {
+            if (rule.from.covers(*path)) {
+                // Joined as text: a path splits itself anew at every append.
+                std::string mapped = rule.to.native();
+                for (std::size_t i = rule.from.segments.size(); i < path->segments.size(); ++i) {
+                    if (!mapped.ends_with('/')) {
+                        mapped += '/';
                     }
-                    return mapped;
+                    mapped += path->segments[i];
                 }
+                return Mapped{fs::path(std::move(mapped)), path->ignoresCase(), true};
             }
         }
     }
-    return pathFromFileUrl(url);
+    std::optional<fs::path> asWritten = pathFromFileUrl(url);
+    if (!asWritten) {
+        return std::nullopt;
+    }
+    const std::string& text = asWritten->native();
+    const bool windows = path ? path->ignoresCase()
+                              : (text.starts_with("//") && !text.starts_with("///")) ||
+                                    (text.size() >= 3 && isDriveSegment(std::string_view(text).substr(1, 2)) &&
+                                     (text.size() == 3 || text[3] == '/'));
+    return Mapped{std::move(*asWritten), windows, false};
+}
+
+std::optional<fs::path> LocationMap::mappedPath(std::string_view url) const
+{
+    std::optional<Mapped> mapped = map(url);
+    if (!mapped) {
+        return std::nullopt;
+    }
+    return std::move(mapped->path);
 }
 
 std::optional<fs::path> LocationMap::localFile(std::string_view url) const
 {
-    std::optional<fs::path> mapped = mappedPath(url);
-    if (!mapped || pathExists(*mapped)) {
-        return mapped;
+    std::optional<Mapped> mapped = map(url);
+    if (!mapped || pathExists(mapped->path)) {
+        return mapped ? std::optional<fs::path>(std::move(mapped->path)) : std::nullopt;
     }
-    fs::path normal = mapped->lexically_normal();
-    if (normal.has_relative_path() && normal.filename().empty()) {
-        normal = normal.parent_path();  // a folder's URL ends in "/"
+    std::string normal = mapped->normal ? mapped->path.native() : mapped->path.lexically_normal().native();
+    while (normal.size() > 1 && normal.ends_with('/')) {
+        normal.pop_back();  // a folder's URL ends in "/"
     }
-    const std::optional<LibraryPath> path = libraryPathFromUrl(url);
-    return resolveForms(normal, path && path->ignoresCase());
-}
-
-std::optional<fs::path> LocationMap::resolveForms(const fs::path& path, bool ignoreCase) const
-{
-    const std::lock_guard lock(m_listings->mutex);
-    return m_listings->resolve(path, ignoreCase, true);
+    const std::size_t slash = normal.rfind('/');
+    if (slash == std::string::npos || slash + 1 == normal.size()) {
+        return std::nullopt;
+    }
+    return m_listings->fileOf(normal.substr(0, slash == 0 ? 1 : slash), normal.substr(slash + 1), mapped->ignoreCase);
 }
 
 std::size_t LocationMap::listingCount() const
 {
-    const std::lock_guard lock(m_listings->mutex);
+    const std::shared_lock lock(m_listings->mutex);
     return m_listings->listings.size();
 }
 

@@ -104,8 +104,12 @@ public:
     [[nodiscard]] std::size_t listingCount() const;
 
 private:
-    [[nodiscard]] std::optional<std::filesystem::path> resolveForms(const std::filesystem::path& path,
-                                                                    bool ignoreCase) const;
+    struct Mapped {
+        std::filesystem::path path;
+        bool ignoreCase = false;  // a Windows path, whose names are found in any letter case
+        bool normal = false;      // built from resolved segments, so without "." or ".."
+    };
+    [[nodiscard]] std::optional<Mapped> map(std::string_view url) const;
 
     std::vector<LocationRule> m_rules;
     struct Listings;
