@@ -10,7 +10,8 @@
 //      decomposed names, laid out on a mounted disk (so every Location goes through a guessed rule
 //      and the names through the folder listings), exported for a stick on Windows (a location base);
 //   5. the file check of "quarrow-cli info" (the location map and every track's file) against the
-//      reader, on that library and on the 300,000-track one, whose music is not on this computer.
+//      reader, on that library, on one of 300,000 tracks laid out the same way, and on the
+//      300,000-track one of part 1, whose music is not on this computer.
 //
 //   bench_extract [CACHE_FOLDER [PART...]]    (default /tmp/quarrow-bench, where the inputs are made
 //   once; PART is half, sync, copy, mapped or info, all five by default)
@@ -386,6 +387,8 @@ int main(int argc, char** argv)
     // 5. The file check of info.
     if (wanted("info")) {
         infoFigures("100,000-track macOS library on a mounted disk, its music there", makeMappedLibrary(cache, 100000),
+                    kRounds);
+        infoFigures("300,000-track macOS library on a mounted disk, its music there", makeMappedLibrary(cache, 300000),
                     kRounds);
         infoFigures("300,000-track library whose music is not on this computer", makeLibrary(cache, 300000), kRounds);
         std::fflush(stdout);
