@@ -718,7 +718,7 @@ std::vector<LocationRule> userLocationRules(const Settings& settings, std::strin
 {
     std::vector<LocationRule> rules;
     for (const StoredRule& stored : readStoredRules(settings)) {
-        if (stored.library != sourceLibrary || stored.to.empty()) {
+        if (stored.library != sourceLibrary || !fs::path(stored.to).is_absolute()) {
             continue;
         }
         if (std::optional<LibraryPath> from = libraryPathFromText(stored.from)) {
