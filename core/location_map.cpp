@@ -313,27 +313,38 @@ std::optional<LibraryPath> libraryPathFromText(std::string_view text)
 
 struct LocationMap::Listings {
     struct Listing {
-        // The names as they are, which come first: a folder may hold two names that differ only
-        // in their normalization or case.
+        // The names as they are, which come first.
         std::unordered_set<std::string> exact;
-        // Each name under its key (composed, and case-folded where case does not count); an empty
-        // value marks a key that two names share, which then finds nothing rather than the wrong file.
-        std::unordered_map<std::string, std::string> keyed;
+        // The names under their key: composed, and case-folded where case does not count. A folder
+        // may hold two names with one key (they differ only in normalization or case).
+        std::unordered_map<std::string, std::vector<std::string>> keyed;
     };
+    // The folders that a folder path may stand for: as written first, then the others whose
+    // names differ from it only in their form. A track's file is looked for in each in turn.
+    using Folders = std::vector<fs::path>;
 
     // No lock is held while the filesystem is asked: lookups share the lock, and only putting a
     // new listing or folder in takes it alone. Two threads that need the same new folder at once
-    // may both list it; one listing is kept. A listing never changes once it is in, and the map's
-    // nodes stay where they are, so it is read unlocked.
+    // may both list it; one listing is kept. What is in never changes, and the maps' nodes stay
+    // where they are, so it is read unlocked.
     std::shared_mutex mutex;
-    std::unordered_map<std::string, Listing> listings;                 // under the folder and whether case counts
-    std::unordered_map<std::string, std::optional<fs::path>> folders;  // each folder looked for
+    std::unordered_map<std::string, Listing> listings;  // under the folder and whether case counts
+    std::unordered_map<std::string, Folders> folders;   // each folder looked for, likewise
 
     static std::string keyOf(const fs::path& path, bool ignoreCase)
     {
         std::string key = path.native();
         key += ignoreCase ? '\1' : '\0';
         return key;
+    }
+
+    static fs::path join(const fs::path& folder, const std::string& name)
+    {
+        std::string path = folder.native();
+        if (!path.ends_with('/')) {
+            path += '/';
+        }
+        return fs::path(path + name);
     }
 
     const Listing& listingOf(const fs::path& folder, bool ignoreCase)
@@ -349,38 +360,31 @@ struct LocationMap::Listings {
         std::error_code error;
         for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
             std::string name = entry->path().filename().native();
-            const auto [slot, fresh] = listing.keyed.try_emplace(nameKey(name, ignoreCase), name);
-            if (!fresh && slot->second != name) {
-                slot->second.clear();
-            }
+            listing.keyed[nameKey(name, ignoreCase)].push_back(name);
             listing.exact.insert(std::move(name));
         }
         const std::unique_lock lock(mutex);
         return listings.try_emplace(std::move(key), std::move(listing)).first->second;
     }
 
-    static std::optional<fs::path> find(const Listing& listing, const fs::path& folder, const std::string& name,
-                                        bool ignoreCase)
+    /// Returns the names of listing that name may stand for, the exact one first.
+    static std::vector<std::string> namesFor(const Listing& listing, const std::string& name, bool ignoreCase)
     {
-        const auto under = [&folder](const std::string& entry) {
-            std::string path = folder.native();
-            if (!path.ends_with('/')) {
-                path += '/';
-            }
-            return fs::path(path + entry);
-        };
+        std::vector<std::string> names;
         if (listing.exact.contains(name)) {
-            return under(name);
+            names.push_back(name);
         }
-        const auto found = listing.keyed.find(nameKey(name, ignoreCase));
-        if (found == listing.keyed.end() || found->second.empty()) {
-            return std::nullopt;
+        if (const auto found = listing.keyed.find(nameKey(name, ignoreCase)); found != listing.keyed.end()) {
+            for (const std::string& entry : found->second) {
+                if (entry != name) {
+                    names.push_back(entry);
+                }
+            }
         }
-        return under(found->second);
+        return names;
     }
 
-    /// Returns where the folder path is, as written or with its names in other forms.
-    std::optional<fs::path> folderOf(const fs::path& path, bool ignoreCase)
+    const Folders& folderOf(const fs::path& path, bool ignoreCase)
     {
         std::string key = keyOf(path, ignoreCase);
         {
@@ -389,24 +393,43 @@ struct LocationMap::Listings {
                 return cached->second;
             }
         }
-        std::optional<fs::path> found;
-        if (isFolder(path)) {
-            found = path;
-        } else if (path.has_relative_path()) {
-            found = fileOf(path.parent_path(), path.filename().native(), ignoreCase);
+        Folders found;
+        const bool exists = isFolder(path);
+        if (exists) {
+            found.push_back(path);
+        }
+        const std::string name = path.filename().native();
+        if (path.has_relative_path() && !name.empty()) {
+            const Folders& parents = folderOf(path.parent_path(), ignoreCase);
+            // An ASCII name has no other form, nor, where case counts, another case: an existing
+            // folder of such a name stands for no other unless its parent does.
+            const bool alone = exists && !ignoreCase && isAscii(name) && parents.size() <= 1;
+            for (std::size_t i = 0; !alone && i < parents.size(); ++i) {
+                for (const std::string& entry : namesFor(listingOf(parents[i], ignoreCase), name, ignoreCase)) {
+                    fs::path candidate = join(parents[i], entry);
+                    if (candidate != path && isFolder(candidate)) {
+                        found.push_back(std::move(candidate));
+                    }
+                }
+            }
         }
         const std::unique_lock lock(mutex);
         return folders.try_emplace(std::move(key), std::move(found)).first->second;
     }
 
-    /// Returns where the entry name of the folder parent is, looked up in the folder's listing.
+    /// Returns where the entry name of the folder parent is: the first of parent's folders that
+    /// holds it under one name. Two names it may stand for in one folder find nothing there, rather
+    /// than perhaps the wrong file.
     std::optional<fs::path> fileOf(const fs::path& parent, const std::string& name, bool ignoreCase)
     {
-        const std::optional<fs::path> folder = folderOf(parent, ignoreCase);
-        if (!folder) {
-            return std::nullopt;
+        for (const fs::path& folder : folderOf(parent, ignoreCase)) {
+            const Listing& listing = listingOf(folder, ignoreCase);
+            const std::vector<std::string> names = namesFor(listing, name, ignoreCase);
+            if (!names.empty() && (names.size() == 1 || listing.exact.contains(name))) {
+                return join(folder, names.front());
+            }
         }
-        return find(listingOf(*folder, ignoreCase), *folder, name, ignoreCase);
+        return std::nullopt;
     }
 };
 

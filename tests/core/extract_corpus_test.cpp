@@ -222,9 +222,9 @@ TEST(ExtractCorpus, librariesOfOtherComputersInTheirUsualLayoutsSynchronizeWitho
         EXPECT_EQ(map->rules().front().origin, c.origin);
         const core::FileCount files = core::countTrackFiles(*library, *map);
         EXPECT_GT(files.found, 100U);
-        // Two artists' folders whose names differ only in their normalization lie side by side
-        // under decomposed names; one of their tracks is then looked for in the other's folder.
-        EXPECT_LE(files.notFound, c.options.empty() ? 0U : 1U);
+        // Two artists whose names differ only in their normalization have folders side by side;
+        // under decomposed names each track is still found in its own.
+        EXPECT_EQ(files.notFound, 0U);
 
         tickAll(host.state.lists);
         const std::vector<std::string> problems = host.extract();

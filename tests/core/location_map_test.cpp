@@ -166,6 +166,9 @@ TEST(LocationMap, findsNamesInAnotherNormalizationAndWindowsNamesInAnotherLetter
     writeFile(sandbox / "case" / "Artist" / "Song.mp3", "c");
     writeFile(sandbox / "twins" / "a.mp3", "d");
     writeFile(sandbox / "twins" / "A.mp3", "e");
+    // Two artists' folders whose names differ only in their form, each with its own album.
+    writeFile(sandbox / "lookalikes" / kComposed / "Album" / "Mine.mp3", "f");
+    writeFile(sandbox / "lookalikes" / kDecomposed / "Album" / "Theirs.mp3", "g");
     struct Case {
         const char* name;
         std::string from;
@@ -186,6 +189,12 @@ TEST(LocationMap, findsNamesInAnotherNormalizationAndWindowsNamesInAnotherLetter
         {"the exact name of twins", R"(C:\Music)", "twins", "file://localhost/C:/Music/A.mp3",
          sandbox / "twins" / "A.mp3"},
         {"missing", R"(C:\Music)", "case", "file://localhost/C:/Music/Artist/None.mp3", std::nullopt},
+        {"a look-alike folder as written lacks the file", "/Users/anna/Music", "lookalikes",
+         "file:///Users/anna/Music/" + kDecomposedUrl + "/Album/Mine.mp3",
+         sandbox / "lookalikes" / kComposed / "Album" / "Mine.mp3"},
+        {"the look-alike's own file", "/Users/anna/Music", "lookalikes",
+         "file:///Users/anna/Music/Caf%C3%A9/Album/Theirs.mp3",
+         sandbox / "lookalikes" / kDecomposed / "Album" / "Theirs.mp3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
