@@ -176,6 +176,7 @@ constexpr const char* kKeys[] = {"view.description",
                                  "status.copy_files",
                                  "status.copy_file",
                                  "message.cant_copy",
+                                 "message.copy_name_taken",
                                  "status.write_library",
                                  "message.extract_success",
                                  "message.extract_problem",
@@ -201,11 +202,14 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
                 EXPECT_FALSE(text.endsWith(QLatin1String("...")) || text.endsWith(QChar(0x2026)))
                     << "the window appends the dots to status lines";
             }
-            const bool two = name == "status.copy_file" || name == "view.music.found" || name == "view.music.count";
+            const bool three = name == "message.copy_name_taken";
+            const bool two =
+                three || name == "status.copy_file" || name == "view.music.found" || name == "view.music.count";
             const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
                              name == "message.location_base_invalid" || name == "view.music.not_found";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
+            EXPECT_EQ(text.contains(QLatin1String("%3")), three);
         }
     }
 }
