@@ -435,7 +435,30 @@ struct LocationMap::Listings {
 
 LocationMap::LocationMap(std::vector<LocationRule> rules)
     : m_rules(std::move(rules)), m_listings(std::make_unique<Listings>())
-{}
+{
+    if (m_rules.empty() || m_rules.front().from.segments.empty()) {
+        return;
+    }
+    const LibraryPath& from = m_rules.front().from;
+    switch (from.kind) {
+    case PathKind::Posix: {
+        const std::string path = percentEncodePath("/" + joined(from.segments, 0, from.segments.size(), '/') + "/");
+        m_firstRulePrefixes = {"file://" + path, "file://localhost" + path};
+        break;
+    }
+    case PathKind::WindowsDrive: {
+        // The drive keeps its colon, as iTunes for Windows writes it.
+        const std::string rest = from.segments.size() > 1
+                                     ? percentEncodePath(joined(from.segments, 1, from.segments.size(), '/') + "/")
+                                     : std::string();
+        m_firstRulePrefixes = {"file://localhost/" + from.segments.front() + "/" + rest,
+                               "file:///" + from.segments.front() + "/" + rest};
+        break;
+    }
+    case PathKind::WindowsShare:
+        break;  // rare enough to take the long way
+    }
+}
 
 LocationMap::~LocationMap() = default;
 
@@ -458,6 +481,28 @@ const LocationRule* LocationMap::ruleFor(std::string_view url) const
 
 std::optional<LocationMap::Mapped> LocationMap::map(std::string_view url) const
 {
+    for (const std::string& prefix : m_firstRulePrefixes) {
+        if (!url.starts_with(prefix)) {
+            continue;
+        }
+        const std::optional<std::string> rest = percentDecode(url.substr(prefix.size()));
+        // Anything but plain names (dots, empty segments, a query) takes the long way below.
+        if (rest && !rest->empty() && !rest->starts_with('.') && rest->find("/.") == std::string::npos &&
+            rest->find("//") == std::string::npos && rest->find_first_of("?#") == std::string::npos &&
+            url.find_first_of("?#") == std::string_view::npos) {
+            const LocationRule& rule = m_rules.front();
+            std::string mapped = rule.to.native();
+            if (!mapped.ends_with('/')) {
+                mapped += '/';
+            }
+            mapped += *rest;
+            while (mapped.size() > 1 && mapped.ends_with('/')) {
+                mapped.pop_back();
+            }
+            return Mapped{fs::path(std::move(mapped)), rule.from.ignoresCase(), true};
+        }
+        break;
+    }
     std::optional<LibraryPath> path;
     if (!m_rules.empty() && (path = libraryPathFromUrl(url))) {
         for (const LocationRule& rule : m_rules) {

@@ -114,6 +114,10 @@ private:
     std::vector<LocationRule> m_rules;
     struct Listings;
     std::unique_ptr<Listings> m_listings;
+    // The URL texts that start every location the first rule covers as iTunes and Quarrow write
+    // them ("file://localhost/E:/Music/", "file:///E:/Music/"): such a location is mapped without
+    // being parsed into its segments.
+    std::vector<std::string> m_firstRulePrefixes;
 };
 
 /// What the guesses look at besides the library.
