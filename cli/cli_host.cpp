@@ -68,6 +68,14 @@ void CliWindow::stopSevere(const std::string& text)
     writeError("quarrow-cli: " + text + "\n");
 }
 
+void CliWindow::stopLoadFailed(const std::string& text, const core::LoadFailure& failure)
+{
+    stopSevere(text);
+    if (!failure.details.empty()) {
+        writeError("quarrow-cli: " + failure.details + "\n");
+    }
+}
+
 std::optional<std::string> CliWindow::runSavePanel(const std::string& folder, const std::string& fileName)
 {
     savePanelRequests.emplace_back(folder, fileName);
@@ -121,12 +129,11 @@ core::TaskContext CliHost::context()
 
 QCommandLineOption mapOption()
 {
-    return QCommandLineOption(
-        QStringLiteral("map"),
-        QStringLiteral("Find the music that the library names under FROM (as the other computer writes it: "
-                       "C:\\Users\\anna\\Music, /Users/anna/Music or a file: URL) in the folder TO here "
-                       "(repeatable; tried in order, before the stored rules)."),
-        QStringLiteral("FROM=TO"));
+    return QCommandLineOption(QStringLiteral("map"),
+                              //% "Find the music that the library names under FROM (as the other computer writes "
+                              //% "it: C:\Users\anna\Music, /Users/anna/Music or a file: URL) in the folder TO "
+                              //% "here (repeatable; tried in order, before the stored rules)."
+                              qtTrId("help.cli.option.map"), QStringLiteral("FROM=TO"));
 }
 
 bool addMapRules(core::Settings& settings, const std::string& sourceLibrary, const QStringList& rules,

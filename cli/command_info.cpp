@@ -75,17 +75,20 @@ const char* originKey(core::RuleOrigin origin)
 int runInfo(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder "
-        "as the library names it and where that is on this computer, the rule that finds it, and how many of "
-        "the tracks' files are found here."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The library file to read."));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print the same as one JSON object."));
+    parser.setApplicationDescription(
+        //% "Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder "
+        //% "as the library names it and where that is on this computer, the rule that finds it, and how many of "
+        //% "the tracks' files are found here."
+        qtTrId("help.cli.info.description"));
+    //% "The library file to read."
+    parser.addPositionalArgument(QStringLiteral("FILE"), qtTrId("help.cli.argument.library"));
+    //% "Print the same as one JSON object."
+    const QCommandLineOption json(QStringLiteral("json"), qtTrId("help.cli.option.json_info"));
     const QCommandLineOption map = mapOption();
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
-                                            QStringLiteral("Read the stored rules for the library's music from this "
-                                                           "file instead of the application's store."),
-                                            QStringLiteral("FILE"));
+                                            //% "Read the settings from this file instead of the application's "
+                                            //% "store."
+                                            qtTrId("help.cli.option.settings"), QStringLiteral("FILE"));
     parser.addOptions({json, map, settingsOption});
     if (auto status = parseCommandLine(parser, arguments, "info", 1)) {
         return *status;
@@ -158,10 +161,13 @@ int runRewrite(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Reads a library file and writes the same tree to another file, atomically; on failure the "
-                       "file at OUT is left as it was."));
-    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The library file to read."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The file to write."));
+        //% "Reads a library file and writes the same tree to another file, atomically; on failure the file at OUT "
+        //% "is left as it was."
+        qtTrId("help.cli.rewrite.description"));
+    //% "The library file to read."
+    parser.addPositionalArgument(QStringLiteral("IN"), qtTrId("help.cli.argument.library"));
+    //% "The file to write."
+    parser.addPositionalArgument(QStringLiteral("OUT"), qtTrId("help.cli.argument.output"));
     if (auto status = parseCommandLine(parser, arguments, "rewrite", 2)) {
         return *status;
     }

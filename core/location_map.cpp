@@ -840,17 +840,26 @@ std::optional<LocationRule> parseLocationRule(std::string_view text)
 
 std::optional<std::string> locationBaseUrl(std::string_view text)
 {
-    if (startsWithNoCase(text, "file:")) {
+    const bool isUrl = startsWithNoCase(text, "file:");
+    if (isUrl) {
         if (!libraryPathFromUrl(text)) {
             return std::nullopt;
         }
-        std::string url(text);
-        if (!url.ends_with('/')) {
-            url += '/';
+        // A URL as given stays so; one with a byte that a URL must encode (a space typed as it
+        // is, an accented letter) is written again, encoded.
+        const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte <= 0x20 || byte >= 0x7f || std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos;
+        });
+        if (plain) {
+            std::string url(text);
+            if (!url.ends_with('/')) {
+                url += '/';
+            }
+            return url;
         }
-        return url;
     }
-    const std::optional<LibraryPath> path = libraryPathFromText(text);
+    const std::optional<LibraryPath> path = isUrl ? libraryPathFromUrl(text) : libraryPathFromText(text);
     if (!path) {
         return std::nullopt;
     }

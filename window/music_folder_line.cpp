@@ -51,6 +51,10 @@ MusicFolderLine::MusicFolderLine(core::Settings& settings, const core::Texts& te
     m_buttonLocateMusic->setAutoDefault(false);
     layout->addWidget(m_labelMusic, 1);
     layout->addWidget(m_buttonLocateMusic, 0, Qt::AlignTop);
+    //% "Locate…"
+    m_buttonLocateMusic->setText(text("view.button.locate_music"));
+    //% "Choose the folder on this computer that holds this library's music; Quarrow keeps it for this library"
+    m_buttonLocateMusic->setToolTip(text("tip.locate_music"));
     connect(m_buttonLocateMusic, &QPushButton::clicked, this, [this] { actionLocateMusic(); });
     hide();
 }
@@ -162,8 +166,6 @@ void MusicFolderLine::showStatus()
         line += " (" + m_texts.text("view.music.counting") + ")";
     }
     m_labelMusic->setText(fromUtf8(line));
-    //% "Locate…"
-    m_buttonLocateMusic->setText(text("view.button.locate_music"));
     show();
 }
 

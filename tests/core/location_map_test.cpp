@@ -418,6 +418,8 @@ TEST(LocationRules, commandLineRulesAndLocationBases)
         {R"(e:\)", "file://localhost/E:/"},
         {R"(\\nas\music)", "file://localhost//nas/music/"},
         {"/Volumes/STICK/Música", "file:///Volumes/STICK/M%C3%BAsica/"},
+        {"file:///Volumes/My Stick", "file:///Volumes/My%20Stick/"},
+        {"file://localhost/E:/Música/", "file://localhost/E:/M%C3%BAsica/"},
         {"http://example.com/", std::nullopt},
         {"Music", std::nullopt},
     };

@@ -206,7 +206,9 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
             const bool two =
                 three || name == "status.copy_file" || name == "view.music.found" || name == "view.music.count";
             const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
-                             name == "message.location_base_invalid" || name == "view.music.not_found";
+                             name == "message.source_library_not_found" ||
+                             name == "message.read_source_library_failed" || name == "message.location_base_invalid" ||
+                             name == "view.music.not_found";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
             EXPECT_EQ(text.contains(QLatin1String("%3")), three);
