@@ -37,6 +37,7 @@ MusicFolderLine::MusicFolderLine(core::Settings& settings, const core::Texts& te
     , m_runDialog([](QDialog& dialog) { return dialog.exec(); })
 {
     setObjectName(QStringLiteral("musicFolderLine"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // the lists take the room to spare
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
