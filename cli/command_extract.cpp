@@ -3,6 +3,7 @@
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 
+#include "core/audio_conversion.h"
 #include "core/extract_task.h"
 #include "core/location_map.h"
 #include "core/selection.h"
@@ -32,6 +33,8 @@ struct ExtractRequest {
     std::optional<std::string> exportFolder;
     QStringList maps;                         // --map FROM=TO, in order
     std::optional<std::string> locationBase;  // --location-base URL
+    /// nullopt: the stored conversion settings; a settings value without a target: no conversion.
+    std::optional<core::ConversionSettings> conversion;
 };
 
 std::string absolutePath(const QString& path)
@@ -93,6 +96,15 @@ int runRequest(const ExtractRequest& request)
     }
     if (request.exportFolder) {
         settings->setString(core::kSettingExportFolder, *request.exportFolder);
+    }
+    if (request.conversion) {
+        if (request.conversion->target) {
+            settings->setString(core::kSettingConvertFormat, core::conversionTargetText(*request.conversion->target));
+        } else {
+            settings->remove(core::kSettingConvertFormat);
+        }
+        settings->setBool(core::kSettingConvertAboveBitRate,
+                          request.conversion->sources == core::ConvertSources::AboveBitRate);
     }
     if (request.locationBase) {
         if (!core::locationBaseUrl(*request.locationBase)) {
@@ -173,6 +185,17 @@ int runExtract(const QStringList& arguments)
     const QCommandLineOption sync(QStringLiteral("sync"), qtTrId("help.cli.option.sync"), QStringLiteral("DIR"));
     //% "Do not synchronize."
     const QCommandLineOption noSync(QStringLiteral("no-sync"), qtTrId("help.cli.option.no_sync"));
+    const QCommandLineOption convert(QStringLiteral("convert"),
+                                     //% "While synchronizing, convert lossless and unusual formats into FORMAT (mp3, "
+                                     //% "aac or opus) at BITRATE kbit/s (default 192, 256 and 160), keeping tags and "
+                                     //% "cover art."
+                                     qtTrId("help.cli.option.convert"), QStringLiteral("FORMAT[:BITRATE]"));
+    const QCommandLineOption convertAbove(QStringLiteral("convert-above"),
+                                          //% "With --convert, also convert MP3, AAC and Opus files above the bit rate."
+                                          qtTrId("help.cli.option.convert_above"));
+    const QCommandLineOption noConvert(QStringLiteral("no-convert"),
+                                       //% "Copy every file as it is, whatever the settings say."
+                                       qtTrId("help.cli.option.no_convert"));
     const QCommandLineOption map = mapOption();
     const QCommandLineOption locationBase(
         QStringLiteral("location-base"),
@@ -180,14 +203,37 @@ int runExtract(const QStringList& arguments)
         //% "(file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the "
         //% "default is the folder's own URL."
         qtTrId("help.cli.option.location_base"), QStringLiteral("URL"));
-    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, map, locationBase, common.settings,
-                       common.quiet});
+    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, convert, convertAbove, noConvert,
+                       map, locationBase, common.settings, common.quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;
     }
     if (parser.isSet(sync) && parser.isSet(noSync)) {
         writeError("quarrow-cli extract: --sync and --no-sync exclude each other\n");
         return 2;
+    }
+    if (parser.isSet(convert) && parser.isSet(noConvert)) {
+        writeError("quarrow-cli extract: --convert and --no-convert exclude each other\n");
+        return 2;
+    }
+    if (parser.isSet(convertAbove) && !parser.isSet(convert)) {
+        writeError("quarrow-cli extract: --convert-above needs --convert\n");
+        return 2;
+    }
+    std::optional<core::ConversionSettings> conversion;
+    if (parser.isSet(convert)) {
+        const std::string text = platform::toStdString(parser.value(convert));
+        conversion = core::ConversionSettings{core::parseConversionTarget(text),
+                                              parser.isSet(convertAbove) ? core::ConvertSources::AboveBitRate
+                                                                         : core::ConvertSources::Lossless};
+        if (!conversion->target) {
+            writeError("quarrow-cli extract: --convert takes mp3, aac or opus, optionally with a bit rate in kbit/s "
+                       "(mp3:192, aac:256, opus:128), not '" +
+                       text + "'\n");
+            return 2;
+        }
+    } else if (parser.isSet(noConvert)) {
+        conversion = core::ConversionSettings{};
     }
 
     ExtractRequest request;
@@ -214,6 +260,7 @@ int runExtract(const QStringList& arguments)
     if (parser.isSet(locationBase)) {
         request.locationBase = platform::toStdString(parser.value(locationBase));
     }
+    request.conversion = conversion;
     if (parser.isSet(sync)) {
         request.synchronize = true;
         request.exportFolder = absolutePath(parser.value(sync));
