@@ -740,6 +740,42 @@ std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocum
                                                                 userLocationRules(settings, sourceLibrary)));
 }
 
+std::optional<ExportLocations> exportLocations(const library::LibraryDocument* source,
+                                               const library::LibraryDocument* target, const std::string& exportFolder,
+                                               const Settings& settings, const Environment& environment)
+{
+    ExportLocations locations;
+    const std::string ownUrl = fileUrlForDirectory(exportFolder);
+    std::optional<std::string> base;
+    if (const std::optional<std::string> stored = settings.stringValue(kSettingLocationBase)) {
+        base = locationBaseUrl(*stored);
+        if (!base) {
+            return std::nullopt;
+        }
+    }
+    locations.folderUrl = base.value_or(ownUrl);
+    locations.source = source != nullptr
+                           ? sourceLocationMap(*source, sourceLibraryPath(settings, environment), settings, environment)
+                           : std::make_shared<const LocationMap>();
+    std::vector<LocationRule> rules;
+    const auto namesExportFolder = [&](std::string_view url, RuleOrigin origin) {
+        if (std::optional<LibraryPath> from = libraryPathFromUrl(url)) {
+            rules.push_back(LocationRule{std::move(*from), exportFolder, origin});
+        }
+    };
+    if (base) {
+        namesExportFolder(*base, RuleOrigin::ExportBase);
+    }
+    const std::optional<std::string_view> earlierFolder =
+        target != nullptr ? target->root().find("Music Folder").asString() : std::nullopt;
+    if (earlierFolder && *earlierFolder != ownUrl && LocationMap(rules).ruleFor(*earlierFolder) == nullptr &&
+        !isReachable(*earlierFolder)) {
+        namesExportFolder(*earlierFolder, RuleOrigin::EarlierExport);
+    }
+    locations.earlier = std::make_shared<const LocationMap>(std::move(rules));
+    return locations;
+}
+
 MusicFolderStatus musicFolderStatus(const library::LibraryDocument& library, const LocationMap& map)
 {
     MusicFolderStatus status;

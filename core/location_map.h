@@ -149,6 +149,25 @@ struct LocationContext {
                                                                    const Settings& settings,
                                                                    const Environment& environment);
 
+/// Where an export's Locations are on this computer, and how the export names its folder.
+struct ExportLocations {
+    /// The source's files; null: every Location as written.
+    std::shared_ptr<const LocationMap> source;
+    /// The earlier export's copies: its location base (the current one, or, when its "Music
+    /// Folder" is nowhere here, the one it was written with) stands for the export folder.
+    std::shared_ptr<const LocationMap> earlier;
+    /// How the export names its folder: the location base, or the folder's own URL; empty: its own.
+    std::string folderUrl;
+};
+
+/// Returns the locations of an export into exportFolder of source (read from the setting
+/// "SourceLibrary"), with target as the earlier export and the setting "LocationBase"; nullopt
+/// when that setting is neither a file URL nor an absolute path.
+[[nodiscard]] std::optional<ExportLocations> exportLocations(const library::LibraryDocument* source,
+                                                             const library::LibraryDocument* target,
+                                                             const std::string& exportFolder, const Settings& settings,
+                                                             const Environment& environment);
+
 /// Where a library's music folder is on this computer.
 struct MusicFolderStatus {
     /// The folder as the library names it (musicFolderUrl); nullopt when it names none.

@@ -74,7 +74,6 @@ TEST_F(ExtractAssembly, makesTheCallsInOrderAndWaitsForEach)
         "updateStatus(Searching) wait",
         "updateProgress(25) wait",
         "updateStatus(status.create_playlist) wait",
-        "isSynchronizeOn wait",
         "updateProgress(30) wait",
         "updateStatus(status.create_library) wait",
         "updateProgress(90) wait",
@@ -190,10 +189,8 @@ TEST_F(ExtractAssembly, itemsAndTracksLackingAnIdentifierArePassedOver)
 TEST_F(ExtractAssembly, artistsAreMatchedAndWrittenByTheirNamesAsRead)
 {
     // The row shows "R&B" but the tracks say "R&amp;B"; only the name as read finds them.
-    host.state.lists.artists = {
-        core::SelectionRow{
-            .name = "R&B", .nameAsRead = "R&amp;B", .playlistPersistentId = std::nullopt, .selected = true},
-        artistRow("alpha", true)};
+    host.state.lists.artists = {artistRow("R&B", true), artistRow("alpha", true)};
+    host.state.lists.artists.front().nameAsRead = "R&amp;B";
     const library::LibraryPtr document = extracted();
     const Value root = document->root();
     EXPECT_EQ(keysOf(root.find("Tracks")), std::vector<std::string>{"4"}) << "letter case counts: alpha is not Alpha";
@@ -294,7 +291,7 @@ TEST_F(ExtractAssembly, theStoredTargetSeedsTheSavePanelAndIsReplacedWhole)
     host.window.savePanelAnswer = stored.string();
     host.output = stored;
     const library::LibraryPtr document = extracted();
-    EXPECT_EQ(host.window.calls.at(10), "runSavePanel(" + (sandbox / "Sticks").string() + ", usb library.xml) wait");
+    EXPECT_EQ(host.window.calls.at(9), "runSavePanel(" + (sandbox / "Sticks").string() + ", usb library.xml) wait");
     EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"2"});
     EXPECT_EQ(namesOfFolder(sandbox / "Sticks"), std::vector<std::string>{"usb library.xml"});
 }

@@ -127,7 +127,8 @@ TEST_F(ExtractLocations, synchronizesEveryTrackOfALibraryFromAnotherComputer)
         EXPECT_EQ(host.extract(), std::vector<std::string>{});
         EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_success) wait"});
         for (const SourceTrack& track : tracks) {
-            const fs::path extension = fs::path(track.location).extension();
+            // A file found in another letter case gives its copy its own extension.
+            const fs::path extension = track.file.extension();
             EXPECT_TRUE(readFile(host.exportFolder / (track.persistentId + extension.string())) == readFile(track.file))
                 << track.location;
         }
