@@ -203,6 +203,7 @@ void MusicFolderLine::actionLocateMusic()
     rules.insert(rules.begin(),
                  core::LocationRule{from, QFile::encodeName(chosen).toStdString(), core::RuleOrigin::User});
     core::setUserLocationRules(m_settings, m_sourcePath, rules);
+    emit located();
     startCheck();
 }
 

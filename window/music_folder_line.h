@@ -56,6 +56,8 @@ public:
 signals:
     /// The count of the library's files has been shown.
     void checked();
+    /// The user has located the music folder; a rule for it is stored.
+    void located();
 
 private:
     struct Check;

@@ -188,6 +188,8 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
             m_musicFolderLine->showLibrary(m_state.sourceLibrary());
         }
     });
+    // A folder located anew changes where the export finds the library's files.
+    connect(m_musicFolderLine, &MusicFolderLine::located, m_planLine, &PlanLine::refresh);
 
     m_lockOrder = {m_ui->tableArtist,   m_ui->tablePlaylist,     m_ui->buttonExtract,
                    m_ui->buttonRefresh, m_ui->buttonSynchronize, m_ui->buttonChooseFolder};
