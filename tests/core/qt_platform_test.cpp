@@ -181,6 +181,11 @@ constexpr const char* kKeys[] = {"view.description",
                                  "message.extract_success",
                                  "message.extract_problem",
                                  "message.write_library_failed",
+                                 "message.cant_copy_changed",
+                                 "message.output_is_source",
+                                 "message.cant_save_there",
+                                 "status.wait_for_other_export",
+                                 "message.export_busy",
                                  "message.location_base_invalid",
                                  "view.music.found",
                                  "view.music.not_found",
@@ -207,8 +212,8 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
                 three || name == "status.copy_file" || name == "view.music.found" || name == "view.music.count";
             const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
                              name == "message.source_library_not_found" ||
-                             name == "message.read_source_library_failed" || name == "message.location_base_invalid" ||
-                             name == "view.music.not_found";
+                             name == "message.read_source_library_failed" || name == "message.cant_copy_changed" ||
+                             name == "message.location_base_invalid" || name == "view.music.not_found";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
             EXPECT_EQ(text.contains(QLatin1String("%3")), three);
