@@ -1,5 +1,6 @@
 #include "cli/cli_host.h"
 
+#include "core/location_map.h"
 #include "core/process_check.h"
 
 #include <QCoreApplication>
@@ -182,6 +183,30 @@ core::TaskContext CliHost::context()
         .isApplicationRunning =
             [](std::string_view bundleIdentifier) { return core::isApplicationRunning(bundleIdentifier); },
     };
+}
+
+bool addMapRules(core::Settings& settings, const std::string& sourceLibrary, const QStringList& rules,
+                 std::string_view command, Output& output)
+{
+    if (rules.isEmpty()) {
+        return true;
+    }
+    std::vector<core::LocationRule> all;
+    for (const QString& text : rules) {
+        std::optional<core::LocationRule> rule = core::parseLocationRule(platform::toStdString(text));
+        if (!rule) {
+            output.err("quarrow-cli " + std::string(command) + ": --map " + platform::toStdString(text) +
+                       ": expected FROM=TO with FROM a path as the library writes it (C:\\Music, /Users/anna, "
+                       "file:///Volumes/Disk/) and TO a folder here\n");
+            return false;
+        }
+        all.push_back(std::move(*rule));
+    }
+    for (core::LocationRule& stored : core::userLocationRules(settings, sourceLibrary)) {
+        all.push_back(std::move(stored));
+    }
+    core::setUserLocationRules(settings, sourceLibrary, all);
+    return true;
 }
 
 }  // namespace quarrow::cli

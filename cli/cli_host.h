@@ -10,7 +10,9 @@
 #include "core/load_task.h"
 #include "platform/qt_platform.h"
 
+#include <QCommandLineOption>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -129,5 +131,11 @@ struct CliHost {
     platform::QtTexts texts;
     core::Environment environment;
 };
+
+/// Puts the rules given with --map before the user's stored rules for sourceLibrary, in settings
+/// (which keeps them in this process only). Returns false after a message naming command when a
+/// rule cannot be read.
+[[nodiscard]] bool addMapRules(core::Settings& settings, const std::string& sourceLibrary, const QStringList& rules,
+                               std::string_view command, Output& output);
 
 }  // namespace quarrow::cli

@@ -1,13 +1,17 @@
 // quarrow-cli info and rewrite: read a library file and report on it or write it back.
 
+#include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/json.h"
 #include "cli/options.h"
 
+#include "core/location_map.h"
 #include "library/plist_reader.h"
 #include "library/plist_writer.h"
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 
 #include <filesystem>
 #include <string>
@@ -19,12 +23,46 @@ namespace {
 
 std::filesystem::path toPath(const QString& argument)
 {
-    return {QFile::encodeName(argument).toStdString()};
+    return std::filesystem::path(QFile::encodeName(argument).toStdString());
 }
 
 std::string shown(const QString& argument)
 {
     return argument.toStdString();
+}
+
+const char* originText(core::RuleOrigin origin)
+{
+    switch (origin) {
+    case core::RuleOrigin::User:
+        return "set by the user";
+    case core::RuleOrigin::LibraryPlace:
+        return "guessed from where the library file lies";
+    case core::RuleOrigin::Wine:
+        return "a drive of the Wine prefix";
+    case core::RuleOrigin::ExportBase:
+        return "the location base of the exports";
+    case core::RuleOrigin::EarlierExport:
+        return "the earlier export's music folder";
+    }
+    return "";
+}
+
+const char* originKey(core::RuleOrigin origin)
+{
+    switch (origin) {
+    case core::RuleOrigin::User:
+        return "user";
+    case core::RuleOrigin::LibraryPlace:
+        return "library-place";
+    case core::RuleOrigin::Wine:
+        return "wine";
+    case core::RuleOrigin::ExportBase:
+        return "location-base";
+    case core::RuleOrigin::EarlierExport:
+        return "earlier-export";
+    }
+    return "";
 }
 
 }  // namespace
@@ -33,10 +71,17 @@ int runInfo(const QStringList& arguments, Output& output)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        //% "Reads a library file and prints its number of tracks, playlists and distinct artists."
+        //% "Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder "
+        //% "as the library names it and where that is on this computer, the rule that finds it, and how many of "
+        //% "the tracks' files are found here."
         qtTrId("help.cli.info.description"));
     //% "The library file to read."
     parser.addPositionalArgument(QStringLiteral("FILE"), qtTrId("help.cli.argument.library"));
+    //% "Print the same as one JSON object."
+    const QCommandLineOption json(QStringLiteral("json"), qtTrId("help.cli.option.json_info"));
+    const QCommandLineOption map = option::map();
+    const QCommandLineOption settingsOption = option::settings();
+    parser.addOptions({json, map, settingsOption});
     if (auto status = parseCommandLine(parser, arguments, "info", output, 1)) {
         return *status;
     }
@@ -46,6 +91,12 @@ int runInfo(const QStringList& arguments, Output& output)
         output.err("quarrow-cli: " + shown(file) + ": " + result.message() + "\n");
         return 1;
     }
+    const std::string libraryPath = platform::toStdString(QFileInfo(file).absoluteFilePath());
+    const std::unique_ptr<platform::QtSettings> settings = openSettings(parser.value(settingsOption));
+    if (!addMapRules(*settings, libraryPath, parser.values(map), "info", output)) {
+        return 2;
+    }
+
     const library::Value root = result.document->root();
     const library::Value tracks = root.find("Tracks");
     const library::Value playlists = root.find("Playlists");
@@ -55,9 +106,55 @@ int runInfo(const QStringList& arguments, Output& output)
             artists.insert(*artist);
         }
     }
-    output.out("tracks: " + std::to_string(tracks.isDictionary() ? tracks.size() : 0) + "\n" +
-               "playlists: " + std::to_string(playlists.isArray() ? playlists.size() : 0) + "\n" +
-               "artists: " + std::to_string(artists.size()) + "\n");
+    const std::size_t trackCount = tracks.isDictionary() ? tracks.size() : 0;
+    const std::size_t playlistCount = playlists.isArray() ? playlists.size() : 0;
+    const std::shared_ptr<const core::LocationMap> locations =
+        core::sourceLocationMap(*result.document, libraryPath, *settings, platform::userEnvironment());
+    const core::MusicFolderStatus music = core::musicFolderStatus(*result.document, *locations);
+    const core::FileCount files = core::countTrackFiles(*result.document, *locations);
+
+    std::string out;
+    if (parser.isSet(json)) {
+        const auto orNull = [](const std::optional<std::string>& text) {
+            return text ? jsonString(*text) : std::string("null");
+        };
+        JsonMembers object;
+        object.add("tracks", static_cast<qint64>(trackCount))
+            .add("playlists", static_cast<qint64>(playlistCount))
+            .add("artists", static_cast<qint64>(artists.size()))
+            .addJson("musicFolder", orNull(music.folder ? std::optional(music.folder->shown()) : std::nullopt))
+            .addJson("foundAt", orNull(music.foundAt ? std::optional(music.foundAt->string()) : std::nullopt));
+        if (music.rule) {
+            object.addJson("rule", JsonMembers()
+                                       .addJson("from", jsonString(music.rule->from.shown()))
+                                       .addJson("to", jsonString(music.rule->to.string()))
+                                       .addJson("origin", jsonString(originKey(music.rule->origin)))
+                                       .text());
+        } else {
+            object.addJson("rule", "null");
+        }
+        object.addJson("files", JsonMembers()
+                                    .add("found", static_cast<qint64>(files.found))
+                                    .add("notFound", static_cast<qint64>(files.notFound))
+                                    .text());
+        out = object.text() + "\n";
+    } else {
+        out = "tracks: " + std::to_string(trackCount) + "\n" + "playlists: " + std::to_string(playlistCount) + "\n" +
+              "artists: " + std::to_string(artists.size()) + "\n";
+        out += "music folder: " + (music.folder ? music.folder->shown() : std::string("none")) + "\n";
+        if (music.folder) {
+            out +=
+                "found at: " + (music.foundAt ? music.foundAt->string() : std::string("not found on this computer")) +
+                "\n";
+        }
+        out += "rule: " +
+               (music.rule ? music.rule->from.shown() + " = " + music.rule->to.string() + " (" +
+                                 originText(music.rule->origin) + ")"
+                           : std::string("none")) +
+               "\n";
+        out += "files: " + std::to_string(files.found) + " found, " + std::to_string(files.notFound) + " not found\n";
+    }
+    output.out(out);
     return 0;
 }
 

@@ -2,17 +2,15 @@
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/json.h"
 #include "cli/options.h"
 
+#include "core/location_map.h"
 #include "core/selection.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-
-#include <string>
-#include <vector>
 
 namespace quarrow::cli {
 
@@ -51,17 +49,36 @@ QJsonArray rowsJson(const std::vector<core::SelectionRow>& rows, bool withPersis
     return array;
 }
 
-std::string compactJson(const QJsonArray& array)
-{
-    return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
-}
-
-// One line: {"playlists":[…],"artists":[…]}. The two lists keep the order they have always had
-// (a JSON object of Qt's would sort its keys).
+// One line: {"playlists":[…],"artists":[…]}, the two lists in the order they have always had.
 std::string listJson(const core::SelectionLists& lists)
 {
-    return "{\"playlists\":" + compactJson(rowsJson(lists.playlists, true)) +
-           ",\"artists\":" + compactJson(rowsJson(lists.artists, false)) + "}\n";
+    return JsonMembers()
+               .add("playlists", rowsJson(lists.playlists, true))
+               .add("artists", rowsJson(lists.artists, false))
+               .text() +
+           "\n";
+}
+
+/// The line the window shows about the library's music, for stderr.
+std::string musicLine(const CliHost& host)
+{
+    const library::LibraryPtr source = host.state.sourceLibrary();
+    const std::shared_ptr<const core::LocationMap> locations = core::sourceLocationMap(
+        *source, core::sourceLibraryPath(*host.settings, host.environment), *host.settings, host.environment);
+    const core::MusicFolderStatus music = core::musicFolderStatus(*source, *locations);
+    if (!music.folder) {
+        return {};
+    }
+    const core::FileCount files = core::countTrackFiles(*source, *locations);
+    std::string line =
+        music.foundAt
+            ? core::formatText(host.texts.text("view.music.found"), {music.folder->shown(), music.foundAt->string()})
+            : core::formatText(host.texts.text("view.music.not_found"), {music.folder->shown()});
+    line += " (" +
+            core::formatText(host.texts.text("view.music.count"),
+                             {std::to_string(files.found), std::to_string(files.found + files.notFound)}) +
+            ")\n";
+    return line;
 }
 
 }  // namespace
@@ -79,20 +96,30 @@ int runList(const QStringList& arguments, Output& output)
     const QCommandLineOption jsonOption = option::json();
     const QCommandLineOption settingsOption = option::settings();
     const QCommandLineOption quietOption = option::quiet();
-    parser.addOptions({sourceOption, targetOption, jsonOption, settingsOption, quietOption});
+    const QCommandLineOption map = option::map();
+    parser.addOptions({sourceOption, targetOption, jsonOption, map, settingsOption, quietOption});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "list", output)) {
         return *status;
     }
 
-    CliHost host(output,
-                 withRunPaths(openSettings(parser.value(settingsOption)),
-                              {absolutePathOption(parser, sourceOption), absolutePathOption(parser, targetOption), {}}),
-                 parser.isSet(quietOption) ? StatusLines::Hide : StatusLines::Show);
+    // Given files stand in for the stored paths for this run only: the store is read-only.
+    std::unique_ptr<core::Settings> settings =
+        withRunPaths(openSettings(parser.value(settingsOption)),
+                     {absolutePathOption(parser, sourceOption), absolutePathOption(parser, targetOption), {}});
+    if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), parser.values(map),
+                     "list", output)) {
+        return 2;
+    }
+
+    CliHost host(output, std::move(settings), parser.isSet(quietOption) ? StatusLines::Hide : StatusLines::Show);
     core::TaskContext context = host.context();
     host.window.startProgress();
     core::threadLoad(context);
     if (host.window.exitStatus() != 0) {
         return 1;
+    }
+    if (!parser.isSet(quietOption)) {
+        output.err(musicLine(host));
     }
     output.out(parser.isSet(jsonOption) ? listJson(host.state.lists) : listText(host.state.lists));
     return 0;

@@ -26,6 +26,8 @@ namespace quarrow::cli::option {
 [[nodiscard]] QCommandLineOption target();
 /// --target FILE as extract reads it: the last export, and where to write without --output.
 [[nodiscard]] QCommandLineOption targetToWrite();
+/// --map FROM=TO: where this computer has the music the library names under FROM (repeatable).
+[[nodiscard]] QCommandLineOption map();
 /// --json: the result as JSON.
 [[nodiscard]] QCommandLineOption json();
 

@@ -72,6 +72,7 @@ inline constexpr std::string_view kMessageCantCopyChanged = "message.cant_copy_c
 inline constexpr std::string_view kMessageCantSaveThere = "message.cant_save_there";
 inline constexpr std::string_view kMessageExportBusy = "message.export_busy";
 inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_source";
+inline constexpr std::string_view kMessageLocationBaseInvalid = "message.location_base_invalid";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";

@@ -4,6 +4,7 @@
 #include "window/check_box_delegate.h"
 #include "window/elided_widgets.h"
 #include "window/formatted.h"
+#include "window/music_folder_line.h"
 #include "window/plan_line.h"
 #include "window/preferences_dialog.h"
 #include "window/qt_main_thread.h"
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -167,6 +167,17 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     }
     connect(m_ui->buttonSynchronize, &QCheckBox::toggled, m_planLine, &PlanLine::schedule);
     connect(this, &QuarrowAppDelegate::taskEnded, m_planLine, &PlanLine::refresh);
+    // Where the library's music is, under the lists; shown once a load has read the library.
+    m_musicFolderLine = new MusicFolderLine(m_settings, m_texts, m_environment, m_ui->centralWidget);
+    m_ui->layoutWindow->insertWidget(m_ui->layoutWindow->indexOf(m_ui->tabType) + 1, m_musicFolderLine);
+    connect(this, &QuarrowAppDelegate::taskEnded, m_musicFolderLine, [this] {
+        m_musicFolderLine->setEnabled(true);
+        if (m_taskKind == TaskKind::Load) {
+            m_musicFolderLine->showLibrary(m_state.sourceLibrary());
+        }
+    });
+    // A folder located anew changes where the export finds the library's files.
+    connect(m_musicFolderLine, &MusicFolderLine::located, m_planLine, &PlanLine::refresh);
 
     m_lockOrder = {m_ui->tableArtist,   m_ui->tablePlaylist,     m_ui->buttonExtract,
                    m_ui->buttonRefresh, m_ui->buttonSynchronize, m_ui->buttonChooseFolder};
@@ -231,13 +242,17 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     addPlatformKeys(m_ui->actionFind, QKeySequence::Find);
     addPlatformKeys(m_ui->actionPreferences, QKeySequence::Preferences);
 
-    // The keyboard's way through the window: each list after its filter, then the switch and its
-    // folder, then the two buttons. Set here, since the tab bar stands in for the tab widget.
-    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,    m_ui->buttonPlaylistAll,
-                                   m_ui->buttonPlaylistNone, m_ui->tablePlaylist,     m_ui->filterArtist,
-                                   m_ui->buttonArtistAll,    m_ui->buttonArtistNone,  m_ui->tableArtist,
-                                   m_ui->buttonStop,         m_ui->buttonSynchronize, m_ui->buttonChooseFolder,
-                                   m_ui->buttonExportFolder, m_ui->buttonRefresh,     m_ui->buttonExtract};
+    // The keyboard's way through the window: each list after its filter, the music folder's
+    // button, then the switch and its folder, then the two buttons. Set here, since the tab bar stands in for the tab
+    // widget.
+    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,
+                                   m_ui->buttonPlaylistAll,  m_ui->buttonPlaylistNone,
+                                   m_ui->tablePlaylist,      m_ui->filterArtist,
+                                   m_ui->buttonArtistAll,    m_ui->buttonArtistNone,
+                                   m_ui->tableArtist,        m_musicFolderLine->buttonLocateMusic(),
+                                   m_ui->buttonStop,         m_ui->buttonSynchronize,
+                                   m_ui->buttonChooseFolder, m_ui->buttonExportFolder,
+                                   m_ui->buttonRefresh,      m_ui->buttonExtract};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) {
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
@@ -266,6 +281,12 @@ QuarrowAppDelegate::~QuarrowAppDelegate()
         watched->removeEventFilter(this);
     }
     m_tasks.finish();
+}
+
+void QuarrowAppDelegate::setDialogRunner(DialogRunner runner)
+{
+    m_runDialog = runner;
+    m_musicFolderLine->setDialogRunner(std::move(runner));
 }
 
 QLabel* QuarrowAppDelegate::labelDescription() const
@@ -781,16 +802,6 @@ bool QuarrowAppDelegate::isSynchronizeOn()
 std::optional<std::string> QuarrowAppDelegate::runSavePanel(const std::string& folder, const std::string& fileName)
 {
     assert(onMainThread() && "the save panel runs on the main thread only");
-    if (m_closeQuestion) {
-        // The export came here while the window asks whether to stop it: the panel waits for the
-        // answer, and an export that is to stop saves nothing.
-        QEventLoop answered;
-        connect(m_closeQuestion, &QDialog::finished, &answered, &QEventLoop::quit);
-        answered.exec();
-        if (m_closeQuestion && m_closeQuestion->clickedButton() == m_closeQuestion->defaultButton()) {
-            return std::nullopt;
-        }
-    }
     if (m_tasks.isGone()) {
         return std::nullopt;
     }
@@ -996,6 +1007,7 @@ void QuarrowAppDelegate::startTask(TaskKind kind, void (*body)(core::TaskContext
         m_ui->buttonStop->setEnabled(true);
         m_ui->buttonStop->show();
     }
+    m_musicFolderLine->setEnabled(false);  // its rules are read by the task
 }
 
 bool QuarrowAppDelegate::hasUsableExportFolder() const
@@ -1077,7 +1089,7 @@ bool QuarrowAppDelegate::askQuestion(QWidget* parent, const char* messageKey, co
 }
 
 bool QuarrowAppDelegate::askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
-                                     const char* otherKey, QPointer<QMessageBox>* shown)
+                                     const char* otherKey)
 {
     //% "Quarrow"
     QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton, parent);
@@ -1088,9 +1100,6 @@ bool QuarrowAppDelegate::askQuestion(QWidget* parent, const QString& message, co
     question.setDefaultButton(defaultButton);
     question.setEscapeButton(otherButton);
     question.setWindowModality(Qt::ApplicationModal);
-    if (shown != nullptr) {
-        *shown = &question;
-    }
     m_runDialog(question);
     return question.clickedButton() == defaultButton;
 }
@@ -1132,8 +1141,7 @@ bool QuarrowAppDelegate::closeRequested()
     //% "copies made so far stay in the export folder."
     //% "Stop Export"
     //% "Continue Export"
-    return askQuestion(m_window.get(), text("message.stop_export"), "button.stop_export", "button.continue_export",
-                       &m_closeQuestion);
+    return askQuestion(m_window.get(), "message.stop_export", "button.stop_export", "button.continue_export");
 }
 
 void QuarrowAppDelegate::windowClosed()

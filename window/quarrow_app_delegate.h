@@ -42,6 +42,7 @@ namespace quarrow::window {
 class CheckBoxDelegate;
 class PlanLine;
 class ElidingButton;
+class MusicFolderLine;
 class SelectionTableModel;
 class SynchronizeSwitch;
 
@@ -106,6 +107,8 @@ public:
     [[nodiscard]] SelectionTableModel* artistModel() const { return m_artistModel; }
     /// Returns the menu bar's action of this object name ("actionExtract"), null when there is none.
     [[nodiscard]] QAction* action(const char* name) const;
+    /// The line that says where the library's music is, with its locate button.
+    [[nodiscard]] MusicFolderLine* musicFolderLine() const { return m_musicFolderLine; }
 
     /// The libraries and the two lists.
     [[nodiscard]] core::AppState& state() { return m_state; }
@@ -115,7 +118,7 @@ public:
     /// Asks for the source library at launch whatever the modifier keys say.
     void setChooseLibraryAtLaunch(bool ask) { m_chooseLibraryAtLaunch = ask; }
     /// Replaces how dialogs are run (modally, by default).
-    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    void setDialogRunner(DialogRunner runner);
     /// Replaces how a folder is opened in the file manager.
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     /// Replaces the pause after each status line (0.6 seconds, cut short when the window goes).
@@ -208,7 +211,7 @@ private:
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);
     [[nodiscard]] bool askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
-                                   const char* otherKey, QPointer<QMessageBox>* shown = nullptr);
+                                   const char* otherKey);
     [[nodiscard]] std::optional<QString> chooseSourceLibrary(QWidget* parent);
     [[nodiscard]] bool hasUsableExportFolder() const;
     void startTask(TaskKind kind, void (*body)(core::TaskContext&));
@@ -226,6 +229,7 @@ private:
     CheckBoxDelegate* m_tablePlaylistRow = nullptr;
     CheckBoxDelegate* m_tableArtistRow = nullptr;
     SynchronizeSwitch* m_synchronizeSwitch = nullptr;
+    MusicFolderLine* m_musicFolderLine = nullptr;
     QLabel* m_labelPlan = nullptr;
     PlanLine* m_planLine = nullptr;
     // The files that could not be copied or removed, shown with the next outcome message.
@@ -236,8 +240,6 @@ private:
     SystemModifierKeys m_systemModifierKeys;
     const ModifierKeys* m_modifierKeys = &m_systemModifierKeys;
     bool m_chooseLibraryAtLaunch = false;
-    // The question asked when the window closes during an export, while it is open.
-    QPointer<QMessageBox> m_closeQuestion;
     DialogRunner m_runDialog;
     UrlOpener m_openUrl;
 
