@@ -2,6 +2,7 @@
 
 #include "core/export_folder.h"
 #include "core/file_url.h"
+#include "core/playlist_files.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
 
@@ -109,6 +110,7 @@ private:
     void removeUnselectedCopies();
     void decideWhatToCopy();
     void copyFiles();
+    void writePlaylistFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track);
 
@@ -173,6 +175,9 @@ ExtractReport Extraction::run()
         removeUnselectedCopies();
         decideWhatToCopy();
         copyFiles();
+        if (!stopRequested()) {
+            writePlaylistFiles();
+        }
     }
     if (stopRequested()) {
         m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
@@ -418,6 +423,32 @@ void Extraction::copyFiles()
         copier.add(*sourceFile, copy.copyName);
     }
     settle();
+}
+
+void Extraction::writePlaylistFiles()
+{
+    // Off, the files of earlier runs still go; with none there, nothing is touched.
+    std::vector<PlaylistFile> files;
+    if (m_context.settings.boolValue(kSettingWritePlaylistFiles).value_or(false)) {
+        status("status.write_playlists");
+        std::vector<std::string> playlistIds;
+        for (const SelectionRow& row : m_context.state.lists.playlists) {
+            if (const std::optional<std::string_view> persistentId = getPersistentIdFromPlaylist(row);
+                row.selected && persistentId) {
+                playlistIds.emplace_back(*persistentId);
+            }
+        }
+        if (m_source) {
+            files = playlistFilesFor(*m_source, playlistIds, m_tracks->value(), m_exportFolder);
+        }
+    }
+    const PlaylistFilesReport report = updatePlaylistFiles(m_exportFolder, files);
+    for (const std::string& name : report.notWritten) {
+        problem("message.cant_write_playlist", (fs::path(m_exportFolder) / name).string());
+    }
+    for (const std::string& path : report.notRemoved) {
+        problem("message.cant_remove", path);
+    }
 }
 
 void Extraction::save()

@@ -73,6 +73,8 @@ inline constexpr std::string_view kSettingSourceLibrary = "SourceLibrary";
 inline constexpr std::string_view kSettingTargetLibrary = "TargetLibrary";
 inline constexpr std::string_view kSettingExportFolder = "ExportFolder";
 inline constexpr std::string_view kSettingSynchronize = "Synchronize";
+/// Whether a synchronizing run also writes a playlist file for players per exported playlist (off when absent).
+inline constexpr std::string_view kSettingWritePlaylistFiles = "WritePlaylistFiles";
 
 /// The localized string table, looked up by key at the moment of use, from any thread.
 class Texts {
