@@ -29,6 +29,7 @@ struct ExtractRequest {
     bool keepSelection = false;
     std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
     std::optional<std::string> exportFolder;
+    std::optional<bool> playlistFiles;  // nullopt: the stored "WritePlaylistFiles"
 };
 
 std::string absolutePath(const QString& path)
@@ -90,6 +91,9 @@ int runRequest(const ExtractRequest& request)
     }
     if (request.exportFolder) {
         settings->setString(core::kSettingExportFolder, *request.exportFolder);
+    }
+    if (request.playlistFiles) {
+        settings->setBool(core::kSettingWritePlaylistFiles, *request.playlistFiles);
     }
 
     CliHost host(std::move(settings), request.statusLines);
@@ -154,12 +158,23 @@ int runExtract(const QStringList& arguments)
     const QCommandLineOption sync(QStringLiteral("sync"), QStringLiteral("Synchronize, with DIR as the export folder."),
                                   QStringLiteral("DIR"));
     const QCommandLineOption noSync(QStringLiteral("no-sync"), QStringLiteral("Do not synchronize."));
-    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, common.settings, common.quiet});
+    const QCommandLineOption m3u8(QStringLiteral("m3u8"),
+                                  QStringLiteral("When synchronizing, also write an M3U8 playlist file for players "
+                                                 "into the export folder for each exported playlist."));
+    const QCommandLineOption noM3u8(QStringLiteral("no-m3u8"),
+                                    QStringLiteral("Write no playlist files; those written by earlier runs are "
+                                                   "removed when synchronizing."));
+    parser.addOptions(
+        {source, target, output, playlist, artist, keep, sync, noSync, m3u8, noM3u8, common.settings, common.quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;
     }
     if (parser.isSet(sync) && parser.isSet(noSync)) {
         writeError("quarrow-cli extract: --sync and --no-sync exclude each other\n");
+        return 2;
+    }
+    if (parser.isSet(m3u8) && parser.isSet(noM3u8)) {
+        writeError("quarrow-cli extract: --m3u8 and --no-m3u8 exclude each other\n");
         return 2;
     }
 
@@ -188,6 +203,9 @@ int runExtract(const QStringList& arguments)
         request.exportFolder = absolutePath(parser.value(sync));
     } else if (parser.isSet(noSync)) {
         request.synchronize = false;
+    }
+    if (parser.isSet(m3u8) || parser.isSet(noM3u8)) {
+        request.playlistFiles = parser.isSet(m3u8);
     }
     return runRequest(request);
 }

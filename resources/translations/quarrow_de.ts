@@ -147,6 +147,14 @@
         <source>Could not copy %1</source>
         <translation>%1 konnte nicht kopiert werden</translation>
     </message>
+    <message id="status.write_playlists">
+        <source>Writing the playlist files</source>
+        <translation>Die Wiedergabelistendateien werden geschrieben</translation>
+    </message>
+    <message id="message.cant_write_playlist">
+        <source>Could not write the playlist file %1</source>
+        <translation>Die Wiedergabelistendatei %1 konnte nicht geschrieben werden</translation>
+    </message>
     <message id="status.write_library">
         <source>Saving the new library</source>
         <translation>Die neue Mediathek wird gespeichert</translation>
@@ -156,8 +164,8 @@
         <translation>Die Mediathek wurde exportiert.</translation>
     </message>
     <message id="message.extract_problem">
-        <source>The library was exported, but some music files could not be removed or copied.</source>
-        <translation>Die Mediathek wurde exportiert, aber einige Musikdateien konnten nicht entfernt oder kopiert werden.</translation>
+        <source>The library was exported, but some files of the music folder could not be copied, written or removed.</source>
+        <translation>Die Mediathek wurde exportiert, aber einige Dateien des Musikordners konnten nicht kopiert, geschrieben oder entfernt werden.</translation>
     </message>
     <message id="message.write_library_failed">
         <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>

@@ -147,6 +147,14 @@
         <source>Could not copy %1</source>
         <translation>Could not copy %1</translation>
     </message>
+    <message id="status.write_playlists">
+        <source>Writing the playlist files</source>
+        <translation>Writing the playlist files</translation>
+    </message>
+    <message id="message.cant_write_playlist">
+        <source>Could not write the playlist file %1</source>
+        <translation>Could not write the playlist file %1</translation>
+    </message>
     <message id="status.write_library">
         <source>Saving the new library</source>
         <translation>Saving the new library</translation>
@@ -156,8 +164,8 @@
         <translation>The library was exported.</translation>
     </message>
     <message id="message.extract_problem">
-        <source>The library was exported, but some music files could not be removed or copied.</source>
-        <translation>The library was exported, but some music files could not be removed or copied.</translation>
+        <source>The library was exported, but some files of the music folder could not be copied, written or removed.</source>
+        <translation>The library was exported, but some files of the music folder could not be copied, written or removed.</translation>
     </message>
     <message id="message.write_library_failed">
         <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>

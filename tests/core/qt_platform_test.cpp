@@ -176,6 +176,8 @@ constexpr const char* kKeys[] = {"view.description",
                                  "status.copy_files",
                                  "status.copy_file",
                                  "message.cant_copy",
+                                 "status.write_playlists",
+                                 "message.cant_write_playlist",
                                  "status.write_library",
                                  "message.extract_success",
                                  "message.extract_problem",
@@ -198,7 +200,8 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
                     << "the window appends the dots to status lines";
             }
             const bool two = name == "status.copy_file";
-            const bool one = two || name == "message.cant_remove" || name == "message.cant_copy";
+            const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
+                             name == "message.cant_write_playlist";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
         }
