@@ -145,6 +145,9 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     // clicked, not toggled: it fires only for the user's toggle, after the switch has its new state.
     connect(m_ui->buttonSynchronize, &QCheckBox::clicked, this, [this] { actionSynchronize(Sender::User); });
     connect(m_ui->buttonChooseFolder, &QPushButton::clicked, this, [this] { actionChooseFolder(); });
+    connect(m_ui->buttonPlaylistFiles, &QCheckBox::clicked, this,
+            [this](bool checked) { m_settings.setBool(core::kSettingWritePlaylistFiles, checked); });
+    updatePlaylistFilesBox();
 
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, m_window.get());
     connect(refreshKey, &QShortcut::activated, this, [this] {
@@ -190,6 +193,10 @@ QCheckBox* QuarrowAppDelegate::buttonSynchronize() const
 QPushButton* QuarrowAppDelegate::buttonChooseFolder() const
 {
     return m_ui->buttonChooseFolder;
+}
+QCheckBox* QuarrowAppDelegate::buttonPlaylistFiles() const
+{
+    return m_ui->buttonPlaylistFiles;
 }
 QTabWidget* QuarrowAppDelegate::tabType() const
 {
@@ -237,6 +244,7 @@ bool QuarrowAppDelegate::applicationWillFinishLaunching()
 
 void QuarrowAppDelegate::applicationDidFinishLaunching()
 {
+    m_ui->buttonPlaylistFiles->setChecked(m_settings.boolValue(core::kSettingWritePlaylistFiles).value_or(false));
     if (m_settings.boolValue(core::kSettingSynchronize).value_or(false)) {
         m_ui->buttonSynchronize->setChecked(true);
         actionSynchronize(Sender::Program);
@@ -286,6 +294,8 @@ void QuarrowAppDelegate::label()
     m_ui->buttonRefresh->setText(text("view.button.refresh"));
     m_ui->buttonSynchronize->setText(text("view.button.synchronize"));
     m_ui->buttonChooseFolder->setText(text("view.button.choose_folder"));
+    m_ui->buttonPlaylistFiles->setText(text("view.button.playlist_files"));
+    m_ui->buttonPlaylistFiles->setToolTip(text("view.tooltip.playlist_files"));
     // Room around the two buttons' titles, which differ in length from language to language.
     for (QPushButton* button : {m_ui->buttonRefresh, m_ui->buttonExtract}) {
         button->setMinimumWidth(std::max(96, button->sizeHint().width() + 20));
@@ -316,6 +326,13 @@ void QuarrowAppDelegate::setLocked(bool locked, std::size_t count)
     for (std::size_t i = 0; i < count && i < m_lockOrder.size(); ++i) {
         m_lockOrder[i]->setEnabled(!locked);
     }
+    updatePlaylistFilesBox();
+}
+
+void QuarrowAppDelegate::updatePlaylistFilesBox()
+{
+    // The box has a meaning only for a synchronizing export, and is locked with the switch.
+    m_ui->buttonPlaylistFiles->setEnabled(m_ui->buttonSynchronize->isEnabled() && m_ui->buttonSynchronize->isChecked());
 }
 
 void QuarrowAppDelegate::startProgress()
@@ -506,6 +523,7 @@ void QuarrowAppDelegate::actionSynchronize(Sender sender)
 {
     const bool on = m_ui->buttonSynchronize->checkState() == Qt::Checked;
     animateSynchronize(on);
+    updatePlaylistFilesBox();
     m_settings.setBool(core::kSettingSynchronize, on);
     if (!on) {
         m_settings.remove(core::kSettingExportFolder);

@@ -35,6 +35,14 @@
         <source>Synchronize music folder</source>
         <translation>Musikordner synchronisieren</translation>
     </message>
+    <message id="view.button.playlist_files">
+        <source>Playlist files for players</source>
+        <translation>Wiedergabelisten für Player</translation>
+    </message>
+    <message id="view.tooltip.playlist_files">
+        <source>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</source>
+        <translation>Beim Synchronisieren für jede exportierte Wiedergabeliste auch eine M3U8-Wiedergabelistendatei in den Musikordner schreiben, für Autoradios, Telefone und andere Player.</translation>
+    </message>
     <message id="view.button.choose_folder">
         <source>Choose Folder…</source>
         <translation>Ordner wählen …</translation>

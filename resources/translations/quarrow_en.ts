@@ -35,6 +35,14 @@
         <source>Synchronize music folder</source>
         <translation>Synchronize music folder</translation>
     </message>
+    <message id="view.button.playlist_files">
+        <source>Playlist files for players</source>
+        <translation>Playlist files for players</translation>
+    </message>
+    <message id="view.tooltip.playlist_files">
+        <source>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</source>
+        <translation>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</translation>
+    </message>
     <message id="view.button.choose_folder">
         <source>Choose Folder…</source>
         <translation>Choose Folder…</translation>
