@@ -3,6 +3,7 @@
 
 #include "core/export_folder.h"
 #include "core/file_url.h"
+#include "core/platform.h"
 #include "core/playlist_names.h"
 #include "library/lookups.h"
 
@@ -137,10 +138,11 @@ std::optional<std::string> fileNameOfLocation(std::string_view location)
     return name;
 }
 
-/// Returns the playlist's name with those of the folders it lies in: "Folder - Playlist".
+/// Returns the playlist's name with those of the folders it lies in, as the lists show them:
+/// "Folder - Playlist".
 std::string playlistTitle(Value playlist, const library::LibraryDocument& source)
 {
-    std::string title(playlist.find("Name").asString().value_or(""));
+    std::string title = unescapeEntities(playlist.find("Name").asString().value_or(""));
     Value current = playlist;
     for (int depth = 0; depth < kMaxFolderDepth; ++depth) {
         const std::optional<std::string_view> parentId = current.find("Parent Persistent ID").asString();
@@ -151,7 +153,7 @@ std::string playlistTitle(Value playlist, const library::LibraryDocument& source
         if (!current) {
             break;
         }
-        title = std::string(current.find("Name").asString().value_or("")) + " - " + title;
+        title = unescapeEntities(current.find("Name").asString().value_or("")) + " - " + title;
     }
     return title;
 }
@@ -159,7 +161,7 @@ std::string playlistTitle(Value playlist, const library::LibraryDocument& source
 void appendWithoutLineBreaks(std::string& text, std::string_view part)
 {
     for (const char c : part) {
-        text.push_back(c == '\r' || c == '\n' ? ' ' : c);
+        text.push_back(static_cast<unsigned char>(c) < 0x20 ? ' ' : c);
     }
 }
 
@@ -169,7 +171,8 @@ std::string m3u8Text(const std::vector<PlaylistFileEntry>& entries)
 {
     std::string text = "#EXTM3U\r\n";
     for (const PlaylistFileEntry& entry : entries) {
-        if (entry.path.empty() || entry.path.find_first_of("\r\n") != std::string::npos) {
+        if (entry.path.empty() || std::any_of(entry.path.begin(), entry.path.end(),
+                                              [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
             continue;
         }
         text += "#EXTINF:";
@@ -245,7 +248,7 @@ std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& sourc
             }
             const auto text = [&track](std::string_view key) -> std::optional<std::string> {
                 if (const std::optional<std::string_view> value = track->second.find(key).asString()) {
-                    return std::string(*value);
+                    return unescapeEntities(*value);
                 }
                 return std::nullopt;
             };

@@ -31,8 +31,8 @@ struct PlaylistFileEntry {
 
 /// Returns the text of an M3U8 file: "#EXTM3U", then for each entry "#EXTINF:<seconds>,<Artist> -
 /// <Name>" (-1 seconds when the length is unknown, the parts that are absent left out) and its
-/// path, lines ended by CR LF. Line breaks within a title become spaces; an entry whose path holds
-/// one is left out, since no player could read it.
+/// path, lines ended by CR LF. Control characters within a title become spaces; an entry whose
+/// path holds one is left out, since no player could read it.
 [[nodiscard]] std::string m3u8Text(const std::vector<PlaylistFileEntry>& entries);
 
 /// A playlist file the export folder is to hold.

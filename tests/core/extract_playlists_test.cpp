@@ -35,7 +35,7 @@ protected:
                  .location = core::fileUrlForFile(files[0].second),
                  .name = "One",
                  .totalTime = 215400},
-                {.id = 2, .persistentId = "P2", .location = core::fileUrlForFile(files[1].second), .name = "Two"},
+                {.id = 2, .persistentId = "P2", .artist = "R&amp;B", .location = core::fileUrlForFile(files[1].second), .name = "Two"},
                 {.id = 3,
                  .persistentId = "P3",
                  .artist = "Gone",
@@ -53,14 +53,14 @@ protected:
                 {.name = "Library", .persistentId = "MASTER", .items = {1, 2, 3, 4, 5}, .master = true},
                 {.name = "Road Trip", .persistentId = "ROAD", .items = {5, 1, 3, 2, 1}},
                 {.name = "Moods", .persistentId = "MOODS", .items = {1, 2, 5}, .folder = true},
-                {.name = "Calm: Night?", .persistentId = "CALM", .items = {2, 1}, .parent = "MOODS"},
+                {.name = "Calm &amp; Night?", .persistentId = "CALM", .items = {2, 1}, .parent = "MOODS"},
                 {.name = "road trip", .persistentId = "ROAD2", .items = {2}},
                 {.name = "Lost", .persistentId = "LOST", .items = {3, 4, std::nullopt, 99}},
                 {.name = "CON", .persistentId = "CON", .items = {1}},
             }));
         for (const auto& [name, id] : std::vector<std::pair<std::string, std::string>>{{"Road Trip", "ROAD"},
                                                                                        {"Moods", "MOODS"},
-                                                                                       {"Calm: Night?", "CALM"},
+                                                                                       {"Calm &amp; Night?", "CALM"},
                                                                                        {"road trip", "ROAD2"},
                                                                                        {"Lost", "LOST"},
                                                                                        {"CON", "CON"}}) {
@@ -128,7 +128,7 @@ TEST_F(ExtractPlaylists, writesAFilePerTickedPlaylistListingItsCopiedTracksInOrd
     EXPECT_EQ(problems, (std::vector<std::string>{"cant_copy " + core::fileUrlForFile(music / "missing.mp3"),
                                                   "cant_copy http://radio.example.com/live.mp3"}));
     // A folder gets no file of its own, nor does a playlist none of whose tracks was copied.
-    EXPECT_EQ(otherNames(), (std::vector<std::string>{".quarrow-playlists", "CON_.m3u8", "Moods - Calm_ Night_.m3u8",
+    EXPECT_EQ(otherNames(), (std::vector<std::string>{".quarrow-playlists", "CON_.m3u8", "Moods - Calm & Night_.m3u8",
                                                       "Road Trip.m3u8", "road trip (2).m3u8"}));
     for (const std::string& name : otherNames()) {
         if (name.ends_with(".m3u8")) {
@@ -136,13 +136,13 @@ TEST_F(ExtractPlaylists, writesAFilePerTickedPlaylistListingItsCopiedTracksInOrd
         }
     }
     EXPECT_EQ(seedsOf("Road Trip.m3u8"), (std::vector<std::string>{"five", "one", "two", "one"}));
-    EXPECT_EQ(seedsOf("Moods - Calm_ Night_.m3u8"), (std::vector<std::string>{"two", "one"}));
+    EXPECT_EQ(seedsOf("Moods - Calm & Night_.m3u8"), (std::vector<std::string>{"two", "one"}));
     EXPECT_EQ(seedsOf("road trip (2).m3u8"), (std::vector<std::string>{"two"}));
     EXPECT_EQ(seedsOf("CON_.m3u8"), (std::vector<std::string>{"one"}));
     EXPECT_EQ(readFile(host.exportFolder / "Road Trip.m3u8"), "#EXTM3U\r\n"
                                                               "#EXTINF:1,Cinq - Five\r\nP5.mp3\r\n"
                                                               "#EXTINF:215,L\u00E9a Moreau - One\r\nP1.mp3\r\n"
-                                                              "#EXTINF:-1,Two\r\nP2.M4A\r\n"
+                                                              "#EXTINF:-1,R&B - Two\r\nP2.M4A\r\n"
                                                               "#EXTINF:215,L\u00E9a Moreau - One\r\nP1.mp3\r\n");
 }
 
@@ -170,7 +170,7 @@ TEST_F(ExtractPlaylists, keepsExactlyTheTickedPlaylistsAndNeverTheUsersFiles)
     tick("ROAD", false);
     (void)extract();
     EXPECT_EQ(otherNames(), (std::vector<std::string>{".quarrow-playlists", "CON_.m3u8", "Mine.m3u8",
-                                                      "Moods - Calm_ Night_.m3u8", "calm.m3u8", "road trip.m3u8"}));
+                                                      "Moods - Calm & Night_.m3u8", "calm.m3u8", "road trip.m3u8"}));
     EXPECT_EQ(seedsOf("road trip.m3u8"), (std::vector<std::string>{"two"}));
 
     // Turned off, every file of ours goes with the next run and the folder holds what it held before.
