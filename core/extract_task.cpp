@@ -430,6 +430,7 @@ void Extraction::writePlaylistFiles()
     // Off, the files of earlier runs still go; with none there, nothing is touched.
     std::vector<PlaylistFile> files;
     if (m_context.settings.boolValue(kSettingWritePlaylistFiles).value_or(false)) {
+        progress(85);
         status("status.write_playlists");
         std::vector<std::string> playlistIds;
         for (const SelectionRow& row : m_context.state.lists.playlists) {

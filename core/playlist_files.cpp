@@ -165,37 +165,60 @@ void appendWithoutLineBreaks(std::string& text, std::string_view part)
     }
 }
 
+constexpr std::string_view kM3u8Header = "#EXTM3U\r\n";
+
+/// Appends the two lines of entry, or nothing when its path cannot stand in a playlist file.
+void appendEntry(std::string& text, const PlaylistFileEntry& entry)
+{
+    if (entry.path.empty() || std::any_of(entry.path.begin(), entry.path.end(),
+                                          [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        return;
+    }
+    text += "#EXTINF:";
+    // Whole seconds, rounded; -1 is what players take for a length that is not known.
+    text += entry.milliseconds && *entry.milliseconds >= 0 ? std::to_string((*entry.milliseconds + 500) / 1000)
+                                                           : std::string("-1");
+    text += ',';
+    if (entry.artist) {
+        appendWithoutLineBreaks(text, *entry.artist);
+    }
+    if (entry.artist && entry.name) {
+        text += " - ";
+    }
+    if (entry.name) {
+        appendWithoutLineBreaks(text, *entry.name);
+    }
+    text += "\r\n";
+    // A line starting with "#" would be read as a comment.
+    if (entry.path.starts_with('#')) {
+        text += "./";
+    }
+    text += entry.path;
+    text += "\r\n";
+}
+
+/// Returns the names of the regular files in folder, listed once: one look at the folder costs
+/// less than a look at each of many thousand copies.
+std::unordered_set<std::string> regularFilesIn(const fs::path& folder)
+{
+    std::unordered_set<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) {
+            names.insert(it->path().filename().string());
+        }
+    }
+    return names;
+}
+
 }  // namespace
 
 std::string m3u8Text(const std::vector<PlaylistFileEntry>& entries)
 {
-    std::string text = "#EXTM3U\r\n";
+    std::string text(kM3u8Header);
     for (const PlaylistFileEntry& entry : entries) {
-        if (entry.path.empty() || std::any_of(entry.path.begin(), entry.path.end(),
-                                              [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-            continue;
-        }
-        text += "#EXTINF:";
-        // Whole seconds, rounded; -1 is what players take for a length that is not known.
-        text += entry.milliseconds && *entry.milliseconds >= 0 ? std::to_string((*entry.milliseconds + 500) / 1000)
-                                                               : std::string("-1");
-        text += ',';
-        if (entry.artist) {
-            appendWithoutLineBreaks(text, *entry.artist);
-        }
-        if (entry.artist && entry.name) {
-            text += " - ";
-        }
-        if (entry.name) {
-            appendWithoutLineBreaks(text, *entry.name);
-        }
-        text += "\r\n";
-        // A line starting with "#" would be read as a comment.
-        if (entry.path.starts_with('#')) {
-            text += "./";
-        }
-        text += entry.path;
-        text += "\r\n";
+        appendEntry(text, entry);
     }
     return text;
 }
@@ -204,9 +227,6 @@ std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& sourc
                                            const std::vector<std::string>& playlistIds, Value exportedTracks,
                                            const fs::path& exportFolder)
 {
-    // The copy of each exported track in the export folder, looked up once whatever the number of
-    // playlists naming it: empty when it has none.
-    std::unordered_map<std::int64_t, std::string> copyNames;
     std::unordered_map<std::int64_t, Value> tracks;
     tracks.reserve(exportedTracks.size());
     for (const library::Entry entry : exportedTracks.entries()) {
@@ -217,14 +237,28 @@ std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& sourc
             tracks.emplace(trackId, entry.value);
         }
     }
-    const auto copyNameOf = [&](std::int64_t trackId, Value track) -> const std::string& {
-        const auto [found, added] = copyNames.try_emplace(trackId);
-        if (added) {
-            const std::optional<std::string> name = fileNameOfLocation(track.find("Location").asString().value_or(""));
-            struct stat status {};
-            if (name && ::stat((exportFolder / *name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-                found->second = *name;
-            }
+    // Each track's two lines, made once however many playlists hold it; empty for a track
+    // without a copy in the export folder.
+    std::optional<std::unordered_set<std::string>> filesInFolder;
+    std::unordered_map<std::int64_t, std::string> lines;
+    const auto linesOf = [&](std::int64_t trackId, Value track) -> const std::string& {
+        const auto [found, added] = lines.try_emplace(trackId);
+        if (!added) {
+            return found->second;
+        }
+        if (!filesInFolder) {
+            filesInFolder = regularFilesIn(exportFolder);
+        }
+        std::optional<std::string> name = fileNameOfLocation(track.find("Location").asString().value_or(""));
+        if (name && filesInFolder->contains(*name)) {
+            const auto text = [track](std::string_view key) -> std::optional<std::string> {
+                if (const std::optional<std::string_view> value = track.find(key).asString()) {
+                    return unescapeEntities(*value);
+                }
+                return std::nullopt;
+            };
+            appendEntry(found->second, PlaylistFileEntry{std::move(*name), track.find("Total Time").asInteger(),
+                                                         text("Artist"), text("Name")});
         }
         return found->second;
     };
@@ -235,28 +269,16 @@ std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& sourc
         if (!playlist || playlist.find("Folder").asBoolean().value_or(false)) {
             continue;
         }
-        std::vector<PlaylistFileEntry> entries;
+        std::string text(kM3u8Header);
         for (const Value item : playlist.find("Playlist Items").elements()) {
             const std::optional<std::int64_t> trackId = library::getIdFromTrack(item);
             const auto track = trackId ? tracks.find(*trackId) : tracks.end();
-            if (track == tracks.end()) {
-                continue;
+            if (track != tracks.end()) {
+                text += linesOf(*trackId, track->second);
             }
-            const std::string& copyName = copyNameOf(*trackId, track->second);
-            if (copyName.empty()) {
-                continue;
-            }
-            const auto text = [&track](std::string_view key) -> std::optional<std::string> {
-                if (const std::optional<std::string_view> value = track->second.find(key).asString()) {
-                    return unescapeEntities(*value);
-                }
-                return std::nullopt;
-            };
-            entries.push_back(PlaylistFileEntry{copyName, track->second.find("Total Time").asInteger(), text("Artist"),
-                                                text("Name")});
         }
-        if (!entries.empty()) {
-            files.push_back(PlaylistFile{playlistTitle(playlist, source), playlistId, m3u8Text(entries)});
+        if (text.size() > kM3u8Header.size()) {
+            files.push_back(PlaylistFile{playlistTitle(playlist, source), playlistId, std::move(text)});
         }
     }
     return files;

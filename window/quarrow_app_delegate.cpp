@@ -31,6 +31,8 @@ namespace quarrow::window {
 namespace {
 
 constexpr int kSwitchMove = 27;
+// The playlist-files box sits below the switch, indented as an option that depends on it.
+constexpr int kDependentIndent = 20;
 constexpr int kAnimationMilliseconds = 250;
 constexpr std::chrono::milliseconds kStatusPause{600};
 
@@ -309,8 +311,12 @@ void QuarrowAppDelegate::fitSynchronizeBox()
 {
     QWidget* box = m_ui->synchronizeBox;
     const int width = std::max({box->minimumWidth(), m_ui->buttonSynchronize->sizeHint().width(),
-                                m_ui->buttonChooseFolder->sizeHint().width()});
+                                m_ui->buttonChooseFolder->sizeHint().width(),
+                                kDependentIndent + m_ui->buttonPlaylistFiles->sizeHint().width()});
     box->setFixedWidth(width);
+    QRect playlistFilesFrame = m_ui->buttonPlaylistFiles->geometry();
+    playlistFilesFrame.setWidth(width - kDependentIndent);
+    m_ui->buttonPlaylistFiles->setGeometry(playlistFilesFrame);
     QRect chooseFrame = m_ui->buttonChooseFolder->geometry();
     chooseFrame.setWidth(width);
     m_ui->buttonChooseFolder->setGeometry(chooseFrame);

@@ -37,7 +37,7 @@
     </message>
     <message id="view.button.playlist_files">
         <source>Playlist files for players</source>
-        <translation>Wiedergabelisten für Player</translation>
+        <translation>Wiedergabelisten-Dateien für Player</translation>
     </message>
     <message id="view.tooltip.playlist_files">
         <source>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</source>
