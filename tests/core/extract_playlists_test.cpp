@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarrow::test {
 namespace {
@@ -200,6 +205,153 @@ TEST_F(ExtractPlaylists, offOrWithoutSynchronizingNoPlaylistFileIsWritten)
     host.window.synchronize = false;
     EXPECT_TRUE(extract().empty());
     EXPECT_FALSE(fs::exists(host.exportFolder));
+}
+
+/// An exFAT file system in an image file, mounted through FUSE on a loop device for the test's
+/// lifetime; not mounted where the tools or the rights are missing.
+class ExfatMount {
+public:
+    explicit ExfatMount(const Sandbox& sandbox) : m_image(sandbox / "stick.img"), m_folder(sandbox / "stick")
+    {
+        if (::geteuid() != 0 ||
+            std::system(
+                "{ command -v mkfs.exfat && command -v mount.exfat-fuse && command -v losetup; } >/dev/null 2>&1") !=
+                0) {
+            return;
+        }
+        fs::create_directories(m_folder);
+        const std::string image = quoted(m_image.string());
+        if (std::system(("truncate -s 32M " + image + " && mkfs.exfat " + image + " >/dev/null 2>&1").c_str()) != 0) {
+            return;
+        }
+        std::FILE* pipe = ::popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r");
+        if (pipe == nullptr) {
+            return;
+        }
+        char device[128] = {};
+        if (std::fgets(device, sizeof device, pipe) != nullptr) {
+            m_device = device;
+            m_device.erase(m_device.find_last_not_of("\n") + 1);
+        }
+        ::pclose(pipe);
+        if (m_device.empty()) {
+            return;
+        }
+        m_mounted = std::system(("mount.exfat-fuse -o noatime " + quoted(m_device) + " " + quoted(m_folder.string()) +
+                                 " >/dev/null 2>&1")
+                                    .c_str()) == 0;
+    }
+    ~ExfatMount()
+    {
+        if (m_mounted) {
+            (void)std::system(("umount " + quoted(m_folder.string()) + " 2>/dev/null || fusermount -u " +
+                               quoted(m_folder.string()) + " 2>/dev/null")
+                                  .c_str());
+        }
+        if (!m_device.empty()) {
+            (void)std::system(("losetup -d " + quoted(m_device) + " 2>/dev/null").c_str());
+        }
+    }
+    ExfatMount(const ExfatMount&) = delete;
+    ExfatMount& operator=(const ExfatMount&) = delete;
+
+    [[nodiscard]] bool mounted() const { return m_mounted; }
+    [[nodiscard]] const fs::path& folder() const { return m_folder; }
+
+private:
+    static std::string quoted(const std::string& text)
+    {
+        std::string out = "'";
+        for (const char c : text) {
+            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        return out + "'";
+    }
+
+    fs::path m_image;
+    fs::path m_folder;
+    std::string m_device;
+    bool m_mounted = false;
+};
+
+TEST_F(ExtractPlaylists, anExfatStickTakesEveryNameAndASecondRunChangesNothing)
+{
+    const ExfatMount stick(sandbox);
+    if (!stick.mounted()) {
+        GTEST_SKIP() << "exFAT cannot be mounted here (needs root, a loop device, exfatprogs and exfat-fuse)";
+    }
+    const std::string long300(300, 'x');
+    const std::string emoji300 = [] {
+        std::string text;
+        while (text.size() < 300) {
+            text += "\U0001F3B8";
+        }
+        return text;
+    }();
+    std::vector<PlaylistData> playlists = {
+        {.name = "Library", .persistentId = "MASTER", .items = {1, 2, 5}, .master = true}};
+    const std::vector<std::string> names = {"a<b>c:d\"e/f\\g|h?i*j",
+                                            "Tab\there",
+                                            "Dots. . .",
+                                            "..",
+                                            "CON",
+                                            "nul.mix",
+                                            "COM1",
+                                            "Mix",
+                                            "MIX",
+                                            "mix",
+                                            long300,
+                                            long300 + "y",
+                                            emoji300,
+                                            "\u00C9t\u00E9",
+                                            "\u00E9t\u00E9",
+                                            "Caf\u00E9 \u2615"};
+    host.state.lists.playlists.clear();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string id = "PL" + std::to_string(i);
+        playlists.push_back({.name = escapeXml(names[i]), .persistentId = id, .items = {5, 1, 2}});
+        host.state.lists.playlists.push_back(playlistRow(names[i], id, true));
+    }
+    std::vector<TrackData> tracks;
+    for (const auto& [id, seed, name] : std::vector<std::tuple<int, std::string, std::string>>{
+             {1, "one", "One.mp3"}, {2, "two", "Two.m4a"}, {5, "five", "Five.mp3"}}) {
+        writeFile(music / name, audioBytes(seed));
+        tracks.push_back({.id = id,
+                          .persistentId = "P" + std::to_string(id),
+                          .location = core::fileUrlForFile(music / name),
+                          .name = name});
+    }
+    host.setSource(libraryText(tracks, playlists));
+    host.exportFolder = stick.folder() / "Music";
+    host.settings.strings["ExportFolder"] = host.exportFolder.string();
+
+    EXPECT_TRUE(extract().empty());
+    std::vector<std::string> written = otherNames();
+    std::erase(written, ".quarrow-playlists");
+    EXPECT_EQ(written.size(), names.size()) << "every playlist has its file on the stick";
+    std::map<std::string, std::pair<std::uint64_t, std::int64_t>> stamps;
+    for (const std::string& name : written) {
+        SCOPED_TRACE(name);
+        expectFatSafe(name);
+        EXPECT_EQ(seedsOf(name), (std::vector<std::string>{"five", "one", "two"}));
+        struct stat status {};
+        ASSERT_EQ(::stat((host.exportFolder / name).c_str(), &status), 0);
+        stamps[name] = {status.st_ino, status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec};
+    }
+
+    ::sleep(1);  // exFAT keeps times to 10 ms at best: a rewrite would show
+    EXPECT_TRUE(extract().empty());
+    for (const std::string& name : written) {
+        SCOPED_TRACE(name);
+        struct stat status {};
+        ASSERT_EQ(::stat((host.exportFolder / name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec, stamps[name].second);
+    }
+
+    // Turned off, the stick holds the copies alone again.
+    host.settings.booleans["WritePlaylistFiles"] = false;
+    EXPECT_TRUE(extract().empty());
+    EXPECT_TRUE(otherNames().empty());
 }
 
 }  // namespace
