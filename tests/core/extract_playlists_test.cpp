@@ -2,14 +2,17 @@
 // Playlist files in a synchronizing run: one per ticked playlist, naming the copies
 // in the playlist's order, kept in step from run to run, and none when it is off.
 
+#include "core/playlist_names.h"
 #include "extract_fixture.h"
 #include "m3u8_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -205,6 +208,86 @@ TEST_F(ExtractPlaylists, offOrWithoutSynchronizingNoPlaylistFileIsWritten)
     host.window.synchronize = false;
     EXPECT_TRUE(extract().empty());
     EXPECT_FALSE(fs::exists(host.exportFolder));
+}
+
+TEST(ExtractPlaylistsGenerated, aGeneratedLibraryGetsOneFilePerPlaylistInItsOrderAndKeepsThem)
+{
+    const fs::path tool = fs::path(QUARROW_SHARED_DIR) / "tools" / "make-library";
+    if (!fs::exists(tool)) {
+        GTEST_SKIP() << "no make-library at " << tool;
+    }
+    Sandbox sandbox;
+    const fs::path source = sandbox / "library.xml";
+    const std::string command = "'" + tool.string() + "' --tracks 400 --playlists 40 --audio-dir '" +
+                                (sandbox / "audio").string() + "' --output '" + source.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ExtractHost host(sandbox);
+    host.window.synchronize = true;
+    host.settings.booleans["WritePlaylistFiles"] = true;
+    host.settings.strings["SourceLibrary"] = source.string();
+    host.settings.strings["TargetLibrary"] = (sandbox / "none.xml").string();
+    core::TaskContext context = host.context();
+    core::threadLoad(context);
+    ASSERT_FALSE(host.state.lists.playlists.empty());
+    for (core::SelectionRow& row : host.state.lists.playlists) {
+        row.selected = true;
+    }
+    (void)host.extract();
+    ASSERT_EQ(host.endings().size(), 1u);
+
+    // What each playlist must list: its items' copies, in order, where the track was copied.
+    const library::LibraryPtr exported = host.state.targetLibrary();
+    const library::LibraryPtr sourceLibrary = host.state.sourceLibrary();
+    std::multiset<std::vector<std::string>> expected;
+    for (const core::SelectionRow& row : host.state.lists.playlists) {
+        const library::Value playlist =
+            library::getPlaylistWithPersistentId(*row.playlistPersistentId, sourceLibrary.get());
+        if (playlist.find("Folder").asBoolean().value_or(false)) {
+            continue;
+        }
+        std::vector<std::string> copies;
+        for (const std::int64_t id : itemIds(playlist)) {
+            const library::Value track = exported->root().find("Tracks").find(std::to_string(id));
+            if (const auto file = core::pathFromFileUrl(stringOf(track.find("Location")))) {
+                copies.push_back(file->filename().string());
+            }
+        }
+        if (!copies.empty()) {
+            expected.insert(copies);
+        }
+    }
+    ASSERT_GT(expected.size(), 20u);
+
+    std::multiset<std::vector<std::string>> found;
+    std::set<std::string> caseKeys;
+    std::map<std::string, std::uint64_t> inodes;
+    for (const std::string& name : namesOfFolder(host.exportFolder)) {
+        if (!name.ends_with(".m3u8")) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        expectFatSafe(name);
+        EXPECT_TRUE(caseKeys.insert(core::fileNameCaseKey(name)).second) << "two names differ only in letter case";
+        const auto tracks = readM3u8(host.exportFolder / name);
+        ASSERT_TRUE(tracks);
+        std::vector<std::string> paths;
+        for (const M3u8Track& track : *tracks) {
+            EXPECT_TRUE(fs::is_regular_file(host.exportFolder / track.path)) << track.path;
+            paths.push_back(track.path);
+        }
+        found.insert(paths);
+        inodes[name] = inodeOf(host.exportFolder / name);
+    }
+    EXPECT_EQ(found, expected);
+
+    // Loaded again and exported again: nothing is rewritten.
+    host.settings.strings["TargetLibrary"] = host.output.string();
+    core::TaskContext again = host.context();
+    core::threadLoad(again);
+    (void)host.extract();
+    for (const auto& [name, inode] : inodes) {
+        EXPECT_EQ(inodeOf(host.exportFolder / name), inode) << name;
+    }
 }
 
 /// An exFAT file system in an image file, mounted through FUSE on a loop device for the test's
