@@ -431,6 +431,7 @@ void Extraction::writePlaylistFiles()
     std::vector<PlaylistFile> files;
     if (m_context.settings.boolValue(kSettingWritePlaylistFiles).value_or(false)) {
         progress(85);
+        //% "Writing the playlist files"
         status("status.write_playlists");
         std::vector<std::string> playlistIds;
         for (const SelectionRow& row : m_context.state.lists.playlists) {
@@ -445,6 +446,7 @@ void Extraction::writePlaylistFiles()
     }
     const PlaylistFilesReport report = updatePlaylistFiles(m_exportFolder, files);
     for (const std::string& name : report.notWritten) {
+        //% "Could not write the playlist file %1"
         problem("message.cant_write_playlist", (fs::path(m_exportFolder) / name).string());
     }
     for (const std::string& path : report.notRemoved) {
