@@ -298,8 +298,8 @@ void QuarrowAppDelegate::label()
     m_ui->buttonChooseFolder->setText(text("view.button.choose_folder"));
     //% "Playlist files for players"
     m_ui->buttonPlaylistFiles->setText(text("view.button.playlist_files"));
-    //% "When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car
-    //stereos, phones and other players."
+    //% "When synchronizing, also write an M3U8 playlist file for each exported playlist into the "
+    //% "music folder, for car stereos, phones and other players."
     m_ui->buttonPlaylistFiles->setToolTip(text("view.tooltip.playlist_files"));
     // Room around the two buttons' titles, which differ in length from language to language.
     for (QPushButton* button : {m_ui->buttonRefresh, m_ui->buttonExtract}) {
