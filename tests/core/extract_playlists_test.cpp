@@ -210,30 +210,24 @@ TEST_F(ExtractPlaylists, offOrWithoutSynchronizingNoPlaylistFileIsWritten)
     EXPECT_FALSE(fs::exists(host.exportFolder));
 }
 
-TEST(ExtractPlaylistsGenerated, aGeneratedLibraryGetsOneFilePerPlaylistInItsOrderAndKeepsThem)
+/// Loads source into host as the window does, ticks every playlist and exports with playlist
+/// files, then checks that the export folder holds one readable, FAT-safe file for each playlist
+/// that is no folder and has copied tracks, naming exactly those copies in the playlist's order,
+/// and that a second load and export rewrites none of them.
+void expectAFilePerPlaylist(ExtractHost& host, const fs::path& source, std::size_t atLeast)
 {
-    const fs::path tool = fs::path(QUARROW_SHARED_DIR) / "tools" / "make-library";
-    if (!fs::exists(tool)) {
-        GTEST_SKIP() << "no make-library at " << tool;
-    }
-    Sandbox sandbox;
-    const fs::path source = sandbox / "library.xml";
-    const std::string command = "'" + tool.string() + "' --tracks 400 --playlists 40 --audio-dir '" +
-                                (sandbox / "audio").string() + "' --output '" + source.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    ExtractHost host(sandbox);
     host.window.synchronize = true;
     host.settings.booleans["WritePlaylistFiles"] = true;
     host.settings.strings["SourceLibrary"] = source.string();
-    host.settings.strings["TargetLibrary"] = (sandbox / "none.xml").string();
+    host.settings.strings["TargetLibrary"] = (source.parent_path() / "none.xml").string();
     core::TaskContext context = host.context();
     core::threadLoad(context);
-    ASSERT_FALSE(host.state.lists.playlists.empty());
     for (core::SelectionRow& row : host.state.lists.playlists) {
         row.selected = true;
     }
     (void)host.extract();
     ASSERT_EQ(host.endings().size(), 1u);
+    ASSERT_TRUE(host.endings()[0].starts_with("stopSuccess(")) << host.endings()[0];
 
     // What each playlist must list: its items' copies, in order, where the track was copied.
     const library::LibraryPtr exported = host.state.targetLibrary();
@@ -256,7 +250,7 @@ TEST(ExtractPlaylistsGenerated, aGeneratedLibraryGetsOneFilePerPlaylistInItsOrde
             expected.insert(copies);
         }
     }
-    ASSERT_GT(expected.size(), 20u);
+    ASSERT_GE(expected.size(), atLeast);
 
     std::multiset<std::vector<std::string>> found;
     std::set<std::string> caseKeys;
@@ -288,6 +282,74 @@ TEST(ExtractPlaylistsGenerated, aGeneratedLibraryGetsOneFilePerPlaylistInItsOrde
     for (const auto& [name, inode] : inodes) {
         EXPECT_EQ(inodeOf(host.exportFolder / name), inode) << name;
     }
+}
+
+TEST(ExtractPlaylistsGenerated, aGeneratedLibraryGetsOneFilePerPlaylistInItsOrderAndKeepsThem)
+{
+    const fs::path tool = fs::path(QUARROW_SHARED_DIR) / "tools" / "make-library";
+    if (!fs::exists(tool)) {
+        GTEST_SKIP() << "no make-library at " << tool;
+    }
+    Sandbox sandbox;
+    const fs::path source = sandbox / "library.xml";
+    const std::string command = "'" + tool.string() + "' --tracks 400 --playlists 40 --audio-dir '" +
+                                (sandbox / "audio").string() + "' --output '" + source.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ExtractHost host(sandbox);
+    expectAFilePerPlaylist(host, source, 20);
+}
+
+TEST(ExtractPlaylistsCorpus, everyCorpusLibraryWithPlaylistsGetsTheirFiles)
+{
+    const fs::path corpus = fs::path(QUARROW_SHARED_DIR) / "corpus" / "real";
+    if (!fs::is_directory(corpus)) {
+        GTEST_SKIP() << "no corpus at " << corpus;
+    }
+    int withFiles = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        const std::string text = readFile(entry.path());
+        if (text.find("<key>Playlists</key>") == std::string::npos ||
+            text.find("<key>Location</key>") == std::string::npos) {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        // The library's music moved into the sandbox: each file URL's path now lies below it,
+        // where a small file stands in for each track.
+        Sandbox sandbox;
+        const std::string moved = "file://localhost" + core::percentEncodePath((sandbox / "disk").string()) + "/";
+        std::string relocated;
+        for (std::size_t position = 0;;) {
+            const std::size_t local = text.find("file://localhost/", position);
+            const std::size_t bare = text.find("file:///", position);
+            const std::size_t next = std::min(local, bare);
+            if (next == std::string::npos) {
+                relocated += text.substr(position);
+                break;
+            }
+            relocated += text.substr(position, next - position) + moved;
+            position = next + (next == local ? 17 : 8);
+        }
+        const fs::path source = sandbox / "library.xml";
+        writeFile(source, relocated);
+        const library::LibraryPtr library = library::readLibrary(source).document;
+        if (!library) {
+            continue;  // malformed on purpose, or not a library
+        }
+        for (const library::Entry track : library->root().find("Tracks").entries()) {
+            const auto file = core::pathFromFileUrl(stringOf(track.value.find("Location")));
+            std::error_code error;
+            if (file && file->string().starts_with((sandbox / "disk").string()) && !file->filename().empty()) {
+                fs::create_directories(file->parent_path(), error);
+                std::ofstream(*file, std::ios::binary) << audioBytes(std::string(track.key));
+            }
+        }
+        ExtractHost host(sandbox);
+        expectAFilePerPlaylist(host, source, 0);
+        const std::vector<std::string> names = namesOfFolder(host.exportFolder);
+        withFiles +=
+            std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".m3u8"); });
+    }
+    EXPECT_GT(withFiles, 3);
 }
 
 /// An exFAT file system in an image file, mounted through FUSE on a loop device for the test's
