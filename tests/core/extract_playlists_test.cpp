@@ -2,6 +2,7 @@
 // Playlist files in a synchronizing run: one per ticked playlist, naming the copies
 // in the playlist's order, kept in step from run to run, and none when it is off.
 
+#include "case_insensitive_mount.h"
 #include "core/playlist_names.h"
 #include "extract_fixture.h"
 #include "m3u8_reader.h"
@@ -352,78 +353,12 @@ TEST(ExtractPlaylistsCorpus, everyCorpusLibraryWithPlaylistsGetsTheirFiles)
     EXPECT_GT(withFiles, 3);
 }
 
-/// An exFAT file system in an image file, mounted through FUSE on a loop device for the test's
-/// lifetime; not mounted where the tools or the rights are missing.
-class ExfatMount {
-public:
-    explicit ExfatMount(const Sandbox& sandbox) : m_image(sandbox / "stick.img"), m_folder(sandbox / "stick")
-    {
-        if (::geteuid() != 0 ||
-            std::system(
-                "{ command -v mkfs.exfat && command -v mount.exfat-fuse && command -v losetup; } >/dev/null 2>&1") !=
-                0) {
-            return;
-        }
-        fs::create_directories(m_folder);
-        const std::string image = quoted(m_image.string());
-        if (std::system(("truncate -s 32M " + image + " && mkfs.exfat " + image + " >/dev/null 2>&1").c_str()) != 0) {
-            return;
-        }
-        std::FILE* pipe = ::popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r");
-        if (pipe == nullptr) {
-            return;
-        }
-        char device[128] = {};
-        if (std::fgets(device, sizeof device, pipe) != nullptr) {
-            m_device = device;
-            m_device.erase(m_device.find_last_not_of("\n") + 1);
-        }
-        ::pclose(pipe);
-        if (m_device.empty()) {
-            return;
-        }
-        m_mounted = std::system(("mount.exfat-fuse -o noatime " + quoted(m_device) + " " + quoted(m_folder.string()) +
-                                 " >/dev/null 2>&1")
-                                    .c_str()) == 0;
-    }
-    ~ExfatMount()
-    {
-        if (m_mounted) {
-            (void)std::system(("umount " + quoted(m_folder.string()) + " 2>/dev/null || fusermount -u " +
-                               quoted(m_folder.string()) + " 2>/dev/null")
-                                  .c_str());
-        }
-        if (!m_device.empty()) {
-            (void)std::system(("losetup -d " + quoted(m_device) + " 2>/dev/null").c_str());
-        }
-    }
-    ExfatMount(const ExfatMount&) = delete;
-    ExfatMount& operator=(const ExfatMount&) = delete;
-
-    [[nodiscard]] bool mounted() const { return m_mounted; }
-    [[nodiscard]] const fs::path& folder() const { return m_folder; }
-
-private:
-    static std::string quoted(const std::string& text)
-    {
-        std::string out = "'";
-        for (const char c : text) {
-            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        }
-        return out + "'";
-    }
-
-    fs::path m_image;
-    fs::path m_folder;
-    std::string m_device;
-    bool m_mounted = false;
-};
-
-TEST_F(ExtractPlaylists, anExfatStickTakesEveryNameAndASecondRunChangesNothing)
+TEST_F(ExtractPlaylists, aFatStickTakesEveryNameAndASecondRunChangesNothing)
 {
-    const ExfatMount stick(sandbox);
+    const fs::path stickFolder = sandbox / "stick";
+    const CaseInsensitiveMount stick(sandbox / "stick.img", stickFolder);
     if (!stick.mounted()) {
-        GTEST_SKIP() << "exFAT cannot be mounted here (needs root, a loop device, exfatprogs and exfat-fuse)";
+        GTEST_SKIP() << stick.why();
     }
     const std::string long300(300, 'x');
     const std::string emoji300 = [] {
@@ -467,7 +402,7 @@ TEST_F(ExtractPlaylists, anExfatStickTakesEveryNameAndASecondRunChangesNothing)
                           .name = name});
     }
     host.setSource(libraryText(tracks, playlists));
-    host.exportFolder = stick.folder() / "Music";
+    host.exportFolder = stickFolder / "Music";
     host.settings.strings["ExportFolder"] = host.exportFolder.string();
 
     EXPECT_TRUE(extract().empty());
@@ -484,7 +419,7 @@ TEST_F(ExtractPlaylists, anExfatStickTakesEveryNameAndASecondRunChangesNothing)
         stamps[name] = {status.st_ino, status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec};
     }
 
-    ::sleep(1);  // exFAT keeps times to 10 ms at best: a rewrite would show
+    ::sleep(2);  // FAT keeps times to 2 s, exFAT to 10 ms: a rewrite would show
     EXPECT_TRUE(extract().empty());
     for (const std::string& name : written) {
         SCOPED_TRACE(name);
