@@ -197,21 +197,6 @@ void appendEntry(std::string& text, const PlaylistFileEntry& entry)
     text += "\r\n";
 }
 
-/// Returns the names of the regular files in folder, listed once: one look at the folder costs
-/// less than a look at each of many thousand copies.
-std::unordered_set<std::string> regularFilesIn(const fs::path& folder)
-{
-    std::unordered_set<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError)) {
-            names.insert(it->path().filename().string());
-        }
-    }
-    return names;
-}
-
 }  // namespace
 
 std::string m3u8Text(const std::vector<PlaylistFileEntry>& entries)
@@ -239,18 +224,18 @@ std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& sourc
     }
     // Each track's two lines, made once however many playlists hold it; empty for a track
     // without a copy in the export folder.
-    std::optional<std::unordered_set<std::string>> filesInFolder;
+    std::optional<ExportFolder> folder;  // listed once, after the copies, when first asked
     std::unordered_map<std::int64_t, std::string> lines;
     const auto linesOf = [&](std::int64_t trackId, Value track) -> const std::string& {
         const auto [found, added] = lines.try_emplace(trackId);
         if (!added) {
             return found->second;
         }
-        if (!filesInFolder) {
-            filesInFolder = regularFilesIn(exportFolder);
+        if (!folder) {
+            folder.emplace(exportFolder);
         }
         std::optional<std::string> name = fileNameOfLocation(track.find("Location").asString().value_or(""));
-        if (name && filesInFolder->contains(*name)) {
+        if (name && folder->use(*name) == ExportFolder::NameUse::Present) {
             const auto text = [track](std::string_view key) -> std::optional<std::string> {
                 if (const std::optional<std::string_view> value = track.find(key).asString()) {
                     return unescapeEntities(*value);
