@@ -2,6 +2,7 @@
 // Playlist files for players: their FAT-safe names, their text, and how the export
 // folder's files of them are written, kept and removed.
 
+#include "case_insensitive_mount.h"
 #include "core/playlist_files.h"
 #include "core/playlist_names.h"
 #include "extract_fixture.h"
@@ -254,6 +255,28 @@ TEST_F(PlaylistFolder, aPlaylistRenamedOnlyInLetterCaseKeepsOneFile)
     ASSERT_TRUE(update({playlist("mix", "A", "P1.mp3")}).notWritten.empty());
     ASSERT_TRUE(update({playlist("Mix", "A", "P1.mp3")}).notWritten.empty());
     EXPECT_EQ(playlistNames(), (std::vector<std::string>{".quarrow-playlists", "Mix.m3u8"}));
+}
+
+TEST_F(PlaylistFolder, onAFolderThatIgnoresLetterCaseNoFileOfTheUsersIsTaken)
+{
+    const CaseInsensitiveMount stick(sandbox / "stick.img", sandbox / "stick");
+    if (!stick.mounted()) {
+        GTEST_SKIP() << stick.why();
+    }
+    folder = sandbox / "stick" / "Music";
+    fs::create_directories(folder);
+    writeFile(folder / "pop.M3U8", "mine");
+    ASSERT_TRUE(update({playlist("mix", "A", "P1.mp3"), playlist("Pop", "B", "P1.mp3")}).notWritten.empty());
+    EXPECT_EQ(playlistNames(),
+              (std::vector<std::string>{".quarrow-playlists", "Pop (2).m3u8", "mix.m3u8", "pop.M3U8"}));
+
+    // Renamed only in letter case: the one file takes the new name, and the user's file stays.
+    ASSERT_TRUE(update({playlist("Mix", "A", "P1.mp3"), playlist("Pop", "B", "P1.mp3")}).notWritten.empty());
+    EXPECT_EQ(playlistNames(),
+              (std::vector<std::string>{".quarrow-playlists", "Mix.m3u8", "Pop (2).m3u8", "pop.M3U8"}));
+    EXPECT_TRUE(update({}).notRemoved.empty());
+    EXPECT_EQ(playlistNames(), std::vector<std::string>{"pop.M3U8"});
+    EXPECT_EQ(readFile(folder / "pop.M3U8"), "mine");
 }
 
 TEST_F(PlaylistFolder, aMissingOrDamagedManifestMeansNoFileIsOurs)
