@@ -3,9 +3,9 @@
 
 #include "core/export_folder.h"
 #include "core/file_url.h"
-#include "core/platform.h"
 #include "core/playlist_names.h"
 #include "library/lookups.h"
+#include "library/xml_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -142,7 +142,7 @@ std::optional<std::string> fileNameOfLocation(std::string_view location)
 /// "Folder - Playlist".
 std::string playlistTitle(Value playlist, const library::LibraryDocument& source)
 {
-    std::string title = unescapeEntities(playlist.find("Name").asString().value_or(""));
+    std::string title = library::unescapeEntities(playlist.find("Name").asString().value_or(""));
     Value current = playlist;
     for (int depth = 0; depth < kMaxFolderDepth; ++depth) {
         const std::optional<std::string_view> parentId = current.find("Parent Persistent ID").asString();
@@ -153,7 +153,7 @@ std::string playlistTitle(Value playlist, const library::LibraryDocument& source
         if (!current) {
             break;
         }
-        title = unescapeEntities(current.find("Name").asString().value_or("")) + " - " + title;
+        title = library::unescapeEntities(current.find("Name").asString().value_or("")) + " - " + title;
     }
     return title;
 }
@@ -238,7 +238,7 @@ std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& sourc
         if (name && folder->use(*name) == ExportFolder::NameUse::Present) {
             const auto text = [track](std::string_view key) -> std::optional<std::string> {
                 if (const std::optional<std::string_view> value = track.find(key).asString()) {
-                    return unescapeEntities(*value);
+                    return library::unescapeEntities(*value);
                 }
                 return std::nullopt;
             };
