@@ -909,4 +909,72 @@ CopyResult copyIntoFolder(const fs::path& source, const fs::path& folder, std::s
     return copier.publish().front();
 }
 
+std::vector<bool> writeFilesIntoFolder(const fs::path& folder, const std::vector<FileToWrite>& files)
+{
+    struct Written {
+        int fd = -1;
+        std::string temporary;  // empty: the file could not be written
+    };
+    std::vector<Written> written(files.size());
+    int anyFd = -1;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!isSafeFileName(files[i].name)) {
+            continue;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temporary = (folder / newCopyTemporaryName()).string();
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                written[i].fd = fd;
+                written[i].temporary = std::move(temporary);
+                break;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (written[i].temporary.empty()) {
+            continue;
+        }
+        if (library::writeAll(written[i].fd, files[i].contents.data(), files[i].contents.size()) != 0) {
+            ::close(written[i].fd);
+            ::unlink(written[i].temporary.c_str());
+            written[i].temporary.clear();
+            continue;
+        }
+        anyFd = written[i].fd;
+    }
+
+    // One flush for all of them; a write error anywhere fails them all.
+    const bool flushed = anyFd >= 0 && ::syncfs(anyFd) == 0;
+    std::vector<bool> results(files.size(), false);
+    bool named = false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Written& file = written[i];
+        if (file.temporary.empty()) {
+            continue;
+        }
+        const bool closed = ::close(file.fd) == 0;
+        const std::string destination = (folder / files[i].name).string();
+        if (flushed && closed) {
+            if (files[i].replace) {
+                results[i] = ::rename(file.temporary.c_str(), destination.c_str()) == 0;
+            } else {
+                results[i] = publishFile(file.temporary, destination) == Publish::Done;
+            }
+        }
+        if (!results[i]) {
+            ::unlink(file.temporary.c_str());
+        }
+        named = named || results[i];
+    }
+    if (named) {
+        library::UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folderFd.get() >= 0) {
+            (void)::fsync(folderFd.get());
+        }
+    }
+    return results;
+}
+
 }  // namespace quarrow::core

@@ -37,6 +37,8 @@ inline constexpr std::string_view kSettingLocationBase = "LocationBase";
 inline constexpr std::string_view kSettingConvertFormat = "ConvertFormat";
 /// Whether lossy sources above the conversion's bit rate are converted too (bool, off by default).
 inline constexpr std::string_view kSettingConvertAboveBitRate = "ConvertAboveBitRate";
+/// Whether a synchronizing run also writes a playlist file for players per exported playlist (off when absent).
+inline constexpr std::string_view kSettingWritePlaylistFiles = "WritePlaylistFiles";
 /// Whether a kept copy whose source file has changed (size or modification time) is copied again.
 inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
 /// The window's size and place, as the window system encodes them (base64).

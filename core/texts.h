@@ -50,6 +50,7 @@ inline constexpr std::string_view kStatusConvertFile = "status.convert_file";
 inline constexpr std::string_view kStatusCopyBytes = "status.copy_bytes";
 inline constexpr std::string_view kStatusCopyTimeLeft = "status.copy_time_left";
 inline constexpr std::string_view kStatusWaitForOtherExport = "status.wait_for_other_export";
+inline constexpr std::string_view kStatusWritePlaylists = "status.write_playlists";
 
 // The outcome and problem messages; formatText fills their %1, %2, ...
 inline constexpr std::string_view kMessageCantCopy = "message.cant_copy";
@@ -73,6 +74,7 @@ inline constexpr std::string_view kMessageCantSaveThere = "message.cant_save_the
 inline constexpr std::string_view kMessageExportBusy = "message.export_busy";
 inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_source";
 inline constexpr std::string_view kMessageLocationBaseInvalid = "message.location_base_invalid";
+inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";

@@ -138,8 +138,8 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
         connect(entry.model, &SelectionTableModel::countsChanged, this, [this] { labelCounts(); });
     }
 
-    m_synchronizeSwitch =
-        new SynchronizeSwitch(*m_ui->buttonSynchronize, *m_ui->buttonChooseFolder, *m_ui->synchronizeBox, this);
+    m_synchronizeSwitch = new SynchronizeSwitch(*m_ui->buttonSynchronize, *m_ui->buttonChooseFolder,
+                                                *m_ui->buttonPlaylistFiles, *m_ui->synchronizeBox, this);
     m_ui->buttonExportFolder->hide();
 
     // Idle at first: the bar and the status line keep their room while hidden, so nothing moves
@@ -187,6 +187,9 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     // clicked, not toggled: it fires only for the user's toggle, after the switch has its new state.
     connect(m_ui->buttonSynchronize, &QCheckBox::clicked, this, [this] { actionSynchronize(Sender::User); });
     connect(m_ui->buttonChooseFolder, &QPushButton::clicked, this, [this] { actionChooseFolder(); });
+    connect(m_ui->buttonPlaylistFiles, &QCheckBox::clicked, this,
+            [this](bool checked) { m_settings.setBool(core::kSettingWritePlaylistFiles, checked); });
+    updatePlaylistFilesBox();
     connect(m_ui->buttonStop, &QPushButton::clicked, this, [this] { actionStop(); });
     connect(m_ui->buttonExportFolder, &QPushButton::clicked, this, [this] { actionShowExportFolder(); });
 
@@ -243,16 +246,17 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     addPlatformKeys(m_ui->actionPreferences, QKeySequence::Preferences);
 
     // The keyboard's way through the window: each list after its filter, the music folder's
-    // button, then the switch and its folder, then the two buttons. Set here, since the tab bar stands in for the tab
-    // widget.
+    // button, then the switch, its folder and its playlist files, then the two buttons. Set here,
+    // since the tab bar stands in for the tab widget.
     const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,
                                    m_ui->buttonPlaylistAll,  m_ui->buttonPlaylistNone,
                                    m_ui->tablePlaylist,      m_ui->filterArtist,
                                    m_ui->buttonArtistAll,    m_ui->buttonArtistNone,
                                    m_ui->tableArtist,        m_musicFolderLine->buttonLocateMusic(),
                                    m_ui->buttonStop,         m_ui->buttonSynchronize,
-                                   m_ui->buttonChooseFolder, m_ui->buttonExportFolder,
-                                   m_ui->buttonRefresh,      m_ui->buttonExtract};
+                                   m_ui->buttonChooseFolder, m_ui->buttonPlaylistFiles,
+                                   m_ui->buttonExportFolder, m_ui->buttonRefresh,
+                                   m_ui->buttonExtract};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) {
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
@@ -308,6 +312,10 @@ QCheckBox* QuarrowAppDelegate::buttonSynchronize() const
 QPushButton* QuarrowAppDelegate::buttonChooseFolder() const
 {
     return m_ui->buttonChooseFolder;
+}
+QCheckBox* QuarrowAppDelegate::buttonPlaylistFiles() const
+{
+    return m_ui->buttonPlaylistFiles;
 }
 QTabWidget* QuarrowAppDelegate::tabType() const
 {
@@ -385,6 +393,7 @@ bool QuarrowAppDelegate::applicationWillFinishLaunching()
 
 void QuarrowAppDelegate::applicationDidFinishLaunching()
 {
+    m_ui->buttonPlaylistFiles->setChecked(m_settings.boolValue(core::kSettingWritePlaylistFiles).value_or(false));
     if (m_settings.boolValue(core::kSettingSynchronize).value_or(false)) {
         m_ui->buttonSynchronize->setChecked(true);
         actionSynchronize(Sender::Program);
@@ -535,6 +544,11 @@ void QuarrowAppDelegate::label()
     m_ui->buttonSynchronize->setToolTip(text("tip.synchronize"));
     //% "Choose the folder that holds the copies of the music"
     m_ui->buttonChooseFolder->setToolTip(text("tip.choose_folder"));
+    //% "&Playlist files for players"
+    m_ui->buttonPlaylistFiles->setText(text("view.button.playlist_files"));
+    //% "When synchronizing, also write an M3U8 playlist file for each exported playlist into the "
+    //% "music folder, for car stereos, phones and other players."
+    m_ui->buttonPlaylistFiles->setToolTip(text("view.tooltip.playlist_files"));
     //% "Stop the export after the file being copied; nothing is saved (Escape)"
     m_ui->buttonStop->setToolTip(text("tip.stop"));
     for (int tab = 0; tab < m_ui->tabType->count(); ++tab) {
@@ -660,6 +674,13 @@ void QuarrowAppDelegate::setLocked(bool locked, std::size_t count)
         m_lockOrder[i]->setEnabled(!locked);
     }
     updateActions();
+    updatePlaylistFilesBox();
+}
+
+void QuarrowAppDelegate::updatePlaylistFilesBox()
+{
+    // The box has a meaning only for a synchronizing export, and is locked with the switch.
+    m_ui->buttonPlaylistFiles->setEnabled(m_ui->buttonSynchronize->isEnabled() && m_ui->buttonSynchronize->isChecked());
 }
 
 void QuarrowAppDelegate::startProgress()
@@ -1021,6 +1042,7 @@ void QuarrowAppDelegate::actionSynchronize(Sender sender)  // NOLINT(misc-no-rec
 {
     const bool on = m_ui->buttonSynchronize->checkState() == Qt::Checked;
     m_synchronizeSwitch->animate(on);
+    updatePlaylistFilesBox();
     m_settings.setBool(core::kSettingSynchronize, on);
     if (!on) {
         m_settings.remove(core::kSettingExportFolder);

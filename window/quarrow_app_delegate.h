@@ -89,6 +89,7 @@ public:
     [[nodiscard]] QPushButton* buttonExtract() const;
     [[nodiscard]] QCheckBox* buttonSynchronize() const;
     [[nodiscard]] QPushButton* buttonChooseFolder() const;
+    [[nodiscard]] QCheckBox* buttonPlaylistFiles() const;
     [[nodiscard]] QTabWidget* tabType() const;
     [[nodiscard]] QTableView* tablePlaylist() const;
     [[nodiscard]] CheckBoxDelegate* tablePlaylistRow() const { return m_tablePlaylistRow; }
@@ -207,6 +208,8 @@ private:
     bool handleReturn();
     [[nodiscard]] bool closeRequested();
     void setLocked(bool locked, std::size_t count);
+    /// Enables the playlist-files box while the switch is on and usable.
+    void updatePlaylistFilesBox();
     QMessageBox* showSheet(bool critical, const char* titleKey, const std::string& message);
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);

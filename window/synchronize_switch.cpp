@@ -14,12 +14,15 @@ namespace quarrow::window {
 namespace {
 
 constexpr int kSwitchMove = 27;
+// The dependent option's box sits below the switch, indented as an option that depends on it.
+constexpr int kDependentIndent = 20;
 constexpr int kAnimationMilliseconds = 250;
 
 }  // namespace
 
-SynchronizeSwitch::SynchronizeSwitch(QCheckBox& toggle, QPushButton& chooseFolder, QWidget& box, QObject* parent)
-    : QObject(parent), m_toggle(toggle), m_chooseFolder(chooseFolder), m_box(box)
+SynchronizeSwitch::SynchronizeSwitch(QCheckBox& toggle, QPushButton& chooseFolder, QWidget& dependent, QWidget& box,
+                                     QObject* parent)
+    : QObject(parent), m_toggle(toggle), m_chooseFolder(chooseFolder), m_dependent(dependent), m_box(box)
 {
     // The choose-folder button is shown only while the switch is on, and fades in and out.
     m_chooseFolderOpacity = new QGraphicsOpacityEffect(&m_chooseFolder);
@@ -32,8 +35,12 @@ SynchronizeSwitch::SynchronizeSwitch(QCheckBox& toggle, QPushButton& chooseFolde
 
 void SynchronizeSwitch::fit()
 {
-    const int width = std::max({m_box.minimumWidth(), m_toggle.sizeHint().width(), m_chooseFolder.sizeHint().width()});
+    const int width = std::max({m_box.minimumWidth(), m_toggle.sizeHint().width(), m_chooseFolder.sizeHint().width(),
+                                kDependentIndent + m_dependent.sizeHint().width()});
     m_box.setFixedWidth(width);
+    QRect dependentFrame = m_dependent.geometry();
+    dependentFrame.setWidth(width - kDependentIndent);
+    m_dependent.setGeometry(dependentFrame);
     QRect chooseFrame = m_chooseFolder.geometry();
     chooseFrame.setWidth(width);
     m_chooseFolder.setGeometry(chooseFrame);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The synchronize switch's look: the switch and the choose-folder button share a box without a
-// layout, so that nothing but the animation moves them. Turning the switch on moves it down and
-// fades the button in beneath it; turning it off does the reverse and hides the button.
+// The synchronize switch's look: the switch, the choose-folder button and the box of an option
+// that depends on the switch share a box without a layout, so that nothing but the animation moves
+// them. Turning the switch on moves it down and fades the button in beneath it; turning it off
+// does the reverse and hides the button.
 
 #include <QObject>
 #include <QPointer>
@@ -19,9 +20,10 @@ namespace quarrow::window {
 
 class SynchronizeSwitch : public QObject {
 public:
-    /// Takes over the look of toggle and chooseFolder in box, all of which must outlive it; the
-    /// switch starts off, the button hidden.
-    SynchronizeSwitch(QCheckBox& toggle, QPushButton& chooseFolder, QWidget& box, QObject* parent = nullptr);
+    /// Takes over the look of toggle, chooseFolder and dependent (indented below the switch) in box,
+    /// all of which must outlive it; the switch starts off, the button hidden.
+    SynchronizeSwitch(QCheckBox& toggle, QPushButton& chooseFolder, QWidget& dependent, QWidget& box,
+                      QObject* parent = nullptr);
 
     /// Fits the box's width to the two titles of the current language and puts the switch where
     /// its state has it.
@@ -33,6 +35,7 @@ public:
 private:
     QCheckBox& m_toggle;
     QPushButton& m_chooseFolder;
+    QWidget& m_dependent;
     QWidget& m_box;
     QGraphicsOpacityEffect* m_chooseFolderOpacity = nullptr;
     QPointer<QAbstractAnimation> m_animation;

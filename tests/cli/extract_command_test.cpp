@@ -579,5 +579,31 @@ TEST_F(ExtractCommand, convertsWithTheOptionAndResyncFollowsTheSettings)
     EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
 }
 
+TEST_F(ExtractCommand, m3u8WritesPlaylistFilesAndResyncFollowsTheSetting)
+{
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const std::string files = " --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string());
+    CliRun result = run("extract" + files + " --playlist MIX --m3u8 --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{".quarrow-playlists", "Mix.m3u8", "P1.mp3"}));
+    EXPECT_EQ(readFile(folder / "Mix.m3u8"), "#EXTM3U\r\n#EXTINF:-1,Alpha - Song\r\nP1.mp3\r\n");
+    EXPECT_EQ(run("extract" + files + " --playlist MIX --m3u8 --no-m3u8").status, 2);
+
+    const fs::path settings = sandbox / "settings.ini";
+    const std::string stored = "[General]\nSourceLibrary=" + source.string() + "\nTargetLibrary=" + target.string() +
+                               "\nExportFolder=" + folder.string() + "\nSynchronize=true\n";
+    writeFile(settings, stored + "WritePlaylistFiles=true\n");
+    const auto inode = inodeOf(folder / "Mix.m3u8");
+    result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(inodeOf(folder / "Mix.m3u8"), inode);
+
+    writeFile(settings, stored);
+    result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"P1.mp3"});
+}
+
 }  // namespace
 }  // namespace quarrow::test

@@ -1,37 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A folder that ignores letter case, as on a USB stick, for the tests that synchronize onto one.
+// A FAT or exFAT file system for tests that need a folder which ignores letter case and
+// refuses the names Windows refuses, as a USB stick does.
 
-#include <unistd.h>
+#include "support/shell_quote.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 
-#include "support/cli_run.h"
+#include <unistd.h>
 
 namespace quarrow::test {
-
-namespace fs = std::filesystem;
 
 /// A case-insensitive filesystem (FAT, else exFAT) in an image file, mounted through a loop
 /// device for one test and unmounted after it. Only root may mount; where it cannot be done,
 /// why() says why and the test skips.
 class CaseInsensitiveMount {
 public:
-    CaseInsensitiveMount(const fs::path& image, fs::path mountPoint) : m_mountPoint(std::move(mountPoint))
+    CaseInsensitiveMount(const std::filesystem::path& image, std::filesystem::path mountPoint)
+        : m_mountPoint(std::move(mountPoint))
     {
         if (::geteuid() != 0) {
             m_why = "mounting a filesystem needs root";
             return;
         }
-        fs::create_directories(m_mountPoint);
+        std::filesystem::create_directories(m_mountPoint);
         {
             std::ofstream(image, std::ios::binary);
         }
-        fs::resize_file(image, std::uintmax_t{32} << 20);
+        std::filesystem::resize_file(image, std::uintmax_t{32} << 20);
         m_device = output("losetup -f --show " + test::quoted(image.string()) + " 2>/dev/null");
         if (m_device.empty()) {
             m_why = "no loop device to be had";
@@ -87,7 +90,7 @@ private:
         return text;
     }
 
-    fs::path m_mountPoint;
+    std::filesystem::path m_mountPoint;
     std::string m_device;
     bool m_mounted = false;
     std::string m_why;

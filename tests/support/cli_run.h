@@ -3,6 +3,8 @@
 // What a run of quarrow-cli gives back, and the built program run as a user would, with its home
 // inside a test's own folder so the user's real settings stay out of it.
 
+#include "support/shell_quote.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,16 +27,6 @@ struct CliRun {
     std::string out;
     std::string err;
 };
-
-/// Quotes text for the shell.
-inline std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
 
 // What follows runs the program the test target names as QUARROW_CLI.
 #ifdef QUARROW_CLI
