@@ -18,6 +18,8 @@ using quarrow::test::answerCancel;
 using quarrow::test::answerPath;
 using quarrow::window::MusicFolderLine;
 
+using quarrow::test::writeFile;
+
 namespace {
 
 /// The window's texts for the line, in English, with their placeholders.
@@ -37,13 +39,6 @@ public:
         return std::string(key);
     }
 };
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 /// A library written on Windows naming two files under its media folder, and a stream.
 QByteArray windowsLibrary()

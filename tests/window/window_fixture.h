@@ -9,7 +9,9 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -24,6 +26,14 @@
 #include <string>
 
 namespace quarrow::test {
+
+/// Writes bytes to path, making its folders; false when that fails.
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 /// Stands for the keyboard at launch.
 class FakeModifierKeys final : public window::ModifierKeys {

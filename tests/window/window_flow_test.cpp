@@ -21,15 +21,10 @@ using quarrow::test::kTracks;
 using quarrow::test::tinyLibrary;
 using quarrow::test::TinyTrack;
 using quarrow::test::WindowFixture;
+using quarrow::test::writeFile;
 using quarrow::window::QuarrowAppDelegate;
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QStringList names(const QTableView* table)
 {

@@ -33,17 +33,12 @@ using quarrow::test::answerPath;
 using quarrow::test::answerQuestion;
 using quarrow::test::tinyLibrary;
 using quarrow::test::WindowFixture;
+using quarrow::test::writeFile;
 using quarrow::window::QuarrowAppDelegate;
 using quarrow::window::SelectionTableModel;
 using quarrow::window::TaskKind;
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Puts rows into both lists as a load would, over an empty source library.
 void fill(QuarrowAppDelegate& delegate, std::vector<SelectionRow> playlists, std::vector<SelectionRow> artists)
