@@ -23,7 +23,7 @@ namespace {
 
 std::filesystem::path toPath(const QString& argument)
 {
-    return std::filesystem::path(QFile::encodeName(argument).toStdString());
+    return {QFile::encodeName(argument).toStdString()};
 }
 
 std::string shown(const QString& argument)

@@ -9,7 +9,7 @@ std::string jsonValue(const QJsonValue& value)
 {
     // The writer takes whole documents: write the value as the one element of an array.
     const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return std::string(array.constData() + 1, static_cast<std::size_t>(array.size() - 2));
+    return {array.constData() + 1, static_cast<std::size_t>(array.size() - 2)};
 }
 
 std::string jsonString(std::string_view text)

@@ -242,7 +242,8 @@ std::size_t removeStaleCopyTemporaries(const fs::path& folder)
     }
     const int fd = ::dirfd(directory);
     std::size_t removed = 0;
-    while (const dirent* entry = ::readdir(directory)) {
+    // readdir is safe on a stream that no other thread reads, as this one is.
+    while (const dirent* entry = ::readdir(directory)) {  // NOLINT(concurrency-mt-unsafe)
         if (!isCopyTemporaryName(entry->d_name)) {
             continue;
         }

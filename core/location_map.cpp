@@ -2,6 +2,7 @@
 #include "core/location_map.h"
 
 #include "core/file_url.h"
+#include "core/parallel.h"
 
 #include <utf8proc.h>
 
@@ -144,15 +145,8 @@ std::string joined(const std::vector<std::string>& segments, std::size_t begin, 
 
 std::size_t minimumSegments(PathKind kind)
 {
-    switch (kind) {
-    case PathKind::Posix:
-        return 1;
-    case PathKind::WindowsDrive:
-        return 1;
-    case PathKind::WindowsShare:
-        return 2;
-    }
-    return 1;
+    // A share's first two segments (server and share) name it; anything else needs one.
+    return kind == PathKind::WindowsShare ? 2 : 1;
 }
 
 bool pathExists(const fs::path& path)
@@ -344,7 +338,7 @@ struct LocationMap::Listings {
         if (!path.ends_with('/')) {
             path += '/';
         }
-        return fs::path(path + name);
+        return {path + name};
     }
 
     const Listing& listingOf(const fs::path& folder, bool ignoreCase)
@@ -384,7 +378,8 @@ struct LocationMap::Listings {
         return names;
     }
 
-    const Folders& folderOf(const fs::path& path, bool ignoreCase)
+    // Recurses once per folder level, up to the first folder already listed.
+    const Folders& folderOf(const fs::path& path, bool ignoreCase)  // NOLINT(misc-no-recursion)
     {
         std::string key = keyOf(path, ignoreCase);
         {
@@ -577,27 +572,7 @@ std::vector<char> LocationMap::reachable(const std::vector<std::optional<std::st
     };
     // Each answer waits for the filesystem, and they do not depend on each other; a few threads
     // keep a large library's files from being asked for one at a time.
-    constexpr std::size_t kPerThread = 4096;
-    const std::size_t threads =
-        std::min<std::size_t>({8, std::max(1U, std::thread::hardware_concurrency()), urls.size() / kPerThread});
-    if (threads <= 1) {
-        check(0, urls.size());
-        return answers;
-    }
-    std::vector<std::thread> helpers;
-    const std::size_t chunk = (urls.size() + threads - 1) / threads;
-    for (std::size_t begin = chunk; begin < urls.size(); begin += chunk) {
-        const std::size_t end = std::min(urls.size(), begin + chunk);
-        try {
-            helpers.emplace_back(check, begin, end);
-        } catch (const std::system_error&) {
-            check(begin, end);  // no thread to be had: this thread does that part too
-        }
-    }
-    check(0, std::min(urls.size(), chunk));
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    inParts(urls.size(), check);
     return answers;
 }
 
@@ -611,7 +586,8 @@ LocationContext locationContextFor(const fs::path& libraryFile, const Environmen
     if (error) {
         context.libraryFile = libraryFile;
     }
-    const char* prefix = std::getenv("WINEPREFIX");
+    // Read once per load, before any thread of the load runs; nothing here sets the environment.
+    const char* prefix = std::getenv("WINEPREFIX");  // NOLINT(concurrency-mt-unsafe)
     context.winePrefix =
         (prefix != nullptr && *prefix != '\0') ? fs::path(prefix) : fs::path(environment.homeFolder) / ".wine";
     return context;

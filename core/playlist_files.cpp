@@ -153,7 +153,10 @@ std::string playlistTitle(Value playlist, const library::LibraryDocument& source
         if (!current) {
             break;
         }
-        title = library::unescapeEntities(current.find("Name").asString().value_or("")) + " - " + title;
+        std::string parentTitle = library::unescapeEntities(current.find("Name").asString().value_or(""));
+        parentTitle += " - ";
+        parentTitle += title;
+        title = std::move(parentTitle);
     }
     return title;
 }
