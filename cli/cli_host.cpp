@@ -49,7 +49,10 @@ bool CliWindow::askRemoveMany(std::size_t count, std::size_t copies)
     // Said, not asked: a command has nobody to answer, and the user chose the selection.
     endStatusLine();
     const std::string format = texts != nullptr ? texts->text("message.removing_many") : "%1 %2";
-    writeError("quarrow-cli: " + core::formatText(format, {std::to_string(count), std::to_string(copies)}) + "\n");
+    const auto number = [this](std::size_t n) {
+        return texts != nullptr ? core::formatCount(n, *texts) : std::to_string(n);
+    };
+    writeError("quarrow-cli: " + core::formatText(format, {number(count), number(copies)}) + "\n");
     return true;
 }
 

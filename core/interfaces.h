@@ -125,14 +125,19 @@ public:
     virtual ~Texts() = default;
     /// Returns the text of key; a key the table lacks gives the key itself.
     [[nodiscard]] virtual std::string text(std::string_view key) const = 0;
+    /// Returns the number scaled / 10^decimals with decimals digits after the point (scaled 81,
+    /// decimals 1: "8.1"), grouped in thousands. Every number in a text becomes text here. By
+    /// default with the table's "number.group_separator" and "number.decimal_point"; the
+    /// application's texts write numbers as the user's locale does, as the lists show them.
+    [[nodiscard]] virtual std::string number(std::uint64_t scaled, unsigned decimals) const;
 };
 
 /// Replaces %1, %2, ... in format with the arguments, as Qt Linguist texts expect.
 [[nodiscard]] std::string formatText(std::string_view format, std::initializer_list<std::string_view> arguments);
 
-/// Returns bytes as a person reads them ("950 MB", "8.1 GB"), with the texts' decimal point.
+/// Returns bytes as a person reads them ("950 MB", "8.1 GB"), the number written as the texts write numbers.
 [[nodiscard]] std::string formatByteSize(std::uint64_t bytes, const Texts& texts);
-/// Returns count with the texts' thousands separator ("1,234").
+/// Returns count grouped in thousands as the texts write numbers ("1,234").
 [[nodiscard]] std::string formatCount(std::uint64_t count, const Texts& texts);
 /// Returns how long seconds are as "about 2 minutes left" and the like.
 [[nodiscard]] std::string formatTimeLeft(double seconds, const Texts& texts);
