@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Holds a manual page to the program it documents.
+
+Every option that --help lists must have an entry in the page (with the same short form and
+value), and the page must list no option that --help does not. For a program with commands,
+this holds for each command: its options belong in the page's subsection of that command, and
+the page's subsections must be the program's commands. The settings the page describes must be
+keys the sources define; with --all-settings, every key must be there.
+
+Usage: manpage_options_check.py PAGE PROGRAM [--commands] [--settings-from DIR] [--all-settings]
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+# Options that QCommandLineParser gives every command; the page documents them once, under OPTIONS.
+COMMON_OPTIONS = {"--help", "--help-all"}
+
+OPTION_LINE = re.compile(r"^  (?:(-[A-Za-z0-9]), )?(--[A-Za-z0-9][\w-]*)(?: <([^>]+)>)?(?:\s|$)")
+COMMAND_LINE = re.compile(r"^  ([a-z][\w-]*)\s{2,}\S")
+SETTING_KEY = re.compile(r'\bkSetting\w*\s*=\s*"([^"]+)"')
+
+
+class Option:
+    def __init__(self, name, short=None, value=None):
+        self.name, self.short, self.value = name, short, value
+
+    def spelt(self):
+        text = f"{self.short}, {self.name}" if self.short else self.name
+        return f"{text} <{self.value}>" if self.value else text
+
+    def roff(self):
+        name = self.name.replace("-", "\\-")
+        if self.short:
+            return f'.BR {self.short.replace("-", chr(92) + "-")} ", " {name}'
+        return f'.BI {name} " {self.value}"' if self.value else f".B {name}"
+
+
+def run_help(program, command=None):
+    arguments = [program] + ([command] if command else []) + ["--help"]
+    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", LANGUAGE="en", LC_ALL="C.UTF-8")
+    result = subprocess.run(arguments, capture_output=True, text=True, env=environment, check=False)
+    if result.returncode != 0:
+        sys.exit(f"FAIL: '{' '.join(arguments[1:])}' exits with {result.returncode}: {result.stderr.strip()}")
+    return result.stdout.splitlines()
+
+
+def block(lines, heading):
+    """The lines under a heading such as 'Options:' up to the next blank line."""
+    out, inside = [], False
+    for line in lines:
+        if line.strip() == heading:
+            inside = True
+        elif inside and not line.strip():
+            break
+        elif inside:
+            out.append(line)
+    return out
+
+
+def help_options(lines):
+    options = {}
+    for line in block(lines, "Options:"):
+        match = OPTION_LINE.match(line)
+        if match:
+            options[match[2]] = Option(match[2], match[1], match[3])
+    return options
+
+
+def roff_arguments(text):
+    """Splits a macro line's arguments as roff does: on spaces, keeping quoted ones whole."""
+    return [a[1:-1] if a.startswith('"') else a for a in re.findall(r'"[^"]*"|\S+', text)]
+
+
+def plain(text):
+    text = re.sub(r"\\f[BIRP]|\\f\(..|\\&|\\\|", "", text)
+    return text.replace("\\-", "-").replace("\\e", "\\")
+
+
+def tag_text(line):
+    """What a .TP tag line shows, as text."""
+    macro, _, rest = line.partition(" ")
+    arguments = roff_arguments(rest)
+    if macro in (".B", ".I"):
+        return plain(" ".join(arguments))
+    if re.fullmatch(r"\.[BIR][BIR]", macro):
+        return plain("".join(arguments))
+    return plain(line)
+
+
+def page_entries(path):
+    """Maps (section, subsection) to the .TP tags under it, in the page's order."""
+    entries, section, subsection, tag_next = {}, None, None, False
+    with open(path, encoding="utf-8") as page:
+        for number, line in enumerate(page, 1):
+            line = line.rstrip("\n")
+            if line.startswith('.\\"'):
+                continue
+            if line.startswith(".SH "):
+                section, subsection = plain(line[4:]).strip('"'), None
+                entries.setdefault((section, None), [])
+            elif line.startswith(".SS "):
+                subsection = plain(line[4:]).strip('"')
+                entries.setdefault((section, subsection), [])
+            elif line == ".TP":
+                tag_next = True
+            elif tag_next:
+                tag_next = False
+                entries.setdefault((section, subsection), []).append((number, tag_text(line)))
+    return entries
+
+
+def page_options(tags, where, problems):
+    options = {}
+    for number, text in tags:
+        if not text.startswith("-"):
+            continue
+        match = re.fullmatch(r"(?:(-[A-Za-z0-9]), )?(--[A-Za-z0-9][\w-]*)(?: (\S+))?", text)
+        if not match:
+            problems.append(f"line {number}: the entry '{text}' in {where} is not an option as --help spells one")
+            continue
+        options[match[2]] = Option(match[2], match[1], match[3])
+    return options
+
+
+def compare(page_name, where, help_command, in_help, in_page, problems):
+    for name, option in in_help.items():
+        documented = in_page.get(name)
+        if documented is None:
+            problems.append(f"{page_name}: '{help_command}' lists {option.spelt()}, but {where} of the page has no "
+                            f"entry for it; add one: .TP / {option.roff()} / what it does")
+        elif (documented.short, documented.value) != (option.short, option.value):
+            problems.append(f"{page_name}: {where} shows '{documented.spelt()}', but '{help_command}' lists "
+                            f"'{option.spelt()}'")
+    for name, option in in_page.items():
+        if name not in in_help:
+            problems.append(f"{page_name}: {where} of the page has an entry for {option.spelt()}, which "
+                            f"'{help_command}' does not list")
+
+
+def setting_keys(folder):
+    keys = set()
+    for sub in ("library", "core", "platform", "window", "cli"):
+        for root, _, files in os.walk(os.path.join(folder, sub)):
+            for name in files:
+                if name.endswith((".h", ".cpp")):
+                    with open(os.path.join(root, name), encoding="utf-8") as source:
+                        keys.update(SETTING_KEY.findall(source.read()))
+    return keys
+
+
+def check_man_warnings(page, problems):
+    man = shutil.which("man")
+    if not man:
+        print("man is not installed; the page's roff is not checked for warnings")
+        return
+    environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MAN_KEEP_STDERR="1")
+    result = subprocess.run([man, "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page],
+                            capture_output=True, text=True, env=environment, check=False)
+    for line in result.stderr.splitlines():
+        problems.append(f"{os.path.basename(page)}: man --warnings: {line}")
+    if result.returncode != 0 and not result.stderr:
+        problems.append(f"{os.path.basename(page)}: man exits with {result.returncode}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page")
+    parser.add_argument("program")
+    parser.add_argument("--commands", action="store_true", help="the program has commands, each with its --help")
+    parser.add_argument("--settings-from", metavar="DIR", help="the source tree that defines the settings keys")
+    parser.add_argument("--all-settings", action="store_true", help="every key must be in the page's SETTINGS")
+    arguments = parser.parse_args()
+
+    page_name = os.path.basename(arguments.page)
+    program_name = os.path.basename(arguments.program)
+    entries = page_entries(arguments.page)
+    problems = []
+
+    top_help = run_help(arguments.program)
+    compare(page_name, "OPTIONS", f"{program_name} --help", help_options(top_help),
+            page_options(entries.get(("OPTIONS", None), []), "OPTIONS", problems), problems)
+
+    if arguments.commands:
+        commands = [m[1] for m in map(COMMAND_LINE.match, block(top_help, "Commands:")) if m]
+        if not commands:
+            problems.append(f"'{program_name} --help' lists no commands")
+        sections = [sub for (section, sub) in entries if section == "COMMANDS" and sub]
+        for command in commands:
+            where = f"COMMANDS > .SS {command}"
+            if command not in sections:
+                problems.append(f"{page_name}: '{program_name} --help' lists the command {command}, but the page "
+                                f"has no subsection '.SS {command}' under COMMANDS")
+                continue
+            in_help = {n: o for n, o in help_options(run_help(arguments.program, command)).items()
+                       if n not in COMMON_OPTIONS}
+            in_page = page_options(entries[("COMMANDS", command)], where, problems)
+            compare(page_name, where, f"{program_name} {command} --help", in_help, in_page, problems)
+        for section in sections:
+            if section not in commands:
+                problems.append(f"{page_name}: the page has a subsection '.SS {section}' under COMMANDS, but "
+                                f"'{program_name} --help' lists no such command")
+
+    if arguments.settings_from:
+        keys = setting_keys(arguments.settings_from)
+        listed = {text for _, text in entries.get(("SETTINGS", None), [])}
+        for key in sorted(listed - keys):
+            problems.append(f"{page_name}: SETTINGS describes '{key}', which no kSetting constant in the sources "
+                            f"defines")
+        if arguments.all_settings:
+            for key in sorted(keys - listed):
+                problems.append(f"{page_name}: the setting '{key}' is not described under SETTINGS; add one: "
+                                f".TP / .B {key} / what it holds and its default")
+
+    check_man_warnings(arguments.page, problems)
+
+    for problem in problems:
+        print("FAIL:", problem)
+    if problems:
+        return 1
+    print(f"{page_name}: the page and '{program_name} --help' agree")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
