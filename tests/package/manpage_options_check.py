@@ -21,14 +21,21 @@ import sys
 # Options that QCommandLineParser gives every command; the page documents them once, under OPTIONS.
 COMMON_OPTIONS = {"--help", "--help-all"}
 
-OPTION_LINE = re.compile(r"^  (?:(-[A-Za-z0-9]), )?(--[A-Za-z0-9][\w-]*)(?: <([^>]+)>)?(?:\s|$)")
+# "  -q, --quiet  ...", "  --source <FILE>  ...", "  -n <N>  ...": the names, then the value.
+OPTION_LINE = re.compile(r"^  ((?:--?[A-Za-z0-9][\w-]*)(?:, --?[A-Za-z0-9][\w-]*)*)(?: <([^>]+)>)?(?:\s|$)")
+PAGE_OPTION = re.compile(r"((?:--?[A-Za-z0-9][\w-]*)(?:, --?[A-Za-z0-9][\w-]*)*)(?: (\S+))?")
 COMMAND_LINE = re.compile(r"^  ([a-z][\w-]*)\s{2,}\S")
 SETTING_KEY = re.compile(r'\bkSetting\w*\s*=\s*"([^"]+)"')
 
 
 class Option:
-    def __init__(self, name, short=None, value=None):
-        self.name, self.short, self.value = name, short, value
+    def __init__(self, names, value=None):
+        names = names.split(", ")
+        longs = [n for n in names if n.startswith("--")]
+        self.name = longs[0] if longs else names[0]
+        shorts = [n for n in names if n != self.name]
+        self.short = ", ".join(shorts) if shorts else None
+        self.value = value
 
     def spelt(self):
         text = f"{self.short}, {self.name}" if self.short else self.name
@@ -37,7 +44,9 @@ class Option:
     def roff(self):
         name = self.name.replace("-", "\\-")
         if self.short:
-            return f'.BR {self.short.replace("-", chr(92) + "-")} ", " {name}'
+            short = self.short.replace("-", "\\-").replace(", ", '" ", " ')
+            value = f' " " \\fI{self.value}\\fP' if self.value else ""
+            return f'.BR {short} ", " {name}{value}'
         return f'.BI {name} " {self.value}"' if self.value else f".B {name}"
 
 
@@ -63,12 +72,17 @@ def block(lines, heading):
     return out
 
 
-def help_options(lines):
+def help_options(lines, help_command):
     options = {}
     for line in block(lines, "Options:"):
         match = OPTION_LINE.match(line)
         if match:
-            options[match[2]] = Option(match[2], match[1], match[3])
+            option = Option(match[1], match[2])
+            options[option.name] = option
+    # Every help lists --help; without it the help was not read, and an empty comparison would pass.
+    if "--help" not in options:
+        sys.exit(f"FAIL: no --help among the options that '{help_command}' prints; is its 'Options:' list "
+                 f"still laid out as QCommandLineParser lays it out?")
     return options
 
 
@@ -120,11 +134,12 @@ def page_options(tags, where, problems):
     for number, text in tags:
         if not text.startswith("-"):
             continue
-        match = re.fullmatch(r"(?:(-[A-Za-z0-9]), )?(--[A-Za-z0-9][\w-]*)(?: (\S+))?", text)
+        match = PAGE_OPTION.fullmatch(text)
         if not match:
             problems.append(f"line {number}: the entry '{text}' in {where} is not an option as --help spells one")
             continue
-        options[match[2]] = Option(match[2], match[1], match[3])
+        option = Option(match[1], match[2])
+        options[option.name] = option
     return options
 
 
@@ -183,7 +198,7 @@ def main():
     problems = []
 
     top_help = run_help(arguments.program)
-    compare(page_name, "OPTIONS", f"{program_name} --help", help_options(top_help),
+    compare(page_name, "OPTIONS", f"{program_name} --help", help_options(top_help, f"{program_name} --help"),
             page_options(entries.get(("OPTIONS", None), []), "OPTIONS", problems), problems)
 
     if arguments.commands:
@@ -197,10 +212,11 @@ def main():
                 problems.append(f"{page_name}: '{program_name} --help' lists the command {command}, but the page "
                                 f"has no subsection '.SS {command}' under COMMANDS")
                 continue
-            in_help = {n: o for n, o in help_options(run_help(arguments.program, command)).items()
+            help_command = f"{program_name} {command} --help"
+            in_help = {n: o for n, o in help_options(run_help(arguments.program, command), help_command).items()
                        if n not in COMMON_OPTIONS}
             in_page = page_options(entries[("COMMANDS", command)], where, problems)
-            compare(page_name, where, f"{program_name} {command} --help", in_help, in_page, problems)
+            compare(page_name, where, help_command, in_help, in_page, problems)
         for section in sections:
             if section not in commands:
                 problems.append(f"{page_name}: the page has a subsection '.SS {section}' under COMMANDS, but "
