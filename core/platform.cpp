@@ -78,7 +78,7 @@ bool isZombie(const std::filesystem::path& folder)
 
 // Returns whether the process in folder runs under one of names: its command name, its
 // program's file name, or the file name in its first argument (what Wine shows) matches exactly.
-bool runsUnderName(const std::filesystem::path& folder, const std::array<std::string_view, 2>& names)
+bool runsUnderName(const std::filesystem::path& folder, std::span<const std::string_view> names)
 {
     auto matches = [&names](std::string_view candidate) {
         for (const std::string_view name : names) {
@@ -198,9 +198,11 @@ bool isApplicationRunning(std::string_view bundleIdentifier, const std::filesyst
             application = &known;
         }
     }
-    if (application == nullptr) {
-        return false;
-    }
+    return application != nullptr && isProgramRunning(application->executableNames, procRoot);
+}
+
+bool isProgramRunning(std::span<const std::string_view> names, const std::filesystem::path& procRoot)
+{
     std::error_code error;
     std::filesystem::directory_iterator entries(procRoot, error);
     if (error) {
@@ -214,7 +216,7 @@ bool isApplicationRunning(std::string_view bundleIdentifier, const std::filesyst
         if (!isNumeric(folder.filename().native())) {
             continue;
         }
-        if (runsUnderName(folder, application->executableNames) && !isZombie(folder)) {
+        if (runsUnderName(folder, names) && !isZombie(folder)) {
             return true;
         }
     }

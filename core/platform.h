@@ -3,6 +3,7 @@
 // What Linux lacks of the platform services the system uses.
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@ inline constexpr std::string_view kITunesBundleIdentifier = "com.apple.iTunes";
 /// Processes whose entries cannot be read are passed over.
 [[nodiscard]] bool isApplicationRunning(std::string_view bundleIdentifier,
                                         const std::filesystem::path& procRoot = "/proc");
+
+/// Returns whether a running process runs under one of names: its command name, its program's
+/// file name or the file name in its first argument is exactly one of them. Processes that have
+/// ended but wait for their parent, and entries that cannot be read, do not count.
+[[nodiscard]] bool isProgramRunning(std::span<const std::string_view> names,
+                                    const std::filesystem::path& procRoot = "/proc");
 
 /// Replaces the five predefined XML entities and decimal and hexadecimal character
 /// references; anything malformed stays as it is.

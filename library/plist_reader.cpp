@@ -2,6 +2,7 @@
 
 #include "library/compact_store.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <charconv>
@@ -29,9 +30,10 @@ using detail::PodBuffer;
 
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes read from a file at a time
-constexpr std::size_t kLook = 64;                     // bytes a markup check may look ahead
-constexpr std::size_t kCarry = 16384;                 // room for the unread bytes carried into the next chunk
+constexpr std::size_t kLook = 64;        // bytes a markup check may look ahead
+constexpr std::size_t kTreeLook = 8192;  // bytes the tree step wants in its window, at most a chunk
+constexpr std::size_t kCarry = 16384;    // room for the unread bytes carried into the next chunk
+static_assert(kCarry > kTreeLook && kTreeLook > kLook, "every look-ahead fits in front of the next chunk");
 
 enum class Name : std::uint8_t { Unknown, Plist, Dict, Array, Key, String, Integer, Real, True, False, Date, Data };
 
@@ -324,10 +326,11 @@ std::string_view trimSpace(std::string_view s)
 /// the copying out of the page cache overlaps parsing.
 class ChunkReader {
 public:
-    explicit ChunkReader(int fd) : m_fd(fd)
+    ChunkReader(int fd, std::size_t chunkSize) : m_fd(fd), m_chunkSize(chunkSize)
     {
+        assert(chunkSize > 0 && "a chunk holds at least one byte");
         for (Buffer& buffer : m_buffers) {
-            buffer.data.reset(new char[kCarry + kChunk + 16]);
+            buffer.data.reset(new char[kCarry + m_chunkSize + 16]);
         }
         m_buffers[0].wanted = true;
         m_buffers[1].wanted = true;
@@ -416,8 +419,8 @@ private:
     std::size_t fill(Buffer& buffer, bool& failed)
     {
         std::size_t got = 0;
-        while (!m_atEnd && got < kChunk) {
-            const ssize_t n = ::read(m_fd, buffer.data.get() + kCarry + got, kChunk - got);
+        while (!m_atEnd && got < m_chunkSize) {
+            const ssize_t n = ::read(m_fd, buffer.data.get() + kCarry + got, m_chunkSize - got);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -432,6 +435,7 @@ private:
     }
 
     int m_fd;
+    std::size_t m_chunkSize;
     bool m_inline = false;
     Buffer m_buffers[2];
     std::mutex m_mutex;
@@ -449,7 +453,8 @@ public:
     {
         reserveFor(text.size());
     }
-    Parser(int fd, std::uint64_t sizeHint) : m_chunks(std::make_unique<ChunkReader>(fd))
+    Parser(int fd, std::uint64_t sizeHint, std::size_t blockSize)
+        : m_chunks(std::make_unique<ChunkReader>(fd, blockSize)), m_treeLook(std::min(kTreeLook, blockSize))
     {
         m_p = m_end = m_bufStart = nullptr;
         reserveFor(sizeHint);
@@ -499,16 +504,24 @@ private:
 
     // ------------------------------------------------------------ input window
 
-    bool fail(ReadStatus status, const char* at)
+    // A position that is kept across a call that may read on (ensure, peek, refill and every
+    // function that calls them) is a Pos: the window may have moved to the other buffer since,
+    // and a pointer into the old one points at bytes being overwritten.
+    using Pos = std::uint64_t;
+
+    /// Returns the offset in the input of m_p.
+    [[nodiscard]] Pos here() const { return m_base + static_cast<std::uint64_t>(m_p - m_bufStart); }
+
+    bool fail(ReadStatus status, Pos at)
     {
         if (m_status == ReadStatus::Ok) {
             m_status = status;
-            m_errOffset = m_base + static_cast<std::uint64_t>(at - m_bufStart);
+            m_errOffset = at;
         }
         return false;
     }
-    bool failHere(ReadStatus status) { return fail(status, m_p); }
-    bool truncated() { return fail(ReadStatus::Truncated, m_end); }
+    bool failHere(ReadStatus status) { return fail(status, here()); }
+    bool truncated() { return fail(ReadStatus::Truncated, m_base + static_cast<std::uint64_t>(m_end - m_bufStart)); }
 
     /// Reads more of the file behind the unread bytes; false at the end of input.
     bool refill()
@@ -575,25 +588,32 @@ private:
         return static_cast<unsigned char>(*m_p);
     }
 
+    /// What passSpecialChar does with the character it passes.
+    enum class Passed : std::uint8_t { Skip, Append };
+
     /// Checks and passes one character at m_p that is a control character or starts a
-    /// multibyte sequence, for the markup that is skipped (comments, declarations).
-    bool passSpecialChar()
+    /// multibyte sequence, appending it to the arena when asked. The bytes are taken while they
+    /// are in the window: the look-ahead for a sequence may move the window to another buffer.
+    bool passSpecialChar(Passed passed)
     {
         const auto c = static_cast<unsigned char>(*m_p);
+        int n = 1;
         if (c < 0x80) {
-            if (c == '\t' || c == '\n' || c == '\r' || c >= 0x20) {
-                ++m_p;
-                return true;
+            if (c != '\t' && c != '\n' && c != '\r' && c < 0x20) {
+                return failHere(ReadStatus::BadUtf8);
             }
-            return failHere(ReadStatus::BadUtf8);
+        } else {
+            ensure(4);
+            n = utf8Sequence(reinterpret_cast<const unsigned char*>(m_p), static_cast<std::size_t>(m_end - m_p));
+            if (n < 0) {
+                return truncated();
+            }
+            if (n == 0) {
+                return failHere(ReadStatus::BadUtf8);
+            }
         }
-        ensure(4);
-        const int n = utf8Sequence(reinterpret_cast<const unsigned char*>(m_p), static_cast<std::size_t>(m_end - m_p));
-        if (n < 0) {
-            return truncated();
-        }
-        if (n == 0) {
-            return failHere(ReadStatus::BadUtf8);
+        if (passed == Passed::Append && !append(m_p, static_cast<std::size_t>(n))) {
+            return false;
         }
         m_p += n;
         return true;
@@ -624,7 +644,7 @@ private:
                     break;
                 }
                 if (c < 0x20 || c >= 0x80) {
-                    if (!passSpecialChar()) {
+                    if (!passSpecialChar(Passed::Skip)) {
                         return false;
                     }
                     continue;
@@ -653,7 +673,7 @@ private:
 
     bool skipProcessingInstruction(bool atStart)  // at "<?"
     {
-        const char* start = m_p;
+        const Pos start = here();
         m_p += 2;
         ensure(kLook);
         const char* name = m_p;
@@ -682,7 +702,7 @@ private:
                 }
                 ++m_p;
             } else if (c < 0x20 || c >= 0x80) {
-                if (!passSpecialChar()) {
+                if (!passSpecialChar(Passed::Skip)) {
                     return false;
                 }
             } else {
@@ -702,7 +722,7 @@ private:
                 return truncated();
             }
             if (c < 0x20 || c >= 0x80) {
-                if (!passSpecialChar()) {
+                if (!passSpecialChar(Passed::Skip)) {
                     return false;
                 }
                 continue;
@@ -785,7 +805,7 @@ private:
     int decodeReference(char* out)
     {
         ensure(kLook);
-        const char* start = m_p;
+        const Pos start = here();
         const char* limit = m_p + std::min<std::size_t>(kLook, static_cast<std::size_t>(m_end - m_p));
         const char* semi = m_p + 1;
         while (semi < limit && (isNameChar(static_cast<unsigned char>(*semi)) || *semi == '#')) {
@@ -853,7 +873,7 @@ private:
     }
 
     /// Passes the attributes of a start tag, after its name, up to and including '>' or "/>".
-    bool skipAttributes(Tag& tag, const char* start)
+    bool skipAttributes(Tag& tag, Pos start)
     {
         bool spaced = false;
         for (;;) {
@@ -924,7 +944,7 @@ private:
                         return false;
                     }
                 } else if (ch < 0x20 || ch >= 0x80) {
-                    if (!passSpecialChar()) {
+                    if (!passSpecialChar(Passed::Skip)) {
                         return false;
                     }
                 } else {
@@ -947,7 +967,7 @@ private:
     bool readTag(Tag& tag)
     {
         ensure(kLook);
-        const char* start = m_p;
+        const Pos start = here();
         const char* p = m_p + 1;
         tag = Tag{};
         if (p < m_end && *p == '/') {
@@ -1000,7 +1020,7 @@ private:
             m_p += text.size() + 3;
             return true;
         }
-        const char* start = m_p;
+        const Pos start = here();
         Tag tag;
         if (!readTag(tag)) {
             return false;
@@ -1073,8 +1093,7 @@ private:
                 }
                 continue;
             }
-            const char* at = m_p;
-            if (!passSpecialChar() || !append(at, static_cast<std::size_t>(m_p - at))) {
+            if (!passSpecialChar(Passed::Append)) {
                 return false;
             }
         }
@@ -1107,8 +1126,7 @@ private:
                     return false;
                 }
             } else if (c < 0x20 || c >= 0x80) {
-                const char* at = m_p;
-                if (!passSpecialChar() || !append(at, static_cast<std::size_t>(m_p - at))) {
+                if (!passSpecialChar(Passed::Append)) {
                     return false;
                 }
             } else {
@@ -1177,7 +1195,7 @@ private:
     }
 
     /// Pushes an integer from its text: decimal with an optional sign, or "0x" hexadecimal.
-    bool integerFromText(std::string_view text, std::uint32_t key, const char* at)
+    bool integerFromText(std::string_view text, std::uint32_t key, Pos at)
     {
         text = trimSpace(text);
         bool negative = false;
@@ -1216,7 +1234,7 @@ private:
         return pushInteger(negative, magnitude, key, at);
     }
 
-    bool pushInteger(bool negative, std::uint64_t magnitude, std::uint32_t key, const char* at)
+    bool pushInteger(bool negative, std::uint64_t magnitude, std::uint32_t key, Pos at)
     {
         constexpr std::uint64_t kSignedMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
         if (negative) {
@@ -1230,7 +1248,7 @@ private:
 
     bool readInteger(const Tag& tag, std::uint32_t key)
     {
-        const char* at = m_p;
+        const Pos at = here();
         if (!tag.empty) {
             // The common case, plain digits followed by the end tag, is read in place.
             ensure(kLook);
@@ -1260,7 +1278,7 @@ private:
 
     bool readReal(const Tag& tag, std::uint32_t key)
     {
-        const char* at = m_p;
+        const Pos at = here();
         std::size_t offset = 0;
         if (!scalarText(tag, offset)) {
             return false;
@@ -1286,7 +1304,7 @@ private:
 
     bool readDate(const Tag& tag, std::uint32_t key)
     {
-        const char* at = m_p;
+        const Pos at = here();
         std::size_t offset = 0;
         if (!scalarText(tag, offset)) {
             return false;
@@ -1339,7 +1357,7 @@ private:
 
     bool readData(const Tag& tag, std::uint32_t key)
     {
-        const char* at = m_p;
+        const Pos at = here();
         std::size_t offset = 0;
         if (!scalarText(tag, offset)) {
             return false;
@@ -1400,7 +1418,7 @@ private:
 
     bool readBoolean(const Tag& tag, std::uint32_t key)
     {
-        const char* at = m_p;
+        const Pos at = here();
         std::size_t offset = 0;
         if (!scalarText(tag, offset)) {
             return false;
@@ -1754,8 +1772,8 @@ private:
         m_stack.push_back(Frame{0});
         m_stack.back().isDict = true;
         for (;;) {
-            if (m_end - m_p < 4096 && !m_eof) {
-                ensure(8192);
+            if (static_cast<std::size_t>(m_end - m_p) < m_treeLook / 2 && !m_eof) {
+                ensure(m_treeLook);
             }
             fastEntries();
             if (m_stack.empty() || m_outOfMemory) {
@@ -1777,7 +1795,7 @@ private:
         if (!skipToTag()) {
             return false;
         }
-        const char* start = m_p;
+        const Pos start = here();
         Tag tag;
         if (!readTag(tag)) {
             return false;
@@ -1863,10 +1881,10 @@ private:
     bool parseDocument()
     {
         ensure(3);
-        const char* begin = m_p;
+        Pos begin = here();
         if (startsWith("\xEF\xBB\xBF")) {
             m_p += 3;
-            begin = m_p;
+            begin = here();
         }
         bool sawDoctype = false;
         bool sawMarkup = false;
@@ -1879,7 +1897,7 @@ private:
             }
             sawMarkup = true;
             if (startsWith("<?")) {
-                if (!skipProcessingInstruction(m_base == 0 && m_p == begin)) {
+                if (!skipProcessingInstruction(here() == begin)) {
                     return false;
                 }
             } else if (startsWith("<!--")) {
@@ -1902,7 +1920,7 @@ private:
                 break;
             }
         }
-        const char* start = m_p;
+        Pos start = here();
         Tag tag;
         if (!readTag(tag)) {
             return false;
@@ -1916,7 +1934,7 @@ private:
         if (!skipToTag()) {
             return false;
         }
-        start = m_p;
+        start = here();
         if (!readTag(tag)) {
             return false;
         }
@@ -1933,7 +1951,7 @@ private:
         if (!skipToTag()) {
             return false;
         }
-        start = m_p;
+        start = here();
         if (!readTag(tag)) {
             return false;
         }
@@ -1963,6 +1981,7 @@ private:
     const char* m_end = nullptr;
     const char* m_bufStart = nullptr;
     std::unique_ptr<ChunkReader> m_chunks;
+    std::size_t m_treeLook = kTreeLook;
     int m_current = 1;  // the buffer the window is in; the first refill takes buffer 0
     bool m_started = false;
     bool m_eof = false;
@@ -2058,7 +2077,7 @@ ReadResult readLibraryFromText(std::string_view text)
     return result;
 }
 
-ReadResult readLibrary(const std::filesystem::path& path)
+ReadResult readLibrary(const std::filesystem::path& path, std::size_t blockSize)
 {
     ReadResult result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -2081,15 +2100,15 @@ ReadResult readLibrary(const std::filesystem::path& path)
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
     const std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-    result = Parser(fd, size).run();
+    result = Parser(fd, size, std::max<std::size_t>(blockSize, 1)).run();
     if (!result.document && result.status != ReadStatus::FileUnreadable) {
         // Count the lines up to the fault only now, so reading never pays for it.
         std::uint64_t lines = 1;
         std::uint64_t position = 0;
         if (::lseek(fd, 0, SEEK_SET) == 0) {
-            std::unique_ptr<char[]> buffer(new char[kChunk]);
+            std::unique_ptr<char[]> buffer(new char[kReadBlockSize]);
             while (position < result.offset) {
-                const ssize_t n = ::read(fd, buffer.get(), kChunk);
+                const ssize_t n = ::read(fd, buffer.get(), kReadBlockSize);
                 if (n <= 0) {
                     break;
                 }

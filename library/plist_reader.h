@@ -5,6 +5,7 @@
 
 #include "library/library_document.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -41,9 +42,12 @@ struct ReadResult {
     [[nodiscard]] std::string message() const;
 };
 
-/// Reads a library file; gives no document when the file is missing, unreadable,
-/// malformed or its top-level value is not a dictionary.
-[[nodiscard]] ReadResult readLibrary(const std::filesystem::path& path);
+/// The bytes the reader reads from a file at a time.
+inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
+
+/// Reads a library file, blockSize bytes at a time; gives no document when the file is
+/// missing, unreadable, malformed or its top-level value is not a dictionary.
+[[nodiscard]] ReadResult readLibrary(const std::filesystem::path& path, std::size_t blockSize = kReadBlockSize);
 
 /// Reads a library from text in memory, with the same rules as readLibrary.
 [[nodiscard]] ReadResult readLibraryFromText(std::string_view text);

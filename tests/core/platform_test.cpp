@@ -60,10 +60,12 @@ TEST(UnescapeEntitiesTest, decodesTheFivePredefinedEntitiesAndCharacterReference
 // A running copy of sleep under another name, ended by its process id.
 class NamedProcess {
 public:
-    NamedProcess(const std::filesystem::path& program)
+    /// Starts program with argument0 as its first argument (the program's path when empty).
+    explicit NamedProcess(const std::filesystem::path& program, const std::string& argument0 = {})
     {
         const std::string path = program.string();
-        char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
+        std::string first = argument0.empty() ? path : argument0;
+        char* const argv[] = {first.data(), const_cast<char*>("30"), nullptr};
         if (::posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) {
             m_pid = -1;
         }
@@ -87,34 +89,56 @@ private:
     pid_t m_pid = -1;
 };
 
-TEST(IsApplicationRunningTest, findsARunningProcessNamedITunesUntilItEnds)
+// The real processes started here carry names of this test run alone: a stand-in named iTunes
+// would be seen by every load that runs meanwhile on the machine, in this run or any other.
+// How iTunes' own names map to the check is covered with the fake process lists below.
+TEST(IsProgramRunningTest, findsARealProcessByEachOfItsNamesUntilItEnds)
 {
-    for (const char* name : {"iTunes", "iTunes.exe"}) {
-        SCOPED_TRACE(name);
-        if (isApplicationRunning(kITunesBundleIdentifier)) {
-            GTEST_SKIP() << "a process named iTunes is already running on this machine";
-        }
+    const std::string unique = "qst" + std::to_string(::getpid());
+    struct Case {
+        const char* name;
+        std::string program;    // the file that runs
+        std::string argument0;  // its first argument, when not its path
+        std::string lookFor;
+    };
+    const Case cases[] = {
+        {.name = "by its command name", .program = unique, .argument0 = {}, .lookFor = unique},
+        // The command name keeps only 15 bytes; the program's file name is whole.
+        {.name = "by the file name of a long program name",
+         .program = unique + "-a-program-name-longer-than-fifteen-bytes",
+         .argument0 = {},
+         .lookFor = unique + "-a-program-name-longer-than-fifteen-bytes"},
+        {.name = "by the Windows path in its first argument",
+         .program = unique + "-loader",
+         .argument0 = "C:\\Program Files\\Quarrow Test\\" + unique + ".exe",
+         .lookFor = unique + ".exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string_view names[] = {c.lookFor};
+        ASSERT_FALSE(isProgramRunning(names)) << "a process named " << c.lookFor << " is already running";
         TempFolder folder;
-        const std::filesystem::path program = folder.root() / name;
+        const std::filesystem::path program = folder.root() / c.program;
         std::error_code error;
         std::filesystem::copy_file("/bin/sleep", program, error);
         ASSERT_FALSE(error) << error.message();
         std::filesystem::permissions(program, std::filesystem::perms::owner_all, error);
 
-        NamedProcess process(program);
+        NamedProcess process(program, c.argument0);
         ASSERT_TRUE(process.started());
         // The new process shows its name once exec has happened.
         bool seen = false;
         for (int attempt = 0; attempt < 200 && !seen; ++attempt) {
-            seen = isApplicationRunning(kITunesBundleIdentifier);
+            seen = isProgramRunning(names);
             if (!seen) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
         EXPECT_TRUE(seen);
-        EXPECT_FALSE(isApplicationRunning("com.example.NotInstalled"));
+        const std::string_view other[] = {"qst-no-such-program"};
+        EXPECT_FALSE(isProgramRunning(other));
         process.stop();
-        EXPECT_FALSE(isApplicationRunning(kITunesBundleIdentifier));
+        EXPECT_FALSE(isProgramRunning(names));
     }
 }
 

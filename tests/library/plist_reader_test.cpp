@@ -378,6 +378,107 @@ TEST_F(PlistReaderFiles, FileReadsLikeTheSameTextAcrossChunkBoundaries)
     EXPECT_EQ(fault.line, sameFault.line);
 }
 
+// Returns count characters of the given UTF-8 text one after another.
+std::string repeated(std::string_view character, std::size_t count)
+{
+    std::string text;
+    text.reserve(character.size() * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        text += character;
+    }
+    return text;
+}
+
+// Reads text from a file in small blocks behind every number of padding bytes below one block,
+// so that each byte of it lands once on each place in a block, and checks that each read
+// comes out as the same text read from memory: the same tree, or the same fault at the same place.
+class BlockPlacements : public PlistReaderFiles {
+protected:
+    // Odd, so that the boundaries fall at every place of each multibyte character.
+    static constexpr std::size_t kBlock = 61;
+
+    void expectReadsAsInMemory(const std::string& head, const std::string& tail)
+    {
+        for (std::size_t padding = 0; padding < kBlock; ++padding) {
+            SCOPED_TRACE("padding " + std::to_string(padding));
+            const std::string text = head + std::string(padding, ' ') + tail;
+            const ReadResult inMemory = readLibraryFromText(text);
+            const ReadResult fromFile = readLibrary(save("placed.plist", text), kBlock);
+            ASSERT_EQ(describe(fromFile), describe(inMemory));
+            ASSERT_EQ(fromFile.line, inMemory.line);
+            if (inMemory.document) {
+                ASSERT_TRUE(deepEqual(fromFile.document->root(), inMemory.document->root()));
+                ASSERT_EQ(writeLibraryToText(*fromFile.document), writeLibraryToText(*inMemory.document));
+            }
+        }
+    }
+};
+
+// Longer than any look-ahead in blocks of BlockPlacements::kBlock, so that the texts cross
+// several boundaries as they are read.
+constexpr std::size_t kLongText = 1000;
+
+struct Width {
+    const char* name;
+    std::string_view character;
+};
+constexpr Width kWidths[] = {
+    {"2-byte", "\xC3\xA9"},
+    {"3-byte", "\xE6\x98\xA5"},
+    {"4-byte", "\xF0\x9F\x8E\xB8"},
+    {"mixed", "a\xC3\xA9\xE6\x98\xA5\xF0\x9F\x8E\xB8"},
+};
+
+TEST_F(BlockPlacements, LongTextsOfMultibyteCharactersReadAsInMemory)
+{
+    for (const Width& width : kWidths) {
+        SCOPED_TRACE(width.name);
+        const std::string text = repeated(width.character, kLongText / width.character.size());
+        const std::string head = std::string(test::kHeader) + "<?note " + text + "?>\n<!-- " + text +
+                                 " -->\n<plist version=\"1.0\">\n<dict>";
+        const std::string tail = "\n<key>" + text + "</key><string>" + text + "</string>\n" +
+                                 "<key>cdata</key><string><![CDATA[" + text + "]]></string>\n" +
+                                 "<key>comment</key><string>a<!-- " + text + " -->b</string>\n" +
+                                 "<key>both</key><string>" + text + "&amp;&#x1F3B8;\r\n" + text + "</string>\n" +
+                                 "<!-- " + text + " --><key>n</key><integer>7</integer>\n</dict>\n</plist>\n";
+        expectReadsAsInMemory(head, tail);
+    }
+}
+
+TEST_F(BlockPlacements, FaultsAfterLongTextsAreReportedWhereTheyAreInMemory)
+{
+    const std::string text = repeated(kWidths[3].character, kLongText / kWidths[3].character.size());
+    const std::string spaces(kLongText, ' ');
+    struct Case {
+        const char* name;
+        std::string entries;
+    };
+    const Case cases[] = {
+        {"invalid UTF-8 after a long string", "<key>a</key><string>" + text + "\xC3(</string>"},
+        {"a character cut short", "<key>a</key><string>" + text + "\xF0\x9F\x8E</string>"},
+        {"a control character in a long comment", "<!-- " + text + "\x01 -->"},
+        {"two dashes in a long comment", "<!-- " + text + "-- -->"},
+        {"an unknown entity after a long key", "<key>" + text + "&nope;</key><true/>"},
+        {"a malformed integer of long text", "<key>a</key><integer>" + spaces + "12x</integer>"},
+        {"a malformed date of long text", "<key>a</key><date>" + spaces + "2011-04-04T08:17:37Z</date>"},
+        {"a malformed real of long text", "<key>a</key><real>" + spaces + "1.5e</real>"},
+        {"malformed data of long text", "<key>a</key><data>" + spaces + "SGVsbG8=x</data>"},
+        {"text in a long boolean", "<key>a</key><true>" + spaces + "x</true>"},
+        {"an unknown element in a long string", "<key>a</key><string>" + text + "<bogus/></string>"},
+        {"a wrong end tag after a long string", "<key>a</key><string>" + text + "</key>"},
+        {"a key without a value", "<key>" + text + "</key></dict>"},
+        {"a long string where a key belongs", "<key>a</key><true/><string>" + text + "</string>"},
+        {"the file ends inside a long CDATA section", "<key>a</key><string><![CDATA[" + text},
+    };
+    const std::string head = std::string(test::kHeader) + "<plist version=\"1.0\">\n<dict>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tail = "\n" + c.entries + "\n</dict>\n</plist>\n";
+        ASSERT_FALSE(readLibraryFromText(head + tail).document);
+        expectReadsAsInMemory(head, tail);
+    }
+}
+
 TEST_F(PlistReaderFiles, MissingFolderAndUnreadableFilesGiveNoDocument)
 {
     EXPECT_EQ(readLibrary(m_folder / "missing.xml").status, ReadStatus::FileNotFound);
