@@ -9,6 +9,7 @@ the page's subsections must be the program's commands. The settings the page des
 keys the sources define; with --all-settings, every key must be there.
 
 Usage: manpage_options_check.py PAGE PROGRAM [--commands] [--settings-from DIR] [--all-settings]
+       manpage_options_check.py --self-test PAGE PROGRAM   (PAGE with commands, such as quarrow-cli.1)
 """
 
 import argparse
@@ -183,7 +184,51 @@ def check_man_warnings(page, problems):
         problems.append(f"{os.path.basename(page)}: man exits with {result.returncode}")
 
 
+def self_test(page, program):
+    """Breaks the page in the ways a new option does and checks that each is named exactly."""
+    import tempfile
+    with open(page, encoding="utf-8") as source:
+        text = source.read()
+    entry = '.TP\n.BI \\-\\-output " FILE"\n'
+    extract = text.index(".SS extract")
+    if text.find(entry, extract) < 0:
+        sys.exit("FAIL: the self-test needs the page's .SS extract to document --output")
+    cases = [
+        ("an option that the page lacks", text[:extract] + text[extract:].replace(entry, ".PP\n", 1),
+         ["'quarrow-cli extract --help' lists --output <FILE>, but COMMANDS > .SS extract of the page has no entry",
+          '.BI \\-\\-output " FILE"']),
+        ("an option that the program lacks",
+         text[:extract] + text[extract:].replace(entry, '.TP\n.B \\-\\-bogus\nNothing.\n' + entry, 1),
+         ["COMMANDS > .SS extract of the page has an entry for --bogus, which 'quarrow-cli extract --help' does "
+          "not list"]),
+        ("a value that differs", text[:extract] + text[extract:].replace(entry, entry.replace("FILE", "PATH"), 1),
+         ["COMMANDS > .SS extract shows '--output <PATH>', but 'quarrow-cli extract --help' lists "
+          "'--output <FILE>'"]),
+        ("a command that the page lacks", text.replace(".SS resync", ".SS resynk"),
+         ["lists the command resync, but the page has no subsection '.SS resync' under COMMANDS",
+          "the page has a subsection '.SS resynk' under COMMANDS"]),
+    ]
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        broken = os.path.join(folder, os.path.basename(page))
+        for name, changed, wanted in cases:
+            with open(broken, "w", encoding="utf-8") as out:
+                out.write(changed)
+            result = subprocess.run([sys.executable, os.path.abspath(__file__), broken, program, "--commands"],
+                                    capture_output=True, text=True, check=False)
+            missing = [w for w in wanted if w not in result.stdout]
+            if result.returncode == 0 or missing:
+                print(f"FAIL: {name}: exit {result.returncode}, the report lacks {missing}:\n{result.stdout}")
+                failures += 1
+    if failures:
+        return 1
+    print("the check names every broken entry exactly")
+    return 0
+
+
 def main():
+    if sys.argv[1:2] == ["--self-test"] and len(sys.argv) == 4:
+        return self_test(sys.argv[2], sys.argv[3])
     parser = argparse.ArgumentParser()
     parser.add_argument("page")
     parser.add_argument("program")
