@@ -23,6 +23,25 @@ add_custom_target(quarrow_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${doc_dir})
 
+# A stripped install (cmake --install --strip, and CPack) leaves out the compilers' notes too, as
+# Debian's own packages do: strip without options keeps the .comment section.
+set(stripped_programs ${CMAKE_INSTALL_BINDIR}/quarrow-cli)
+if(QUARROW_BUILD_GUI)
+    list(APPEND stripped_programs ${CMAKE_INSTALL_BINDIR}/quarrow)
+endif()
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program ${stripped_programs})
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
+                            RESULT_VARIABLE status)
+            if(NOT status EQUAL 0)
+                message(FATAL_ERROR \"cannot strip \${program}\")
+            endif()
+        endforeach()
+    endif()
+")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarrow)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
