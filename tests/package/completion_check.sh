@@ -81,15 +81,35 @@ expect() {
     fi
 }
 
+# expect_options NAME PROGRAM LINE "WANTED..." "UNWANTED...": options that other commands may
+# gain are not listed in full, only those that must and must not be offered.
+expect_options() {
+    local name=$1 program=$2 line=$3 got option
+    got=$(complete_line "$program" "$line")
+    for option in $4; do
+        if ! grep -qx -- "$option" <<<"$got"; then
+            echo "FAIL: $name: '$line' does not offer $option; it offers:"
+            printf '  %s\n' "${got:-(nothing)}"
+            failures=$((failures + 1))
+        fi
+    done
+    for option in $5; do
+        if grep -qx -- "$option" <<<"$got"; then
+            echo "FAIL: $name: '$line' offers $option, which is not an option of that command"
+            failures=$((failures + 1))
+        fi
+    done
+}
+
 lines() { printf '%s\n' "$@" | sort; }
 
 demo="--source $library --target $scratch/none.xml"
 expect "commands" "$cli" "quarrow-cli " "$(lines info rewrite list extract resync)"
 expect "a command's start" "$cli" "quarrow-cli re" "$(lines rewrite resync)"
 expect "the program's options" "$cli" "quarrow-cli --v" "--version"
-expect "a command's options" "$cli" "quarrow-cli extract --s" "$(lines --source --sync --settings)"
-expect "options of another command" "$cli" "quarrow-cli list --" \
-    "$(lines --source --target --json --settings --quiet --help --help-all)"
+expect_options "a command's options" "$cli" "quarrow-cli extract --s" "--source --sync --settings" "--json"
+expect_options "options of another command" "$cli" "quarrow-cli list --" \
+    "--source --target --json --settings --quiet --help --help-all" "--sync --playlist --artist"
 expect "a file for --source" "$cli" "quarrow-cli list --source mu" "$(lines "music folder" "music library.xml")"
 expect "a file after --source=" "$cli" "quarrow-cli list --source=mu" "$(lines "music folder" "music library.xml")"
 expect "a folder for --sync" "$cli" "quarrow-cli extract --sync mu" "music folder"
@@ -108,7 +128,7 @@ expect "no artists from a library that cannot be read" "$cli" \
     "quarrow-cli extract --source $scratch/settings.ini --artist " ""
 
 if [[ -n $window ]]; then
-    expect "the window's options" "$window" "quarrow --s" "$(lines --settings --source)"
+    expect_options "the window's options" "$window" "quarrow --s" "--settings --source" "--sync"
     expect "a file for the window's --target" "$window" "quarrow --target se" "settings.ini"
 fi
 

@@ -149,7 +149,7 @@ def compare(page_name, where, help_command, in_help, in_page, problems):
         documented = in_page.get(name)
         if documented is None:
             problems.append(f"{page_name}: '{help_command}' lists {option.spelt()}, but {where} of the page has no "
-                            f"entry for it; add one: .TP / {option.roff()} / what it does")
+                            f"entry for it; add one there:\n      .TP\n      {option.roff()}\n      What it does.")
         elif (documented.short, documented.value) != (option.short, option.value):
             problems.append(f"{page_name}: {where} shows '{documented.spelt()}', but '{help_command}' lists "
                             f"'{option.spelt()}'")
@@ -275,8 +275,8 @@ def main():
                             f"defines")
         if arguments.all_settings:
             for key in sorted(keys - listed):
-                problems.append(f"{page_name}: the setting '{key}' is not described under SETTINGS; add one: "
-                                f".TP / .B {key} / what it holds and its default")
+                problems.append(f"{page_name}: the setting '{key}' is not described under SETTINGS; add one there:"
+                                f"\n      .TP\n      .B {key}\n      What it holds, and its default.")
 
     check_man_warnings(arguments.page, problems)
 
