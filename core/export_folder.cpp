@@ -1,18 +1,25 @@
 #include "core/export_folder.h"
 
+#include "core/selection_order.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -235,23 +242,295 @@ bool isCopyNameOf(std::string_view name, std::string_view persistentId)
     return rest.empty() || (rest.size() > 1 && rest[0] == '.' && rest.find_first_of("./", 1) == std::string_view::npos);
 }
 
-RemoveResult removeCopy(const fs::path& file, const fs::path& exportFolder, std::string_view persistentId)
+namespace {
+
+// The key under which names equal ignoring letter case meet. Most names (persistent ids are
+// hexadecimal) are ASCII and are folded here; others are folded as the selection lists fold.
+std::u32string caseKey(std::string_view name)
 {
-    const fs::path name = file.filename();
-    if (!isCopyNameOf(name.native(), persistentId)) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::u32string key(name.size(), U'\0');
+        std::transform(name.begin(), name.end(), key.begin(),
+                       [](char c) { return static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+        return key;
+    }
+    return nameSortKey(name);
+}
+
+ExportFolder::Kind kindOfStatus(mode_t mode)
+{
+    if (S_ISREG(mode)) {
+        return ExportFolder::Kind::File;
+    }
+    return S_ISLNK(mode) ? ExportFolder::Kind::Link : ExportFolder::Kind::Other;
+}
+
+}  // namespace
+
+/// Texts kept for as long as an ExportFolder lives, in large blocks: a folder of a 100,000
+/// copies lists as many names, and one allocation each would cost more than the listing.
+class NameStore {
+public:
+    std::string_view keep(std::string_view text)
+    {
+        if (text.size() > kBlock / 4) {
+            m_large.push_back(std::string(text));
+            return m_large.back();
+        }
+        if (m_blocks.empty() || kBlock - m_used < text.size()) {
+            m_blocks.push_back(std::make_unique<char[]>(kBlock));
+            m_used = 0;
+        }
+        char* at = m_blocks.back().get() + m_used;
+        std::memcpy(at, text.data(), text.size());
+        m_used += text.size();
+        return {at, text.size()};
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::deque<std::string> m_large;  // a deque keeps its strings in place as it grows
+    std::size_t m_used = 0;
+};
+
+struct ExportFolder::State {
+    explicit State(fs::path path) : folder(std::move(path))
+    {
+        prefix = folder.lexically_normal().native();
+        if (prefix.empty() || prefix.back() != '/') {
+            prefix.push_back('/');
+        }
+    }
+
+    /// Reads the folder's names; a folder that does not exist, or is a file, lists nothing.
+    void list()
+    {
+        DIR* directory = ::opendir(folder.c_str());
+        if (directory == nullptr) {
+            listed = errno == ENOENT || errno == ENOTDIR;
+            return;
+        }
+        const int fd = ::dirfd(directory);
+        std::vector<std::pair<std::string_view, Kind>> found;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(directory);
+            if (entry == nullptr) {
+                listed = errno == 0;
+                break;
+            }
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..") {
+                continue;
+            }
+            Kind kind = Kind::Other;
+            if (entry->d_type == DT_REG) {
+                kind = Kind::File;
+            } else if (entry->d_type == DT_LNK) {
+                kind = Kind::Link;
+            } else if (entry->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                    kind = kindOfStatus(status.st_mode);
+                }
+            }
+            found.emplace_back(names.keep(name), kind);
+        }
+        ::closedir(directory);
+        if (listed) {
+            // Filled at once into room for all, so a large folder costs no rehashing.
+            entries.reserve(found.size());
+            entries.insert(found.begin(), found.end());
+        }
+    }
+
+    [[nodiscard]] std::string pathOf(std::string_view name) const
+    {
+        std::string path = prefix;
+        path += name;
+        return path;
+    }
+
+    /// What the folder holds under exactly name, nullopt for nothing.
+    [[nodiscard]] std::optional<Kind> kindOf(std::string_view name) const
+    {
+        if (listed) {
+            const auto found = entries.find(name);
+            return found == entries.end() ? std::nullopt : std::optional<Kind>(found->second);
+        }
+        struct stat status {};
+        if (::lstat(pathOf(name).c_str(), &status) != 0) {
+            return std::nullopt;
+        }
+        return kindOfStatus(status.st_mode);
+    }
+
+    /// Whether what the folder holds under name can serve as a copy: a file, or a link to one.
+    [[nodiscard]] bool isFileOrLinkToFile(std::string_view name, Kind kind) const
+    {
+        if (kind != Kind::Link) {
+            return kind == Kind::File;
+        }
+        struct stat status {};
+        return ::stat(pathOf(name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    }
+
+    /// Returns the name of file when it lies directly in the folder, else nullopt. The export
+    /// writes its locations with the folder's own spelling, so that is compared first; another
+    /// spelling (a link to the folder, "sub/..") is asked of the filesystem once per spelling.
+    [[nodiscard]] std::optional<std::string_view> nameInFolder(const fs::path& file) const
+    {
+        const std::string& text = file.native();
+        const std::size_t slash = text.rfind('/');
+        if (slash == std::string::npos || slash + 1 == text.size()) {
+            return std::nullopt;
+        }
+        const std::string_view name = std::string_view(text).substr(slash + 1);
+        if (slash + 1 == prefix.size() && text.compare(0, prefix.size(), prefix) == 0) {
+            return name;
+        }
+        const std::string parent = text.substr(0, slash == 0 ? 1 : slash);
+        bool same = false;
+        {
+            const std::lock_guard lock(parentsMutex);
+            const auto known = parents.find(parent);
+            if (known != parents.end()) {
+                return known->second ? std::optional<std::string_view>(name) : std::nullopt;
+            }
+        }
+        std::error_code error;
+        same = fs::equivalent(parent, folder, error) && !error;
+        const std::lock_guard lock(parentsMutex);
+        parents.emplace(parent, same);
+        return same ? std::optional<std::string_view>(name) : std::nullopt;
+    }
+
+    /// The listed names by their case key, made when first needed: a run that copies nothing
+    /// never needs it.
+    const std::unordered_map<std::u32string, std::string_view>& byCaseKey() const
+    {
+        if (!folded) {
+            folded.emplace();
+            folded->reserve(entries.size());
+            for (const auto& [name, kind] : entries) {
+                folded->emplace(caseKey(name), name);
+            }
+        }
+        return *folded;
+    }
+
+    void forget(std::string_view name)
+    {
+        entries.erase(name);
+        if (folded) {
+            const auto found = folded->find(caseKey(name));
+            if (found != folded->end() && found->second == name) {
+                folded->erase(found);
+            }
+        }
+    }
+
+    const fs::path folder;
+    std::string prefix;   // the folder's path, lexically normal, ending in "/"
+    bool listed = false;  // false: the folder could not be listed, and each name is looked up
+    NameStore names;      // the listed and the claimed names
+    std::unordered_map<std::string_view, Kind> entries;
+    mutable std::optional<std::unordered_map<std::u32string, std::string_view>> folded;
+    mutable std::mutex parentsMutex;                        // copyOf runs on several threads at once
+    mutable std::unordered_map<std::string, bool> parents;  // another spelling of a parent: the folder?
+    std::unordered_map<std::u32string, std::string_view> claims;
+};
+
+ExportFolder::ExportFolder(fs::path folder) : m_state(std::make_unique<State>(std::move(folder)))
+{
+    m_state->list();
+}
+
+ExportFolder::ExportFolder(fs::path folder, std::vector<std::pair<std::string, Kind>> entries)
+    : m_state(std::make_unique<State>(std::move(folder)))
+{
+    m_state->listed = true;
+    for (const auto& [name, kind] : entries) {
+        m_state->entries.emplace(m_state->names.keep(name), kind);
+    }
+}
+
+ExportFolder::~ExportFolder() = default;
+
+const fs::path& ExportFolder::path() const
+{
+    return m_state->folder;
+}
+
+std::optional<std::string> ExportFolder::copyOf(const fs::path& file, std::string_view persistentId) const
+{
+    const std::optional<std::string_view> name = m_state->nameInFolder(file);
+    if (!name || !isCopyNameOf(*name, persistentId)) {
+        return std::nullopt;
+    }
+    const std::optional<Kind> kind = m_state->kindOf(*name);
+    if (!kind || !m_state->isFileOrLinkToFile(*name, *kind)) {
+        return std::nullopt;
+    }
+    return std::string(*name);
+}
+
+RemoveResult ExportFolder::removeCopy(const fs::path& file, std::string_view persistentId)
+{
+    const std::optional<std::string> name = copyOf(file, persistentId);
+    if (!name) {
         return RemoveResult::NotACopy;
     }
     std::error_code error;
-    // The same folder, however it is spelled (a trailing "/", a link to it, "sub/..").
-    if (!fs::equivalent(file.parent_path(), exportFolder, error) || error) {
-        return RemoveResult::NotACopy;
+    fs::remove(m_state->pathOf(*name), error);
+    if (error) {
+        return RemoveResult::Failed;
     }
-    const fs::path inFolder = exportFolder / name;
-    const fs::file_status status = fs::symlink_status(inFolder, error);
-    if (error || !(fs::is_regular_file(status) || fs::is_symlink(status))) {
-        return RemoveResult::NotACopy;
+    m_state->forget(*name);
+    return RemoveResult::Removed;
+}
+
+ExportFolder::NameUse ExportFolder::use(std::string_view name, std::string* listedName) const
+{
+    const State& state = *m_state;
+    if (const std::optional<Kind> kind = state.kindOf(name)) {
+        return state.isFileOrLinkToFile(name, *kind) ? NameUse::Present : NameUse::Occupied;
     }
-    return fs::remove(inFolder, error) && !error ? RemoveResult::Removed : RemoveResult::Failed;
+    if (!state.listed) {
+        return NameUse::Free;
+    }
+    const auto& byKey = state.byCaseKey();
+    const auto other = byKey.find(caseKey(name));
+    if (other == byKey.end()) {
+        return NameUse::Free;
+    }
+    // A name listed only in other letter case: a case-insensitive folder opens that file under
+    // this name too, so no copy can be made under it; a case-sensitive one has room for both.
+    struct stat status {};
+    if (::lstat(state.pathOf(name).c_str(), &status) != 0) {
+        return NameUse::Free;
+    }
+    if (listedName != nullptr) {
+        *listedName = other->second;
+    }
+    return NameUse::OtherCase;
+}
+
+void ExportFolder::reserveClaims(std::size_t count)
+{
+    m_state->claims.reserve(count);
+}
+
+bool ExportFolder::claim(std::string_view name, std::string* claimedName)
+{
+    const auto [claimed, inserted] = m_state->claims.try_emplace(caseKey(name));
+    if (inserted) {
+        claimed->second = m_state->names.keep(name);
+    } else if (claimedName != nullptr) {
+        *claimedName = claimed->second;
+    }
+    return inserted;
 }
 
 struct FolderCopier::State {

@@ -2,7 +2,8 @@
 
 // The file work of the export folder: naming copies after persistent ids,
 // copying without ever leaving a partial file under a copy's name, and the
-// one kind of file that may be removed.
+// one rule for which files are a track's copy, which decides both what an
+// export takes over and what it may remove.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarrow::core {
@@ -26,17 +28,69 @@ namespace quarrow::core {
 /// Returns whether name is persistentId, or persistentId followed by "." and an extension.
 [[nodiscard]] bool isCopyNameOf(std::string_view name, std::string_view persistentId);
 
-/// What removeCopy did.
+/// What ExportFolder::removeCopy did.
 enum class RemoveResult {
     Removed,   // the copy is gone
     NotACopy,  // the file is not a copy of this track in the export folder; it was left alone
     Failed     // the file is such a copy but could not be removed
 };
 
-/// Removes file only when it lies directly inside exportFolder, is a file (or a link) and its name
-/// is the copy name of persistentId; anything else is left untouched and gives NotACopy.
-[[nodiscard]] RemoveResult removeCopy(const std::filesystem::path& file, const std::filesystem::path& exportFolder,
-                                      std::string_view persistentId);
+/// The export folder as one run finds it. Its names are listed once, so that whether a file is
+/// a track's copy is decided by the name as the folder holds it: a case-insensitive folder (FAT,
+/// exFAT) opens "p1.mp3" when asked for "P1.mp3", but lists it as "p1.mp3".
+class ExportFolder {
+public:
+    /// What the folder lists under one name.
+    enum class Kind : unsigned char { File, Link, Other };
+
+    /// What the folder has under the name of a copy about to be made.
+    enum class NameUse {
+        Free,       // nothing answers to the name: the copy can be made
+        Present,    // a file, or a link to one, under exactly this name: it is taken as the copy
+        Occupied,   // a folder or a dangling link under the name: no copy can be made
+        OtherCase,  // the folder opens, under the name, a file whose name differs in letter case
+    };
+
+    /// Lists folder; a folder that does not exist lists nothing. A folder that cannot be listed
+    /// is asked name by name, and then letter case cannot be told apart.
+    explicit ExportFolder(std::filesystem::path folder);
+    /// A folder that lists exactly entries, for the rules on their own; names it does not list
+    /// are looked up in folder.
+    ExportFolder(std::filesystem::path folder, std::vector<std::pair<std::string, Kind>> entries);
+    ~ExportFolder();
+    ExportFolder(const ExportFolder&) = delete;
+    ExportFolder& operator=(const ExportFolder&) = delete;
+
+    /// Returns the folder's path as given.
+    [[nodiscard]] const std::filesystem::path& path() const;
+
+    /// Returns the name of file when file is track persistentId's copy: it lies directly in the
+    /// folder, the folder lists its name exactly, the name is the track's copy name (isCopyNameOf)
+    /// and it is a file or a link to one. Returns nullopt for anything else. Taking over an
+    /// earlier export's entry and removing a copy both go by this one rule. May run on several
+    /// threads at once (the other members may not).
+    [[nodiscard]] std::optional<std::string> copyOf(const std::filesystem::path& file,
+                                                    std::string_view persistentId) const;
+
+    /// Removes file when copyOf finds it to be the track's copy (a link, not what it points to);
+    /// anything else is left untouched and gives NotACopy.
+    [[nodiscard]] RemoveResult removeCopy(const std::filesystem::path& file, std::string_view persistentId);
+
+    /// Returns what answers to name in the folder; for OtherCase, *listedName receives the name
+    /// as the folder lists it.
+    [[nodiscard]] NameUse use(std::string_view name, std::string* listedName = nullptr) const;
+
+    /// Makes room for count claims.
+    void reserveClaims(std::size_t count);
+    /// Claims name for one track of this run. Returns false, leaving *claimedName with the name
+    /// claimed first, when an earlier claim differs from name in letter case alone, or is name:
+    /// two tracks never share one copy name, on any folder.
+    [[nodiscard]] bool claim(std::string_view name, std::string* claimedName = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 /// What copyIntoFolder did.
 enum class CopyResult {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,47 +25,48 @@ using library::Value;
 
 namespace {
 
-/// A set that remembers the order of insertion, so every walk over it, and so the exported
-/// file, comes out the same from run to run.
-template <typename T>
-class OrderedSet {
+/// One selected track: the "Track ID" that the exported playlists list it by, and its persistent id.
+struct SelectedTrack {
+    std::int64_t trackId;
+    std::string_view persistentId;
+    Value track;
+};
+
+/// The selected tracks in the order they were reached, each once. The walks over them, and so
+/// the exported file, come out the same from run to run.
+class Selection {
 public:
     void reserve(std::size_t count)
     {
-        m_members.reserve(count);
-        m_order.reserve(count);
+        m_tracks.reserve(count);
+        m_trackIds.reserve(count);
+        m_persistentIds.reserve(count);
     }
-    void insert(const T& member)
+
+    /// Adds track, known as trackId. A track reached before (by its persistent id) keeps the id it
+    /// came with; a track lacking an identifier, or claiming the id of another selected track (only
+    /// in a damaged library), is passed over, so every exported id names one track.
+    void add(std::optional<std::int64_t> trackId, Value track)
     {
-        if (m_members.insert(member).second) {
-            m_order.push_back(member);
+        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(track);
+        if (!trackId || !persistentId || m_persistentIds.contains(*persistentId) || m_trackIds.contains(*trackId)) {
+            return;
         }
+        m_trackIds.insert(*trackId);
+        m_persistentIds.insert(*persistentId);
+        m_tracks.push_back(SelectedTrack{*trackId, *persistentId, track});
     }
-    [[nodiscard]] bool contains(const T& member) const { return m_members.contains(member); }
-    [[nodiscard]] std::size_t size() const { return m_order.size(); }
-    [[nodiscard]] auto begin() const { return m_order.begin(); }
-    [[nodiscard]] auto end() const { return m_order.end(); }
+
+    [[nodiscard]] bool containsPersistentId(std::string_view persistentId) const
+    {
+        return m_persistentIds.contains(persistentId);
+    }
+    [[nodiscard]] const std::vector<SelectedTrack>& tracks() const { return m_tracks; }
 
 private:
-    std::unordered_set<T> m_members;
-    std::vector<T> m_order;
-};
-
-/// The selected tracks, as pairs of "Track ID" and "Persistent ID" put into two sets.
-struct Selection {
-    OrderedSet<std::int64_t> trackIds;
-    OrderedSet<std::string_view> persistentIds;
-
-    // A track lacking either identifier is passed over whole, so the two sets name the same tracks.
-    void add(Value track)
-    {
-        const std::optional<std::int64_t> trackId = library::getIdFromTrack(track);
-        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(track);
-        if (trackId && persistentId) {
-            trackIds.insert(*trackId);
-            persistentIds.insert(*persistentId);
-        }
-    }
+    std::vector<SelectedTrack> m_tracks;
+    std::unordered_set<std::int64_t> m_trackIds;
+    std::unordered_set<std::string_view> m_persistentIds;
 };
 
 class Extraction {
@@ -95,9 +97,24 @@ private:
         m_context.mainThread.invokeBlocking([this, &on] { on = m_context.window.isSynchronizeOn(); });
         return on;
     }
-    void problem(std::string_view key, std::string_view argument)
+    [[nodiscard]] std::string problemText(std::string_view key, std::initializer_list<std::string_view> arguments)
     {
-        m_problems.push_back(formatText(m_context.texts.text(key), {argument}));
+        return formatText(m_context.texts.text(key), arguments);
+    }
+    void problem(std::string_view key, std::initializer_list<std::string_view> arguments)
+    {
+        m_problems.push_back(problemText(key, arguments));
+    }
+    /// Returns what a problem names a track by: its "Location", else its "Name", else its persistent id.
+    static std::string_view trackArgument(Value track)
+    {
+        if (const std::optional<std::string_view> location = track.find("Location").asString()) {
+            return *location;
+        }
+        if (const std::optional<std::string_view> name = track.find("Name").asString()) {
+            return *name;
+        }
+        return library::getPersistentIdFromTrack(track).value_or("");
     }
     bool stopRequested() const { return m_context.shouldStop && m_context.shouldStop(); }
     std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
@@ -111,6 +128,27 @@ private:
     void copyFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track);
+    /// Returns the export folder as this run lists it.
+    ExportFolder& exportFolder()
+    {
+        if (!m_folder) {
+            m_folder.emplace(m_exportFolder);
+        }
+        return *m_folder;
+    }
+    void fileCopy(const SelectedTrack& selected, std::string_view location);
+
+    /// Returns the local file that a library's "Location" names; nullopt for anything that is
+    /// not a local file (a stream, a remote file). Source and earlier export alike go through here.
+    [[nodiscard]] std::optional<fs::path> localFileOf(std::string_view location) const
+    {
+        return pathFromFileUrl(location);
+    }
+    /// Returns the "Location" under which the exported library names the copy called copyName.
+    [[nodiscard]] std::string copyLocation(std::string_view copyName) const
+    {
+        return m_exportFolderUrl + percentEncodePath(copyName);
+    }
 
     TaskContext& m_context;
     const library::LibraryPtr m_source;
@@ -121,8 +159,8 @@ private:
     library::MutableArray* m_artists = nullptr;
     std::vector<std::string> m_problems;
     Selection m_selection;
-    std::unordered_set<std::int64_t> m_filed;
-    std::vector<std::pair<std::int64_t, Value>> m_tracksToCopy;
+    std::vector<const SelectedTrack*> m_tracksToCopy;
+    std::optional<ExportFolder> m_folder;  // listed when first needed, by the first step of synchronizing
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
     bool m_retainedTarget = false;
@@ -134,7 +172,7 @@ ExtractReport Extraction::run()
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
-    // earlier export's tracks that it takes over (then that document is retained too).
+    // earlier export's tracks that it files unchanged (then that document is retained too).
     m_builder.retain(m_source);
     library::MutableDictionary& root = m_builder.root();
     root.append("Major Version", Value::integer(1));
@@ -153,9 +191,7 @@ ExtractReport Extraction::run()
     progress(10);
     status("status.search_to_copy");
     if (m_source) {
-        const std::size_t trackCount = m_source->root().find("Tracks").size();
-        m_selection.trackIds.reserve(trackCount);
-        m_selection.persistentIds.reserve(trackCount);
+        m_selection.reserve(m_source->root().find("Tracks").size());
     }
     selectPlaylists();
     selectArtists();
@@ -194,8 +230,10 @@ void Extraction::selectPlaylists()
         copy.remove("Parent Persistent ID");
         m_playlists->append(copy.value());
         for (const Value item : copy.find("Playlist Items").elements()) {
-            // An item without a "Track ID", or naming no track, selects nothing.
-            m_selection.add(library::getTrackWithId(library::getIdFromTrack(item), m_source.get()));
+            // The item's own "Track ID" is what the exported playlists list; an item without one,
+            // or naming no track, selects nothing.
+            const std::optional<std::int64_t> trackId = library::getIdFromTrack(item);
+            m_selection.add(trackId, library::getTrackWithId(trackId, m_source.get()));
         }
     }
 }
@@ -216,7 +254,7 @@ void Extraction::selectArtists()
     for (const library::Entry entry : m_source->root().find("Tracks").entries()) {
         const std::optional<std::string_view> artist = entry.value.find("Artist").asString();
         if (artist && names.contains(*artist)) {
-            m_selection.add(entry.value);
+            m_selection.add(library::getIdFromTrack(entry.value), entry.value);
         }
     }
 }
@@ -225,9 +263,9 @@ void Extraction::buildMasterPlaylist()
 {
     library::MutableDictionary& master = m_builder.shallowCopy(library::getMasterPlaylistFromLibrary(m_source.get()));
     library::MutableArray& items = m_builder.newArray();
-    for (const std::int64_t trackId : m_selection.trackIds) {
+    for (const SelectedTrack& selected : m_selection.tracks()) {
         library::MutableDictionary& item = m_builder.newDictionary();
-        item.append("Track ID", Value::integer(trackId));
+        item.append("Track ID", Value::integer(selected.trackId));
         items.append(item.value());
     }
     master.set("Playlist Items", items.value());
@@ -236,18 +274,57 @@ void Extraction::buildMasterPlaylist()
 
 void Extraction::fileTrack(std::int64_t trackId, Value track)
 {
-    // Two selected tracks claiming one "Track ID" (only in a damaged library) get one entry.
-    if (m_filed.insert(trackId).second) {
-        m_tracks->append(trackKey(trackId), track);
+    m_tracks->append(trackKey(trackId), track);
+}
+
+/// Returns whether earlier holds exactly source's entries in source's order, except that its
+/// "Location" is location (where source has none, as the last entry).
+bool isSourceWithLocation(Value earlier, Value source, std::string_view location)
+{
+    const library::DictionaryRange earlierEntries = earlier.entries();
+    auto at = earlierEntries.begin();
+    bool locationSeen = false;
+    for (const library::Entry entry : source.entries()) {
+        if (at == earlierEntries.end()) {
+            return false;
+        }
+        const library::Entry other = *at++;
+        if (other.key != entry.key) {
+            return false;
+        }
+        if (entry.key == "Location") {
+            locationSeen = true;
+            if (other.value.asString() != location) {
+                return false;
+            }
+        } else if (!library::deepEqual(other.value, entry.value)) {
+            return false;
+        }
     }
+    if (!locationSeen) {
+        if (at == earlierEntries.end()) {
+            return false;
+        }
+        const library::Entry other = *at++;
+        if (other.key != "Location" || other.value.asString() != location) {
+            return false;
+        }
+    }
+    return at == earlierEntries.end();
+}
+
+void Extraction::fileCopy(const SelectedTrack& selected, std::string_view location)
+{
+    // The source's current values, whatever the earlier export held, naming the copy.
+    library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
+    track.set("Location", Value::string(m_builder.keep(location)));
+    fileTrack(selected.trackId, track.value());
 }
 
 void Extraction::fillTracksFromSource()
 {
-    for (const std::int64_t trackId : m_selection.trackIds) {
-        if (const Value track = library::getTrackWithId(trackId, m_source.get())) {
-            fileTrack(trackId, track);
-        }
+    for (const SelectedTrack& selected : m_selection.tracks()) {
+        fileTrack(selected.trackId, selected.track);
     }
 }
 
@@ -259,93 +336,108 @@ void Extraction::removeUnselectedCopies()
     }
     for (const library::Entry entry : m_target->root().find("Tracks").entries()) {
         const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(entry.value);
-        if (persistentId && m_selection.persistentIds.contains(*persistentId)) {
+        if (!persistentId || m_selection.containsPersistentId(*persistentId)) {
             continue;
         }
         const std::optional<std::string_view> location = entry.value.find("Location").asString();
-        if (!persistentId || !location || !isReachable(*location)) {
-            continue;
-        }
+        const std::optional<fs::path> file = location ? localFileOf(*location) : std::nullopt;
         // Only a copy of ours in the current export folder goes; a file the target names
         // elsewhere (the user's own library, a former export folder) stays.
-        const std::optional<fs::path> file = pathFromFileUrl(*location);
-        if (removeCopy(*file, m_exportFolder, *persistentId) == RemoveResult::Failed) {
-            problem("message.cant_remove", *location);
+        if (file && exportFolder().removeCopy(*file, *persistentId) == RemoveResult::Failed) {
+            problem("message.cant_remove", {*location});
         }
     }
 }
 
-/// Answers isReachable for each location, spread over a few threads when there are many: on a
-/// large export each answer waits for the filesystem, and they do not depend on each other.
-std::vector<char> reachable(const std::vector<std::optional<std::string_view>>& locations)
+/// Runs work(begin, end) over the items 0 to count in parts, on a few threads when there are
+/// many: on a large export each item waits for lookups and the filesystem, and the items do not
+/// depend on each other.
+void inParts(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work)
 {
-    std::vector<char> answers(locations.size(), 0);
-    const auto check = [&locations, &answers](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            answers[i] = locations[i] && isReachable(*locations[i]) ? 1 : 0;
-        }
-    };
-    constexpr std::size_t kPerThread = 4096;
+    constexpr std::size_t kPerThread = 4096;  // fewer items are not worth a thread
+    constexpr std::size_t kMaxThreads = 8;    // the filesystem answers no faster to more
     const std::size_t threads =
-        std::min<std::size_t>({8, std::max(1U, std::thread::hardware_concurrency()), locations.size() / kPerThread});
+        std::min<std::size_t>({kMaxThreads, std::max(1U, std::thread::hardware_concurrency()), count / kPerThread});
     if (threads <= 1) {
-        check(0, locations.size());
-        return answers;
+        work(0, count);
+        return;
     }
     std::vector<std::thread> helpers;
-    const std::size_t chunk = (locations.size() + threads - 1) / threads;
-    for (std::size_t begin = chunk; begin < locations.size(); begin += chunk) {
-        const std::size_t end = std::min(locations.size(), begin + chunk);
+    const std::size_t chunk = (count + threads - 1) / threads;
+    for (std::size_t begin = chunk; begin < count; begin += chunk) {
+        const std::size_t end = std::min(count, begin + chunk);
         try {
-            helpers.emplace_back(check, begin, end);
+            helpers.emplace_back(work, begin, end);
         } catch (const std::system_error&) {
-            check(begin, end);  // no thread to be had: this thread does that part too
+            work(begin, end);  // no thread to be had: this thread does that part too
         }
     }
-    check(0, std::min(locations.size(), chunk));
+    work(0, std::min(count, chunk));
     for (std::thread& helper : helpers) {
         helper.join();
     }
-    return answers;
 }
 
 void Extraction::decideWhatToCopy()
 {
     progress(40);
     status("status.prepare_copy");
-    struct Candidate {
-        std::int64_t trackId;
-        Value sourceTrack;
-        Value earlierTrack;
+    const std::vector<SelectedTrack>& tracks = m_selection.tracks();
+
+    // What the earlier export left for each track, found on a few threads.
+    struct Earlier {
+        Value track;
+        std::optional<std::string> copyName;  // its file is this track's copy in the current folder
+        std::string location;                 // the copy's "Location" in this export
+        bool unchanged = false;               // the earlier entry is the source track naming the copy
     };
-    std::vector<Candidate> candidates;
-    std::vector<std::optional<std::string_view>> earlierLocations;
-    candidates.reserve(m_selection.persistentIds.size());
-    earlierLocations.reserve(m_selection.persistentIds.size());
-    for (const std::string_view persistentId : m_selection.persistentIds) {
-        const Value sourceTrack = library::getTrackWithPersistentId(persistentId, m_source.get());
-        const std::optional<std::int64_t> trackId = library::getIdFromTrack(sourceTrack);
-        if (!trackId) {
+    std::vector<Earlier> earlier(tracks.size());
+    const library::detail::CompactStore* targetStore = m_target ? m_target->root().compactStore() : nullptr;
+    const ExportFolder& folder = exportFolder();  // listed here, before the threads ask it
+    inParts(tracks.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            // The earlier export's file serves again only when it is this track's copy in the
+            // current export folder; files it named elsewhere stay where they are, unused.
+            Earlier& found = earlier[i];
+            found.track = library::getTrackWithPersistentId(tracks[i].persistentId, m_target.get());
+            const std::optional<std::string_view> location = found.track.find("Location").asString();
+            const std::optional<fs::path> file = location ? localFileOf(*location) : std::nullopt;
+            found.copyName = file ? folder.copyOf(*file, tracks[i].persistentId) : std::nullopt;
+            if (found.copyName) {
+                found.location = copyLocation(*found.copyName);
+                // An entry read from the target file that is just the source track naming the
+                // copy (nothing changed in iTunes since) is filed as it is: the same entry, and
+                // far quicker to index and write than a copy of the source's.
+                found.unchanged = targetStore != nullptr && found.track.compactStore() == targetStore &&
+                                  isSourceWithLocation(found.track, tracks[i].track, found.location);
+            }
+        }
+    });
+
+    m_tracksToCopy.reserve(tracks.size());
+    exportFolder().reserveClaims(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const SelectedTrack& selected = tracks[i];
+        Earlier& found = earlier[i];
+        if (!found.copyName) {
+            m_tracksToCopy.push_back(&selected);
             continue;
         }
-        const Value earlierTrack = library::getTrackWithPersistentId(persistentId, m_target.get());
-        candidates.push_back(Candidate{*trackId, sourceTrack, earlierTrack});
-        earlierLocations.push_back(earlierTrack.find("Location").asString());
-    }
-
-    const std::vector<char> earlierReachable = reachable(earlierLocations);
-    m_tracksToCopy.reserve(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const Candidate& candidate = candidates[i];
-        if (earlierReachable[i] != 0) {
-            // The earlier export's file serves again: its entry is taken over whole.
+        std::string claimedName;
+        if (!exportFolder().claim(*found.copyName, &claimedName)) {
+            // Two selected tracks never share one copy: the one reached second is left out.
+            //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
+            problem("message.copy_name_taken", {trackArgument(selected.track), *found.copyName, claimedName});
+            continue;
+        }
+        if (found.unchanged) {
             if (!m_retainedTarget) {
                 m_builder.retain(m_target);
                 m_retainedTarget = true;
             }
-            fileTrack(candidate.trackId, candidate.earlierTrack);
+            fileTrack(selected.trackId, found.track);
         } else {
-            m_tracksToCopy.emplace_back(candidate.trackId, candidate.sourceTrack);
+            fileCopy(selected, found.location);
         }
     }
 }
@@ -359,28 +451,26 @@ void Extraction::copyFiles()
 
     // The copier names each copy once it is on disk; the tracks are filed, in list order, at the end.
     struct Pending {
-        std::int64_t trackId;
-        Value sourceTrack;
-        std::string copyName;  // empty: failed before copying, with problemArgument
-        std::string problemArgument;
+        const SelectedTrack* selected = nullptr;
+        std::string copyName;
+        std::string problemText;  // not empty: the track failed before its copy was made
+        bool copying = false;     // handed to the copier, whose result decides
     };
     std::vector<Pending> pending;
     FolderCopier copier(m_exportFolder);
     const auto settle = [&] {
         const std::vector<CopyResult> results = copier.publish();
         auto result = results.begin();
-        for (const Pending& copy : pending) {
-            if (copy.copyName.empty()) {
-                problem("message.cant_copy", copy.problemArgument);
+        for (Pending& copy : pending) {
+            if (!copy.problemText.empty()) {
+                m_problems.push_back(std::move(copy.problemText));
                 continue;
             }
-            if (*result++ == CopyResult::Failed) {
-                problem("message.cant_copy", copy.problemArgument);
+            if (copy.copying && *result++ == CopyResult::Failed) {
+                problem("message.cant_copy", {trackArgument(copy.selected->track)});
                 continue;
             }
-            library::MutableDictionary& track = m_builder.shallowCopy(copy.sourceTrack);
-            track.set("Location", Value::string(m_builder.keep(m_exportFolderUrl + percentEncodePath(copy.copyName))));
-            fileTrack(copy.trackId, track.value());
+            fileCopy(*copy.selected, copyLocation(copy.copyName));
         }
         pending.clear();
     };
@@ -388,7 +478,7 @@ void Extraction::copyFiles()
     const std::string count = std::to_string(m_tracksToCopy.size());
     const std::string format = m_context.texts.text("status.copy_file");
     std::size_t position = 0;
-    for (const auto& [trackId, sourceTrack] : m_tracksToCopy) {
+    for (const SelectedTrack* selected : m_tracksToCopy) {
         if (stopRequested()) {
             break;  // what is copied so far is named and stays, as after any run
         }
@@ -398,24 +488,43 @@ void Extraction::copyFiles()
                 window.updateStatus(text);
             });
 
-        Pending& copy = pending.emplace_back(Pending{trackId, sourceTrack, {}, {}});
-        const std::optional<std::string_view> location = sourceTrack.find("Location").asString();
-        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(sourceTrack);
-        if (!location) {
-            // Nothing to copy from; the track's name tells the user which one.
-            const std::optional<std::string_view> name = sourceTrack.find("Name").asString();
-            copy.problemArgument = name ? *name : persistentId.value_or("");
+        Pending& copy = pending.emplace_back();
+        copy.selected = selected;
+        const std::string_view argument = trackArgument(selected->track);
+        const std::optional<std::string_view> location = selected->track.find("Location").asString();
+        const std::optional<fs::path> sourceFile = location ? localFileOf(*location) : std::nullopt;
+        std::optional<std::string> copyName =
+            sourceFile ? copyNameFor(selected->persistentId, *sourceFile) : std::nullopt;
+        if (!copyName) {
+            // No "Location", a stream, a remote file, or a persistent id that is no file name.
+            copy.problemText = problemText("message.cant_copy", {argument});
             continue;
         }
-        copy.problemArgument = *location;
-        const std::optional<fs::path> sourceFile = pathFromFileUrl(*location);
-        std::optional<std::string> copyName =
-            sourceFile ? copyNameFor(persistentId.value_or(""), *sourceFile) : std::nullopt;
-        if (!copyName) {
-            continue;  // a stream, a remote file, or a persistent id that is no file name
+        std::string otherName;
+        if (!exportFolder().claim(*copyName, &otherName)) {
+            copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
+            continue;
+        }
+        switch (exportFolder().use(*copyName, &otherName)) {
+        case ExportFolder::NameUse::Present:
+            break;  // a file already under the copy name is taken as it is, never compared or overwritten
+        case ExportFolder::NameUse::Occupied:
+            copy.problemText = problemText("message.cant_copy", {argument});
+            continue;
+        case ExportFolder::NameUse::OtherCase:
+            if (isCopyNameOf(otherName, selected->persistentId)) {
+                // This track's own copy, from a source file whose extension has changed case.
+                copyName = std::move(otherName);
+                break;
+            }
+            copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
+            continue;
+        case ExportFolder::NameUse::Free:
+            copier.add(*sourceFile, *copyName);
+            copy.copying = true;
+            break;
         }
         copy.copyName = std::move(*copyName);
-        copier.add(*sourceFile, copy.copyName);
     }
     settle();
 }

@@ -9,8 +9,8 @@
 
 namespace quarrow::core {
 
-/// Returns a row for each source playlist with a "Name" other than exactly "Library" or "Music"
-/// and with a "Playlist Persistent ID", in "Playlists" order, ticked when target holds that id.
+/// Returns a row for each source playlist that playlistGetsRow admits and that has a "Playlist
+/// Persistent ID", in "Playlists" order, ticked when target holds that id.
 /// A null target ticks nothing.
 [[nodiscard]] std::vector<SelectionRow> buildPlaylistRows(const library::LibraryDocument& source,
                                                           const library::LibraryDocument* target);

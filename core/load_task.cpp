@@ -76,10 +76,10 @@ std::vector<SelectionRow> buildPlaylistRows(const library::LibraryDocument& sour
     const Value playlists = source.root().find("Playlists");
     rows.reserve(playlists.size());
     for (const Value playlist : playlists.elements()) {
-        const std::optional<std::string_view> name = playlist.find("Name").asString();
-        if (!name || *name == "Library" || *name == "Music") {
+        if (!playlistGetsRow(playlist)) {
             continue;
         }
+        const std::optional<std::string_view> name = playlist.find("Name").asString();
         // Without an id the row could be neither pre-ticked nor exported, so it is left out.
         const std::optional<std::string_view> persistentId = library::getPersistentIdFromPlaylist(playlist);
         if (!persistentId) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <numeric>
 
 namespace quarrow::core {
@@ -66,6 +67,19 @@ const std::vector<SelectionRow>* listOf(const AppState& state, Table table)
 }
 
 }  // namespace
+
+bool playlistGetsRow(library::Value playlist)
+{
+    const std::optional<std::string_view> name = playlist.find("Name").asString();
+    if (!name || *name == "Library" || *name == "Music") {
+        return false;
+    }
+    // The whole library under another name (a library kept in another language calls them
+    // "Mediathek", "Musique", ...): a row for it would select every track.
+    constexpr std::int64_t kMusicPlaylistKind = 4;  // iTunes' "Distinguished Kind" of its music playlist
+    return playlist.find("Master").asBoolean() != true && playlist.find("Music").asBoolean() != true &&
+           playlist.find("Distinguished Kind").asInteger() != kMusicPlaylistKind;
+}
 
 std::optional<std::string_view> getPersistentIdFromPlaylist(const SelectionRow& row)
 {

@@ -2,6 +2,8 @@
 
 // The two selection lists and the data-source operations the tables call.
 
+#include "library/plist_value.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,11 @@ struct SelectionRow {
     /// Whether the row is ticked.
     bool selected = false;
 };
+
+/// Returns whether a source playlist gets a row in the playlist list: it has a "Name" other than
+/// exactly "Library" or "Music", and it is neither iTunes' master playlist ("Master" true) nor its
+/// music playlist ("Music" true, or "Distinguished Kind" 4), whatever the language names them in.
+[[nodiscard]] bool playlistGetsRow(library::Value playlist);
 
 /// Returns the row's "Playlist Persistent ID", nullopt for artist rows.
 [[nodiscard]] std::optional<std::string_view> getPersistentIdFromPlaylist(const SelectionRow& row);

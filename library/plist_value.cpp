@@ -589,6 +589,10 @@ bool sameScalar(const Value& a, const Value& b, Kind kind)
 
 bool deepEqual(const Value& left, const Value& right)
 {
+    const Kind leftKind = left.kind();
+    if (leftKind != Kind::Array && leftKind != Kind::Dictionary) {
+        return leftKind == right.kind() && sameScalar(left, right, leftKind);  // no work list needed
+    }
     // A work list of pairs still to compare, so nesting depth costs no stack.
     std::vector<std::pair<Value, Value>> work;
     work.emplace_back(left, right);

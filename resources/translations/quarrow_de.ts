@@ -147,6 +147,10 @@
         <source>Could not copy %1</source>
         <translation>%1 konnte nicht kopiert werden</translation>
     </message>
+    <message id="message.copy_name_taken">
+        <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
+        <translation>%1 konnte nicht kopiert werden: Der Name der Kopie, %2, unterscheidet sich von %3 im Exportordner nur in der Groß- und Kleinschreibung</translation>
+    </message>
     <message id="status.write_library">
         <source>Saving the new library</source>
         <translation>Die neue Mediathek wird gespeichert</translation>

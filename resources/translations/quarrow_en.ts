@@ -147,6 +147,10 @@
         <source>Could not copy %1</source>
         <translation>Could not copy %1</translation>
     </message>
+    <message id="message.copy_name_taken">
+        <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
+        <translation>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</translation>
+    </message>
     <message id="status.write_library">
         <source>Saving the new library</source>
         <translation>Saving the new library</translation>

@@ -71,7 +71,7 @@ TEST(ExportFolder, recognisesOnlyTheCopyNamesOfATrack)
     EXPECT_FALSE(isCopyNameOf("", ""));
 }
 
-TEST(ExportFolder, removesOnlyCopiesDirectlyInsideTheExportFolder)
+TEST(ExportFolder, aFileIsATracksCopyOnlyDirectlyInsideTheFolderUnderItsCopyName)
 {
     Sandbox sandbox;
     const fs::path folder = sandbox / "Exported Music";
@@ -79,6 +79,7 @@ TEST(ExportFolder, removesOnlyCopiesDirectlyInsideTheExportFolder)
     fs::create_directories(folder / "ABCD.dir");
     fs::create_directory_symlink(folder, sandbox / "link to export");
 
+    // The one rule decides both whether an earlier export's file is taken over and whether it may go.
     struct Case {
         const char* name;
         fs::path file;     // the file the target track's "Location" names
@@ -100,21 +101,29 @@ TEST(ExportFolder, removesOnlyCopiesDirectlyInsideTheExportFolder)
         {"in a subfolder", folder / "sub" / "ABCD.mp3", folder / "sub" / "ABCD.mp3", RemoveResult::NotACopy},
         {"another track's name", folder / "EFGH.mp3", folder / "EFGH.mp3", RemoveResult::NotACopy},
         {"another name", folder / "Song.mp3", folder / "Song.mp3", RemoveResult::NotACopy},
+        {"letter case differs", folder / "abcd.mp3", folder / "abcd.mp3", RemoveResult::NotACopy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::writeFile(c.created, "audio");
-        EXPECT_EQ(removeCopy(c.file, folder, "ABCD"), c.result);
+        ExportFolder exportFolder(folder);
+        EXPECT_EQ(exportFolder.copyOf(c.file, "ABCD").has_value(), c.result == RemoveResult::Removed);
+        EXPECT_EQ(exportFolder.removeCopy(c.file, "ABCD"), c.result);
         EXPECT_EQ(fs::exists(c.created), c.result != RemoveResult::Removed);
+        EXPECT_EQ(exportFolder.copyOf(c.file, "ABCD"), std::nullopt) << "a removed copy is gone from the listing";
         fs::remove(c.created);
     }
 
-    SCOPED_TRACE("a folder named like a copy, and a persistent id that climbs out");
-    EXPECT_EQ(removeCopy(folder / "ABCD.dir", folder, "ABCD"), RemoveResult::NotACopy);
+    SCOPED_TRACE("a folder or a dangling link named like a copy, and a persistent id that climbs out");
+    fs::create_symlink(sandbox / "gone.mp3", folder / "ABCD.ogg");
+    ExportFolder exportFolder(folder);
+    EXPECT_EQ(exportFolder.removeCopy(folder / "ABCD.dir", "ABCD"), RemoveResult::NotACopy);
     EXPECT_TRUE(fs::is_directory(folder / "ABCD.dir"));
+    EXPECT_EQ(exportFolder.removeCopy(folder / "ABCD.ogg", "ABCD"), RemoveResult::NotACopy);
+    EXPECT_TRUE(fs::is_symlink(folder / "ABCD.ogg"));
     test::writeFile(sandbox / "x", "keep");
-    EXPECT_EQ(removeCopy(folder / ".." / "x", folder / "sub", ".."), RemoveResult::NotACopy);
-    EXPECT_EQ(removeCopy(sandbox / "x", folder, "../x"), RemoveResult::NotACopy);
+    EXPECT_EQ(ExportFolder(folder / "sub").removeCopy(folder / ".." / "x", ".."), RemoveResult::NotACopy);
+    EXPECT_EQ(exportFolder.removeCopy(sandbox / "x", "../x"), RemoveResult::NotACopy);
     EXPECT_TRUE(fs::exists(sandbox / "x"));
 }
 
@@ -125,9 +134,62 @@ TEST(ExportFolder, removingALinkLeavesWhatItPointsTo)
     test::writeFile(sandbox / "Music" / "Song.mp3", "user's audio");
     fs::create_directories(folder);
     fs::create_symlink(sandbox / "Music" / "Song.mp3", folder / "ABCD.mp3");
-    EXPECT_EQ(removeCopy(folder / "ABCD.mp3", folder, "ABCD"), RemoveResult::Removed);
+    EXPECT_EQ(ExportFolder(folder).removeCopy(folder / "ABCD.mp3", "ABCD"), RemoveResult::Removed);
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "ABCD.mp3")));
     EXPECT_EQ(test::readFile(sandbox / "Music" / "Song.mp3"), "user's audio");
+}
+
+TEST(ExportFolder, aNameThatDiffersInLetterCaseIsNoCopyAndBlocksTheNameWhereTheFolderOpensIt)
+{
+    // The folder as exFAT lists it: "p1.mp3", which such a folder also opens as "P1.mp3". Here the
+    // file the filesystem opens under "P1.mp3" stands for that answer.
+    Sandbox sandbox;
+    const fs::path folder = sandbox / "Stick";
+    test::writeFile(folder / "P1.mp3", "audio of track p1");
+    ExportFolder stick(folder, {{"p1.mp3", ExportFolder::Kind::File}, {"Q2.mp3", ExportFolder::Kind::File}});
+    EXPECT_EQ(stick.copyOf(folder / "P1.mp3", "P1"), std::nullopt);
+    EXPECT_EQ(stick.removeCopy(folder / "P1.mp3", "P1"), RemoveResult::NotACopy);
+    EXPECT_EQ(test::readFile(folder / "P1.mp3"), "audio of track p1");
+    EXPECT_EQ(stick.copyOf(folder / "Q2.mp3", "Q2"), "Q2.mp3");
+
+    std::string listed;
+    EXPECT_EQ(stick.use("P1.mp3", &listed), ExportFolder::NameUse::OtherCase);
+    EXPECT_EQ(listed, "p1.mp3");
+    EXPECT_EQ(stick.use("Q2.mp3"), ExportFolder::NameUse::Present);
+    EXPECT_EQ(stick.use("P1.flac"), ExportFolder::NameUse::Free);
+
+    SCOPED_TRACE("a case-sensitive folder has room for both names");
+    test::writeFile(sandbox / "Disk" / "p1.mp3", "audio of track p1");
+    EXPECT_EQ(ExportFolder(sandbox / "Disk").use("P1.mp3"), ExportFolder::NameUse::Free);
+    EXPECT_EQ(ExportFolder(sandbox / "Disk").use("p1.mp3"), ExportFolder::NameUse::Present);
+    fs::create_directories(sandbox / "Disk" / "P2.mp3");
+    EXPECT_EQ(ExportFolder(sandbox / "Disk").use("P2.mp3"), ExportFolder::NameUse::Occupied);
+    EXPECT_EQ(ExportFolder(sandbox / "missing").use("P1.mp3"), ExportFolder::NameUse::Free);
+}
+
+TEST(ExportFolder, twoTracksNeverClaimNamesEqualIgnoringLetterCase)
+{
+    ExportFolder folder("/nowhere", {});
+    struct Case {
+        const char* name;
+        const char* claim;
+        const char* claimedFirst;  // nullptr: the claim succeeds
+    };
+    const Case cases[] = {
+        {.name = "first", .claim = "AB12.mp3", .claimedFirst = nullptr},
+        {.name = "the same name", .claim = "AB12.mp3", .claimedFirst = "AB12.mp3"},
+        {.name = "other letter case", .claim = "ab12.MP3", .claimedFirst = "AB12.mp3"},
+        {.name = "another extension", .claim = "AB12.flac", .claimedFirst = nullptr},
+        {.name = "another id", .claim = "AB13.mp3", .claimedFirst = nullptr},
+        {.name = "beyond ASCII", .claim = "\xC3\x84\xC3\x9F.mp3", .claimedFirst = nullptr},
+        {.name = "beyond ASCII, other case", .claim = "\xC3\xA4\xC3\x9F.MP3", .claimedFirst = "\xC3\x84\xC3\x9F.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string claimedFirst;
+        EXPECT_EQ(folder.claim(c.claim, &claimedFirst), c.claimedFirst == nullptr);
+        EXPECT_EQ(claimedFirst, c.claimedFirst == nullptr ? "" : c.claimedFirst);
+    }
 }
 
 // Every copy runs both ways a copy can wait for its name: unnamed, and under a hidden name as on FAT.

@@ -6,10 +6,92 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace quarrow::test {
 namespace {
+
+/// A case-insensitive filesystem (FAT, else exFAT) in an image file, mounted through a loop
+/// device for one test and unmounted after it. Only root may mount; where it cannot be done,
+/// why() says why and the test skips.
+class CaseInsensitiveMount {
+public:
+    CaseInsensitiveMount(const fs::path& image, fs::path mountPoint) : m_mountPoint(std::move(mountPoint))
+    {
+        if (::geteuid() != 0) {
+            m_why = "mounting a filesystem needs root";
+            return;
+        }
+        fs::create_directories(m_mountPoint);
+        {
+            std::ofstream(image, std::ios::binary);
+        }
+        fs::resize_file(image, std::uintmax_t{32} << 20);
+        m_device = output("losetup -f --show " + test::quoted(image.string()) + " 2>/dev/null");
+        if (m_device.empty()) {
+            m_why = "no loop device to be had";
+            return;
+        }
+        // The kernel's FAT, else its exFAT, else exFAT through FUSE (what a desktop without the
+        // kernel's drivers uses for a stick).
+        const std::pair<const char*, const char*> ways[] = {
+            {"mkfs.vfat", "mount -t vfat"},
+            {"mkfs.exfat", "mount -t exfat"},
+            {"mkfs.exfat", "mount.exfat-fuse"},
+        };
+        const std::string device = test::quoted(m_device);
+        for (const auto& [mkfs, mount] : ways) {
+            if (run(std::string(mkfs) + " " + device) &&
+                run(std::string(mount) + " " + device + " " + test::quoted(m_mountPoint.string()))) {
+                m_mounted = true;
+                return;
+            }
+        }
+        m_why = "neither FAT nor exFAT can be made and mounted here (dosfstools, exfatprogs, exfat-fuse)";
+    }
+    ~CaseInsensitiveMount()
+    {
+        if (m_mounted && !run("umount " + test::quoted(m_mountPoint.string()))) {
+            run("umount -l " + test::quoted(m_mountPoint.string()));
+        }
+        if (!m_device.empty()) {
+            run("losetup -d " + test::quoted(m_device));
+        }
+    }
+    CaseInsensitiveMount(const CaseInsensitiveMount&) = delete;
+    CaseInsensitiveMount& operator=(const CaseInsensitiveMount&) = delete;
+
+    [[nodiscard]] bool mounted() const { return m_mounted; }
+    [[nodiscard]] const std::string& why() const { return m_why; }
+
+private:
+    static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+    static std::string output(const std::string& command)
+    {
+        std::string text;
+        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+                text += buffer;
+            }
+            ::pclose(pipe);
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+            text.pop_back();
+        }
+        return text;
+    }
+
+    fs::path m_mountPoint;
+    std::string m_device;
+    bool m_mounted = false;
+    std::string m_why;
+};
 
 class ExtractCommand : public ::testing::Test {
 protected:
@@ -43,6 +125,13 @@ protected:
     CliRun run(const std::string& arguments) const { return runQuarrowCli(sandbox.root(), arguments); }
 
     static library::LibraryPtr read(const fs::path& path) { return library::readLibrary(path).document; }
+
+    /// The file that the exported track filed under key names, empty when there is none.
+    static fs::path fileOf(const library::LibraryPtr& document, const char* key)
+    {
+        return core::pathFromFileUrl(stringOf(document->root().find("Tracks").find(key).find("Location")))
+            .value_or(fs::path());
+    }
 
     Sandbox sandbox;
     fs::path music;
@@ -89,6 +178,238 @@ TEST_F(ExtractCommand, synchronizesAndASecondRunKeepsTheSelectionAndTheCopies)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"P1.mp3"});
     EXPECT_EQ(readFile(music / "Two.flac"), audioBytes("two"));
+}
+
+TEST_F(ExtractCommand, synchronizingAfterAnExportWithoutItFillsTheExportFolder)
+{
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const std::string files = " --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string());
+    fs::create_directories(target.parent_path());
+    ASSERT_EQ(run("extract" + files + " --playlist MIX --artist 'R&B' --no-sync").status, 0);
+    ASSERT_EQ(fileOf(read(target), "1"), music / "One.mp3");
+
+    // The tracks named the user's own files: now each gets its copy in the export folder.
+    CliRun result = run("extract" + files + " --keep-selection --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
+    library::LibraryPtr document = read(target);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(fileOf(document, "1"), folder / "P1.mp3");
+    EXPECT_EQ(fileOf(document, "2"), folder / "P2.flac");
+    EXPECT_EQ(readFile(folder / "P2.flac"), audioBytes("two"));
+    const auto inode = inodeOf(folder / "P1.mp3");
+
+    SCOPED_TRACE("a newly chosen export folder gets copies of its own, and the former one stays as it is");
+    const fs::path other = sandbox / "Other Stick" / "Music";
+    result = run("extract" + files + " --keep-selection --sync " + quoted(other.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(other), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
+    EXPECT_EQ(inodeOf(folder / "P1.mp3"), inode);
+    document = read(target);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(fileOf(document, "1"), other / "P1.mp3");
+    EXPECT_EQ(stringOf(document->root().find("Music Folder")), core::fileUrlForDirectory(other));
+    EXPECT_EQ(readFile(music / "One.mp3"), audioBytes("one"));
+}
+
+TEST_F(ExtractCommand, aKeptTrackCarriesTheSourcesCurrentValuesUnderItsCurrentId)
+{
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const std::string files = " --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string());
+    ASSERT_EQ(run("extract" + files + " --artist Alpha --sync " + quoted(folder.string())).status, 0);
+    const auto inode = inodeOf(folder / "P1.mp3");
+
+    // iTunes renumbered the library, and the track was renamed and rated since.
+    writeFile(source, libraryText({{.id = 11,
+                                    .persistentId = "P1",
+                                    .artist = "Alpha",
+                                    .location = core::fileUrlForFile(music / "One.mp3"),
+                                    .name = "One (Live)",
+                                    .extra = "<key>Rating</key><integer>80</integer>"}},
+                                  {{.name = "Library", .persistentId = "MASTER", .items = {11}, .master = true}}));
+    const CliRun result = run("extract" + files + " --keep-selection --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(inodeOf(folder / "P1.mp3"), inode) << "the copy serves again";
+    const library::LibraryPtr document = read(target);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"11"});
+    const library::Value track = document->root().find("Tracks").find("11");
+    EXPECT_EQ(library::getIdFromTrack(track), 11);
+    EXPECT_EQ(stringOf(track.find("Name")), "One (Live)");
+    EXPECT_EQ(track.find("Rating").asInteger(), 80);
+    EXPECT_EQ(fileOf(document, "11"), folder / "P1.mp3");
+    EXPECT_EQ(itemIds(*document->root().find("Playlists").elements().begin()), std::vector<std::int64_t>{11});
+}
+
+TEST_F(ExtractCommand, playlistItemsSelectTheTrackTheirOwnIdNames)
+{
+    // A library whose track filed under "7" says "Track ID" 9, as exports of older versions did.
+    writeFile(source, libraryText({{.id = 9,
+                                    .persistentId = "P7",
+                                    .artist = "Alpha",
+                                    .location = core::fileUrlForFile(music / "One.mp3"),
+                                    .key = "7"}},
+                                  {{.name = "Library", .persistentId = "MASTER", .items = {7}, .master = true},
+                                   {.name = "Mix", .persistentId = "MIX", .items = {7}}}));
+    const fs::path output = sandbox / "out.xml";
+    const std::string files = " --quiet --source " + quoted(source.string()) + " --target " +
+                              quoted((sandbox / "none.xml").string()) + " --output " + quoted(output.string()) +
+                              " --playlist MIX";
+    struct Case {
+        const char* name;
+        std::string mode;
+        fs::path file;
+    };
+    const Case cases[] = {
+        {"without synchronizing", " --no-sync", music / "One.mp3"},
+        {"synchronizing", " --sync " + quoted((sandbox / "Export").string()), sandbox / "Export" / "P7.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun result = run("extract" + files + c.mode);
+        EXPECT_EQ(result.status, 0) << result.err;
+        const library::LibraryPtr document = read(output);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"7"});
+        EXPECT_EQ(fileOf(document, "7"), c.file);
+        const library::Value playlists = document->root().find("Playlists");
+        ASSERT_EQ(playlists.size(), 2u);
+        for (const library::Value playlist : playlists.elements()) {
+            EXPECT_EQ(itemIds(playlist), std::vector<std::int64_t>{7});
+        }
+    }
+}
+
+TEST_F(ExtractCommand, iTunesOwnPlaylistsGetNoRowInAnyLanguage)
+{
+    writeFile(
+        source,
+        libraryText(
+            {{.id = 1, .persistentId = "P1", .artist = "Alpha", .location = core::fileUrlForFile(music / "One.mp3")},
+             {.id = 2, .persistentId = "P2", .artist = "Beta", .location = core::fileUrlForFile(music / "Two.flac")}},
+            {{.name = "Mediathek", .persistentId = "MASTER", .items = {1, 2}, .master = true},
+             {.name = "Musik",
+              .persistentId = "MUSIC",
+              .items = {1, 2},
+              .extra = "<key>Distinguished Kind</key><integer>4</integer><key>Music</key><true/>"},
+             {.name = "Musique",
+              .persistentId = "MUSIQUE",
+              .items = {1, 2},
+              .extra = "<key>Distinguished Kind</key><integer>4</integer>"},
+             {.name = "Mix", .persistentId = "MIX", .items = {1}}}));
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const std::string files = " --source " + quoted(source.string()) + " --target " + quoted(target.string());
+    const CliRun list = run("list --json" + files);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("\"Mix\""), std::string::npos) << list.out;
+    for (const char* name : {"Mediathek", "Musik", "Musique"}) {
+        EXPECT_EQ(list.out.find(name), std::string::npos) << list.out;
+    }
+    EXPECT_EQ(run("extract --quiet" + files + " --playlist MASTER --sync " + quoted(folder.string())).status, 2);
+
+    SCOPED_TRACE("the export's copy of the master playlist ticks nothing, so the next run keeps to Mix");
+    ASSERT_EQ(run("extract --quiet" + files + " --playlist MIX --sync " + quoted(folder.string())).status, 0);
+    const CliRun again = run("extract --quiet" + files + " --keep-selection --sync " + quoted(folder.string()));
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"P1.mp3"});
+    const library::LibraryPtr document = read(target);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"1"});
+}
+
+TEST_F(ExtractCommand, twoTracksWhoseCopyNamesDifferOnlyInLetterCaseNeverShareOne)
+{
+    writeFile(music / "Three.MP3", audioBytes("three"));
+    writeFile(
+        source,
+        libraryText(
+            {{.id = 1, .persistentId = "AB12", .artist = "Alpha", .location = core::fileUrlForFile(music / "One.mp3")},
+             {.id = 2,
+              .persistentId = "ab12",
+              .artist = "Alpha",
+              .location = core::fileUrlForFile(music / "Three.MP3")}},
+            {{.name = "Library", .persistentId = "MASTER", .items = {1, 2}, .master = true}}));
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const std::string arguments = "extract --quiet --source " + quoted(source.string()) + " --target " +
+                                  quoted(target.string()) + " --artist Alpha --sync " + quoted(folder.string());
+    // Also on a case-sensitive folder: the export folder is made to be carried to FAT sticks and players.
+    for (const char* name : {"first run", "second run, taking the first copy over"}) {
+        SCOPED_TRACE(name);
+        const CliRun result = run(arguments);
+        EXPECT_EQ(result.status, 3) << result.err;
+        EXPECT_NE(result.err.find(core::fileUrlForFile(music / "Three.MP3")), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("ab12.MP3"), std::string::npos) << result.err;
+        EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"AB12.mp3"});
+        EXPECT_EQ(readFile(folder / "AB12.mp3"), audioBytes("one"));
+        const library::LibraryPtr document = read(target);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"1"});
+    }
+}
+
+TEST_F(ExtractCommand, onACaseInsensitiveFolderANameInOtherLetterCaseIsNoTracksCopy)
+{
+    CaseInsensitiveMount stick(sandbox / "stick.img", sandbox / "Stick");
+    if (!stick.mounted()) {
+        GTEST_SKIP() << stick.why();
+    }
+    const fs::path folder = sandbox / "Stick" / "Music";
+    writeFile(folder / "p1.mp3", "someone else's audio");
+    writeFile(folder / "P4.MP3", "an earlier copy of four, whose file was Four.MP3");
+    writeFile(music / "Three.FLAC", audioBytes("three"));
+    writeFile(music / "Four.mp3", audioBytes("four"));
+    writeFile(
+        source,
+        libraryText(
+            {{.id = 1, .persistentId = "P1", .artist = "Alpha", .location = core::fileUrlForFile(music / "One.mp3")},
+             {.id = 2, .persistentId = "AB12", .artist = "Beta", .location = core::fileUrlForFile(music / "Two.flac")},
+             {.id = 3,
+              .persistentId = "ab12",
+              .artist = "Beta",
+              .location = core::fileUrlForFile(music / "Three.FLAC")},
+             {.id = 4, .persistentId = "P4", .artist = "Alpha", .location = core::fileUrlForFile(music / "Four.mp3")}},
+            {{.name = "Library", .persistentId = "MASTER", .items = {1, 2, 3, 4}, .master = true}}));
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const std::string files = " --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
+                              " --sync " + quoted(folder.string());
+    const CliRun result = run("extract --quiet" + files + " --artist Alpha --artist Beta");
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("p1.mp3"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("ab12.FLAC"), std::string::npos) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"AB12.flac", "P4.MP3", "p1.mp3"}));
+    EXPECT_EQ(readFile(folder / "p1.mp3"), "someone else's audio");
+    EXPECT_EQ(readFile(folder / "AB12.flac"), audioBytes("two"));
+    library::LibraryPtr document = read(target);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), (std::vector<std::string>{"2", "4"}));
+    EXPECT_EQ(fileOf(document, "4"), folder / "P4.MP3") << "the track's own copy serves, whatever its case";
+    EXPECT_EQ(readFile(folder / "P4.MP3"), "an earlier copy of four, whose file was Four.MP3");
+
+    SCOPED_TRACE("the earlier export's entry in other letter case is neither removed nor taken over");
+    // An earlier export that named "ab12.FLAC", which this folder opens as AB12.flac.
+    writeFile(target, libraryText({{.id = 2,
+                                    .persistentId = "AB12",
+                                    .artist = "Beta",
+                                    .location = core::fileUrlForFile(folder / "AB12.flac")},
+                                   {.id = 3,
+                                    .persistentId = "ab12",
+                                    .artist = "Beta",
+                                    .location = core::fileUrlForFile(folder / "ab12.FLAC")}},
+                                  {}));
+    const CliRun second = run("extract" + files + " --artist Beta");
+    EXPECT_EQ(second.status, 3) << second.err;
+    EXPECT_EQ(second.err.find("Copying file 2 of"), std::string::npos) << "only ab12 is tried: " << second.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"AB12.flac", "P4.MP3", "p1.mp3"}));
+    EXPECT_EQ(readFile(folder / "AB12.flac"), audioBytes("two"));
+    document = read(target);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"2"});
+    EXPECT_EQ(fileOf(document, "2"), folder / "AB12.flac");
 }
 
 TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)

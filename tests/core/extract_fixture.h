@@ -151,6 +151,8 @@ struct TrackData {
     std::string name = "Song";
     /// The key the track is filed under; the decimal text of id when empty.
     std::string key = {};
+    /// More entries, as XML.
+    std::string extra = {};
 };
 
 struct PlaylistData {
@@ -159,6 +161,8 @@ struct PlaylistData {
     std::vector<std::optional<std::int64_t>> items = {};  // nullopt: an item without "Track ID"
     std::optional<std::string> parent = std::nullopt;
     bool master = false;
+    /// More entries, as XML.
+    std::string extra = {};
 };
 
 /// Returns the text of a library file holding these tracks and playlists.
@@ -184,7 +188,7 @@ inline std::string libraryText(const std::vector<TrackData>& tracks, const std::
         if (track.location) {
             xml += "<key>Location</key><string>" + escapeXml(*track.location) + "</string>\n";
         }
-        xml += "</dict>\n";
+        xml += track.extra + "</dict>\n";
     }
     xml += "</dict>\n<key>Playlists</key>\n<array>\n";
     for (const PlaylistData& playlist : playlists) {
@@ -198,6 +202,7 @@ inline std::string libraryText(const std::vector<TrackData>& tracks, const std::
         if (playlist.parent) {
             xml += "<key>Parent Persistent ID</key><string>" + *playlist.parent + "</string>\n";
         }
+        xml += playlist.extra;
         xml += "<key>Playlist Items</key>\n<array>\n";
         for (const auto& item : playlist.items) {
             xml += item ? "<dict><key>Track ID</key><integer>" + std::to_string(*item) + "</integer></dict>\n"

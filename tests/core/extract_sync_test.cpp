@@ -219,7 +219,7 @@ TEST_F(ExtractSync, theCopiesOfAnUntickedPlaylistGoUnlessAnotherRowSelectsThem)
     EXPECT_EQ(exportedTracks().size(), 0u);
 }
 
-TEST_F(ExtractSync, aTargetWrittenWithoutSynchronizingNeverLosesTheUsersFiles)
+TEST_F(ExtractSync, aTargetWrittenWithoutSynchronizingNeverLosesTheUsersFilesAndTheFolderIsFilled)
 {
     host.window.synchronize = false;
     ASSERT_TRUE(extract().empty());
@@ -233,19 +233,20 @@ TEST_F(ExtractSync, aTargetWrittenWithoutSynchronizingNeverLosesTheUsersFiles)
     EXPECT_TRUE(extract().empty());
     EXPECT_EQ(exportedTracks().size(), 0u);  // TearDown checks that every file in Music is still there
 
-    SCOPED_TRACE("selected tracks whose files are reachable are taken over where they are");
+    SCOPED_TRACE("selected tracks whose files lie outside the export folder are copied into it");
     host.state.setTargetLibrary(plainTarget);
     host.state.lists.playlists.at(0).selected = true;
     EXPECT_TRUE(extract().empty());
-    EXPECT_EQ(copyLines(), 0);
-    EXPECT_EQ(locationOf("2"), itunesUrl(music / "Beta" / "Two Song.M4A"));
-    EXPECT_TRUE(namesOfFolder(host.exportFolder).empty());
+    EXPECT_EQ(copyLines(), 2);
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}));
+    EXPECT_EQ(core::pathFromFileUrl(locationOf("2")), host.exportFolder / "P2.M4A");
 }
 
-TEST_F(ExtractSync, copiesInAFormerExportFolderStayAndServeAgain)
+TEST_F(ExtractSync, copiesInAFormerExportFolderStayAndTheNewFolderGetsItsOwn)
 {
     ASSERT_TRUE(extract().empty());
     const fs::path former = host.exportFolder;
+    const std::map<std::string, std::string> formerFiles = snapshot(former);
     host.exportFolder = sandbox / "Stick" / "New Export";
     host.settings.strings["ExportFolder"] = host.exportFolder.string();
 
@@ -267,9 +268,9 @@ TEST_F(ExtractSync, copiesInAFormerExportFolderStayAndServeAgain)
     host.state.lists.playlists.at(1).selected = false;
     host.state.lists.artists = {artistRow("Delta", true)};
     EXPECT_TRUE(extract().empty());
-    EXPECT_EQ(namesOfFolder(former), (std::vector<std::string>{"P1.mp3", "P2.M4A", "P3"}));
-    EXPECT_EQ(namesOfFolder(host.exportFolder), std::vector<std::string>{"P7.flac"});
-    EXPECT_EQ(core::pathFromFileUrl(locationOf("1")), former / "P1.mp3");
+    EXPECT_EQ(snapshot(former), formerFiles) << "the former folder is neither emptied nor used";
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A", "P7.flac"}));
+    EXPECT_EQ(core::pathFromFileUrl(locationOf("1")), host.exportFolder / "P1.mp3");
     EXPECT_EQ(core::pathFromFileUrl(locationOf("7")), host.exportFolder / "P7.flac");
 }
 
@@ -380,6 +381,49 @@ TEST_F(ExtractSync, aCancelledSaveKeepsTheFolderChangesButWritesNothing)
     EXPECT_EQ(readFile(host.output), firstFile);
     EXPECT_EQ(host.state.targetLibrary(), first);
     EXPECT_TRUE(host.settings.writes.empty());
+}
+
+TEST(ExtractSyncLarge, aLargeExportTakesOverItsCopiesOnSeveralThreadsAndCopiesNothing)
+{
+    // Enough tracks that the earlier copies are looked at on several threads; a third of the
+    // earlier export names its copies through a link to the export folder.
+    Sandbox sandbox;
+    ExtractHost host(sandbox);
+    host.window.synchronize = true;
+    fs::create_directories(host.exportFolder);
+    fs::create_directory_symlink(host.exportFolder, sandbox / "link");
+    constexpr int kTracks = 9000;
+    std::vector<TrackData> sourceTracks;
+    std::vector<TrackData> earlierTracks;
+    for (int id = 1; id <= kTracks; ++id) {
+        const std::string persistentId = "P" + std::to_string(id);
+        const fs::path folder = id % 3 == 0 ? sandbox / "link" : host.exportFolder;
+        writeFile(host.exportFolder / (persistentId + ".mp3"), "copy");
+        sourceTracks.push_back({.id = id,
+                                .persistentId = persistentId,
+                                .artist = "Alpha",
+                                .location = core::fileUrlForFile(sandbox / "Music" / (persistentId + ".mp3"))});
+        earlierTracks.push_back({.id = id,
+                                 .persistentId = persistentId,
+                                 .artist = "Alpha",
+                                 .location = core::fileUrlForFile(folder / (persistentId + ".mp3"))});
+    }
+    host.setSource(libraryText(sourceTracks, {{.name = "Library", .persistentId = "MASTER", .master = true}}));
+    host.state.setTargetLibrary(parseLibrary(libraryText(earlierTracks, {})));
+    host.state.lists.artists = {artistRow("Alpha", true)};
+    EXPECT_TRUE(host.extract().empty());
+    for (const std::string& call : host.window.calls) {
+        EXPECT_FALSE(call.starts_with("updateStatus(copy_file")) << call;
+    }
+    const Value tracks = host.state.targetLibrary()->root().find("Tracks");
+    ASSERT_EQ(tracks.size(), std::size_t{kTracks});
+    for (const int id : {1, 3, 4500, kTracks}) {
+        SCOPED_TRACE(id);
+        const Value track = tracks.find(std::to_string(id));
+        EXPECT_EQ(core::pathFromFileUrl(stringOf(track.find("Location"))),
+                  host.exportFolder / ("P" + std::to_string(id) + ".mp3"));
+    }
+    EXPECT_EQ(namesOfFolder(host.exportFolder).size(), std::size_t{kTracks});
 }
 
 }  // namespace

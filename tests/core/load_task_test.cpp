@@ -313,7 +313,8 @@ TEST_F(LoadTaskTest, aLoadReplacesTheUsersTicksWithThoseOfTheTarget)
 
 TEST_F(LoadTaskTest, aRefreshAfterAnExtractionTicksWhatWasExported)
 {
-    // A library whose master playlist has a translated name, so it gets a row of its own.
+    // A library whose master playlist has a translated name: it gets no row before or after an
+    // export that holds a copy of it, so a refresh never ticks the whole library.
     folder.write("source.xml",
                  libraryText("<key>Tracks</key><dict>\n" + trackEntry(1, "Zed") + trackEntry(2, "abba") +
                              trackEntry(3, "R&amp;amp;B Crew") + trackEntry(4, "Zed") +
@@ -345,8 +346,7 @@ TEST_F(LoadTaskTest, aRefreshAfterAnExtractionTicksWhatWasExported)
     host.window.calls.clear();
     load();
     ASSERT_EQ(host.window.calls.back(), "stopProgress queued");
-    EXPECT_EQ(view(host.state.lists.playlists),
-              (std::vector<RowView>{{"evening", "P2", false}, {"Mediathek", "P0", true}, {"Road", "P1", true}}));
+    EXPECT_EQ(view(host.state.lists.playlists), (std::vector<RowView>{{"evening", "P2", false}, {"Road", "P1", true}}));
     EXPECT_EQ(view(host.state.lists.artists),
               (std::vector<RowView>{{"abba", "-", false}, {"R&B Crew", "-", true}, {"Zed", "-", false}}));
 }
@@ -381,7 +381,7 @@ TEST_F(LoadTaskTest, afterTheWindowHasClosedTheTaskChangesTheListsOnlyThroughThe
     EXPECT_EQ(closed.dropped, 13);
 }
 
-TEST(LoadRowsTest, playlistRowsSkipTheMasterNamesAndPlaylistsWithoutNameOrId)
+TEST(LoadRowsTest, playlistRowsSkipITunesOwnPlaylistsInAnyLanguageAndPlaylistsWithoutNameOrId)
 {
     const library::LibraryPtr source = documentFrom(libraryText(
         "<key>Playlists</key><array>\n" + playlistEntry("Library", "P0") + playlistEntry("Music", "P1") +
@@ -390,7 +390,12 @@ TEST(LoadRowsTest, playlistRowsSkipTheMasterNamesAndPlaylistsWithoutNameOrId)
         playlistEntry("Twin", "P7") + playlistEntry("Twin", "P8") + playlistEntry("Rock &amp;amp; Roll", "P9") +
         playlistEntry("Caf&amp;#233;", "PA") + "<string>not a playlist</string>\n" +
         "<dict><key>Name</key><integer>7</integer><key>Playlist Persistent ID</key><string>PB</string></dict>\n" +
-        "</array>\n"));
+        playlistEntry("Mediathek", "PC", "<key>Master</key><true/>") +
+        playlistEntry("Musik", "PD", "<key>Distinguished Kind</key><integer>4</integer><key>Music</key><true/>") +
+        playlistEntry("Musique", "PE", "<key>Distinguished Kind</key><integer>4</integer>") +
+        playlistEntry("Muziek", "PF", "<key>Music</key><true/>") +
+        playlistEntry("Podcasts", "PG", "<key>Distinguished Kind</key><integer>10</integer>") +
+        playlistEntry("Not the master", "PH", "<key>Master</key><false/><key>Music</key><false/>") + "</array>\n"));
     ASSERT_TRUE(source);
     const std::vector<SelectionRow> rows = core::buildPlaylistRows(*source, nullptr);
     // In "Playlists" order; sorting comes after.
@@ -401,7 +406,9 @@ TEST(LoadRowsTest, playlistRowsSkipTheMasterNamesAndPlaylistsWithoutNameOrId)
                                                 {"Twin", "P7", false},
                                                 {"Twin", "P8", false},
                                                 {"Rock & Roll", "P9", false},
-                                                {"Caf\u00e9", "PA", false}}));
+                                                {"Caf\u00e9", "PA", false},
+                                                {"Podcasts", "PG", false},
+                                                {"Not the master", "PH", false}}));
     EXPECT_EQ(rows[6].nameAsRead, "Rock &amp; Roll");
 }
 

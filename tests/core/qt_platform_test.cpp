@@ -176,6 +176,7 @@ constexpr const char* kKeys[] = {"view.description",
                                  "status.copy_files",
                                  "status.copy_file",
                                  "message.cant_copy",
+                                 "message.copy_name_taken",
                                  "status.write_library",
                                  "message.extract_success",
                                  "message.extract_problem",
@@ -197,10 +198,12 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
                 EXPECT_FALSE(text.endsWith(QLatin1String("...")) || text.endsWith(QChar(0x2026)))
                     << "the window appends the dots to status lines";
             }
-            const bool two = name == "status.copy_file";
+            const bool three = name == "message.copy_name_taken";
+            const bool two = three || name == "status.copy_file";
             const bool one = two || name == "message.cant_remove" || name == "message.cant_copy";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
+            EXPECT_EQ(text.contains(QLatin1String("%3")), three);
         }
     }
 }
