@@ -6,6 +6,7 @@
 #include "bench/bench_host.h"
 #include "bench/bench_support.h"
 #include "core/load_rows.h"
+#include "core/row_weights.h"
 #include "core/selection_order.h"
 #include "library/plist_reader.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     double bestRead = 1e30;
     double bestLoad = 1e30;
     double bestRows = 1e30;
+    double bestDetails = 1e30;
+    double bestWeights = 1e30;
     std::size_t playlists = 0;
     std::size_t artists = 0;
     std::size_t ticked = 0;
@@ -61,6 +64,13 @@ int main(int argc, char** argv)
         std::vector<core::SelectionRow> artistRows = core::buildArtistRows(*source.document, target.document.get());
         core::sortRows(artistRows);
         bestRows = std::min(bestRows, secondsSince(rowsStart));
+        // What the load adds for the window: each row's weight and its filter key.
+        const Clock::time_point detailsStart = Clock::now();
+        core::weighRows(*source.document, playlistRows, artistRows);
+        bestWeights = std::min(bestWeights, secondsSince(detailsStart));
+        core::prepareFilterKeys(playlistRows);
+        core::prepareFilterKeys(artistRows);
+        bestDetails = std::min(bestDetails, secondsSince(detailsStart));
         return seconds;
     };
     // Runs the whole loading task, as the window does but without its pauses.
@@ -113,6 +123,8 @@ int main(int argc, char** argv)
                 playlists, artists, ticked);
     std::sort(ratios.begin(), ratios.end());
     const double medianRatio = ratios[ratios.size() / 2];
+    std::printf("  rows weighed, filter keys:  %8.3f s  (part of the whole load; weights alone %.3f s)\n", bestDetails,
+                bestWeights);
     std::printf("  load / reader, best times:  %8.3f    (target <= 1.3)\n", bestLoad / bestRead);
     std::printf("  load / reader, median of the rounds: %5.3f\n", medianRatio);
     std::printf("  peak resident memory:       %8.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

@@ -67,6 +67,14 @@ void CliWindow::stopSevere(const std::string& text)
     writeError("quarrow-cli: " + text + "\n");
 }
 
+void CliWindow::stopLoadFailed(const std::string& text, const core::LoadFailure& failure)
+{
+    stopSevere(text);
+    if (!failure.details.empty()) {
+        writeError("quarrow-cli: " + failure.details + "\n");
+    }
+}
+
 std::optional<std::string> CliWindow::runSavePanel(const std::string& folder, const std::string& fileName)
 {
     savePanelRequests.emplace_back(folder, fileName);

@@ -52,6 +52,8 @@ public:
     void stopSuccess(const std::string& text) override;
     void stopError(const std::string& text) override;
     void stopSevere(const std::string& text) override;
+    /// As stopSevere, with the reason of a read fault on a line of its own.
+    void stopLoadFailed(const std::string& text, const core::LoadFailure& failure) override;
     void reloadPlaylistTable() override {}
     void reloadArtistTable() override {}
     bool isSynchronizeOn() override { return synchronize; }

@@ -119,9 +119,10 @@ int runRequest(const ExtractRequest& request)
 
 struct CommonOptions {
     QCommandLineOption settings{QStringLiteral("settings"),
-                                QStringLiteral("Read the settings from this file instead of the application's store."),
-                                QStringLiteral("FILE")};
-    QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("Do not print status lines.")};
+                                //% "Read the settings from this file instead of the application's store."
+                                qtTrId("help.cli.option.settings"), QStringLiteral("FILE")};
+    //% "Do not print status lines."
+    QCommandLineOption quiet{QStringLiteral("quiet"), qtTrId("help.cli.option.quiet")};
 };
 
 }  // namespace
@@ -129,31 +130,33 @@ struct CommonOptions {
 int runExtract(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Loads the libraries as 'list' does, ticks the given playlists and artists and writes an exported "
-        "library of them. With --sync the export folder is brought in step: copies of tracks no longer selected "
-        "are removed and the selected tracks' files copied. Exit status: 0 done, 3 done but some files could "
-        "not be copied or removed (each is printed), 1 failed, 2 unknown playlist or artist (nothing written)."));
+    //% "Loads the libraries as 'list' does, ticks the given playlists and artists and writes an exported library of "
+    //% "them. With --sync the export folder is brought in step: copies of tracks no longer selected are removed and "
+    //% "the selected tracks' files copied. Exit status: 0 done, 3 done but some files could not be copied or "
+    //% "removed (each is printed), 1 failed, 2 unknown playlist or artist (nothing written)."
+    parser.setApplicationDescription(qtTrId("help.cli.extract.description"));
     const CommonOptions common;
-    const QCommandLineOption source(QStringLiteral("source"), QStringLiteral("The source library file."),
-                                    QStringLiteral("FILE"));
+    //% "The source library file."
+    const QCommandLineOption source(QStringLiteral("source"), qtTrId("help.cli.option.source"), QStringLiteral("FILE"));
     const QCommandLineOption target(QStringLiteral("target"),
-                                    QStringLiteral("The exported library of the last export; also where to write "
-                                                   "without --output."),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("Write the exported library here."),
-                                    QStringLiteral("FILE"));
+                                    //% "The exported library of the last export; also where to write without "
+                                    //% "--output."
+                                    qtTrId("help.cli.option.target_extract"), QStringLiteral("FILE"));
+    //% "Write the exported library here."
+    const QCommandLineOption output(QStringLiteral("output"), qtTrId("help.cli.option.output"), QStringLiteral("FILE"));
     const QCommandLineOption playlist(QStringLiteral("playlist"),
-                                      QStringLiteral("Tick the playlist with this persistent id (repeatable)."),
-                                      QStringLiteral("PERSISTENT_ID"));
+                                      //% "Tick the playlist with this persistent id (repeatable)."
+                                      qtTrId("help.cli.option.playlist"), QStringLiteral("PERSISTENT_ID"));
     const QCommandLineOption artist(QStringLiteral("artist"),
-                                    QStringLiteral("Tick the artist with this name (repeatable)."),
-                                    QStringLiteral("NAME"));
+                                    //% "Tick the artist with this name (repeatable)."
+                                    qtTrId("help.cli.option.artist"), QStringLiteral("NAME"));
     const QCommandLineOption keep(QStringLiteral("keep-selection"),
-                                  QStringLiteral("Keep the rows ticked from the last export ticked too."));
-    const QCommandLineOption sync(QStringLiteral("sync"), QStringLiteral("Synchronize, with DIR as the export folder."),
-                                  QStringLiteral("DIR"));
-    const QCommandLineOption noSync(QStringLiteral("no-sync"), QStringLiteral("Do not synchronize."));
+                                  //% "Keep the rows ticked from the last export ticked too."
+                                  qtTrId("help.cli.option.keep_selection"));
+    //% "Synchronize, with DIR as the export folder."
+    const QCommandLineOption sync(QStringLiteral("sync"), qtTrId("help.cli.option.sync"), QStringLiteral("DIR"));
+    //% "Do not synchronize."
+    const QCommandLineOption noSync(QStringLiteral("no-sync"), qtTrId("help.cli.option.no_sync"));
     parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, common.settings, common.quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;

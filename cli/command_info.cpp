@@ -39,8 +39,10 @@ int runInfo(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Reads a library file and prints its number of tracks, playlists and distinct artists."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The library file to read."));
+        //% "Reads a library file and prints its number of tracks, playlists and distinct artists."
+        qtTrId("help.cli.info.description"));
+    //% "The library file to read."
+    parser.addPositionalArgument(QStringLiteral("FILE"), qtTrId("help.cli.argument.library"));
     if (auto status = parseCommandLine(parser, arguments, "info", 1)) {
         return *status;
     }
@@ -69,10 +71,13 @@ int runRewrite(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Reads a library file and writes the same tree to another file, atomically; on failure the "
-                       "file at OUT is left as it was."));
-    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The library file to read."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The file to write."));
+        //% "Reads a library file and writes the same tree to another file, atomically; on failure the file at OUT "
+        //% "is left as it was."
+        qtTrId("help.cli.rewrite.description"));
+    //% "The library file to read."
+    parser.addPositionalArgument(QStringLiteral("IN"), qtTrId("help.cli.argument.library"));
+    //% "The file to write."
+    parser.addPositionalArgument(QStringLiteral("OUT"), qtTrId("help.cli.argument.output"));
     if (auto status = parseCommandLine(parser, arguments, "rewrite", 2)) {
         return *status;
     }

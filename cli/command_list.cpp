@@ -58,19 +58,24 @@ int runList(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Loads the source library and the last export, and prints the playlists and artists in list "
-                       "order with their ticks. Without --source or --target the stored settings name the files; "
-                       "the settings are only read, never written."));
-    const QCommandLineOption sourceOption(QStringLiteral("source"), QStringLiteral("The source library file."),
+        //% "Loads the source library and the last export, and prints the playlists and artists in list order with "
+        //% "their ticks. Without --source or --target the stored settings name the files; the settings are only "
+        //% "read, never written."
+        qtTrId("help.cli.list.description"));
+    //% "The source library file."
+    const QCommandLineOption sourceOption(QStringLiteral("source"), qtTrId("help.cli.option.source"),
                                           QStringLiteral("FILE"));
     const QCommandLineOption targetOption(
-        QStringLiteral("target"), QStringLiteral("The exported library of the last export."), QStringLiteral("FILE"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print the lists as JSON."));
+        //% "The exported library of the last export."
+        QStringLiteral("target"), qtTrId("help.cli.option.target"), QStringLiteral("FILE"));
+    //% "Print the lists as JSON."
+    const QCommandLineOption jsonOption(QStringLiteral("json"), qtTrId("help.cli.option.json"));
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
-                                            QStringLiteral("Read the settings from this file instead of the "
-                                                           "application's store."),
-                                            QStringLiteral("FILE"));
-    const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not print status lines."));
+                                            //% "Read the settings from this file instead of the application's "
+                                            //% "store."
+                                            qtTrId("help.cli.option.settings"), QStringLiteral("FILE"));
+    //% "Do not print status lines."
+    const QCommandLineOption quietOption(QStringLiteral("quiet"), qtTrId("help.cli.option.quiet"));
     parser.addOptions({sourceOption, targetOption, jsonOption, settingsOption, quietOption});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "list")) {
         return *status;

@@ -1,10 +1,14 @@
 // quarrow-cli: Quarrow's jobs without the window.
 
 #include "cli/commands.h"
+#include "platform/qt_platform.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -12,16 +16,22 @@ namespace {
 
 struct Command {
     const char* name;
-    const char* summary;
+    const char* summaryId;  // the summary's text key
     int (*run)(const QStringList&);
 };
 
+// The summaries' English texts stand beside their keys for the translators.
 constexpr Command kCommands[] = {
-    {"info", "print the number of tracks, playlists and artists of a library file", quarrow::cli::runInfo},
-    {"rewrite", "read a library file and write the same tree to another file", quarrow::cli::runRewrite},
-    {"list", "load the libraries and print the playlists and artists with their ticks", quarrow::cli::runList},
-    {"extract", "write an exported library of the chosen playlists and artists", quarrow::cli::runExtract},
-    {"resync", "extract again what the last export holds, with the stored settings", quarrow::cli::runResync},
+    //% "print the number of tracks, playlists and artists of a library file"
+    {"info", QT_TRID_NOOP("help.cli.info"), quarrow::cli::runInfo},
+    //% "read a library file and write the same tree to another file"
+    {"rewrite", QT_TRID_NOOP("help.cli.rewrite"), quarrow::cli::runRewrite},
+    //% "load the libraries and print the playlists and artists with their ticks"
+    {"list", QT_TRID_NOOP("help.cli.list"), quarrow::cli::runList},
+    //% "write an exported library of the chosen playlists and artists"
+    {"extract", QT_TRID_NOOP("help.cli.extract"), quarrow::cli::runExtract},
+    //% "extract again what the last export holds, with the stored settings"
+    {"resync", QT_TRID_NOOP("help.cli.resync"), quarrow::cli::runResync},
 };
 
 }  // namespace
@@ -38,11 +48,14 @@ std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringLis
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        // The usage line names the program as it was started; name the command too.
+        // The usage line ("Usage: PROGRAM [options]", in the user's language) names the program as
+        // it was started; name the command too.
         QString help = parser.helpText();
-        const qsizetype options = help.indexOf(QLatin1String(" [options]"));
-        if (help.startsWith(QLatin1String("Usage: ")) && options > 0) {
-            help.replace(7, options - 7, name);
+        const qsizetype start = help.indexOf(QLatin1String(": ")) + 2;
+        const qsizetype options = help.indexOf(QLatin1String(" ["), start);
+        const qsizetype lineEnd = help.indexOf(QLatin1Char('\n'));
+        if (start >= 2 && options > start && (lineEnd < 0 || options < lineEnd)) {
+            help.replace(start, options - start, name);
         }
         QTextStream(stdout) << help;
         return 0;
@@ -69,18 +82,31 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Quarrow"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUARROW_VERSION));
 
-    QCommandLineParser parser;
-    QString description = QStringLiteral("Exports a part of an iTunes library.\n\nCommands:\n");
-    for (const auto& command : kCommands) {
-        description += QStringLiteral("  %1  %2\n")
-                           .arg(QString::fromLatin1(command.name), -8)
-                           .arg(QString::fromLatin1(command.summary));
+    // The translations come first, so that --help is in the user's language; Qt's own part of it
+    // (the usage line, --help and --version) comes from Qt's translations where the system has them.
+    quarrow::platform::installTranslators(app);
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qtTexts);
     }
-    description += QStringLiteral("\nRun 'quarrow-cli COMMAND --help' for the options of a command.");
+
+    QCommandLineParser parser;
+    //% "Exports a part of an iTunes library."
+    QString description = qtTrId("help.cli.description") + QStringLiteral("\n\n");
+    //% "Commands:"
+    description += qtTrId("help.cli.commands") + QStringLiteral("\n");
+    for (const auto& command : kCommands) {
+        description +=
+            QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -8).arg(qtTrId(command.summaryId));
+    }
+    //% "Run 'quarrow-cli COMMAND --help' for the options of a command."
+    description += QStringLiteral("\n") + qtTrId("help.cli.more");
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
+    //% "The command to run."
+    parser.addPositionalArgument(QStringLiteral("command"), qtTrId("help.cli.command"),
                                  QStringLiteral("COMMAND [OPTIONS]"));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.process(app);

@@ -32,6 +32,16 @@ public:
     virtual void stopSevere(const std::string& text) = 0;
 };
 
+/// Why a load failed, for a window that offers more than the message.
+struct LoadFailure {
+    enum class Kind { ITunesRunning, SourceNotFound, SourceUnreadable };
+    Kind kind = Kind::SourceUnreadable;
+    /// The source library path the load tried.
+    std::string path;
+    /// The localized reason and line of a read fault; empty when there is none.
+    std::string details;
+};
+
 /// The window as the tasks see it: the progress interface plus the other main-thread work.
 /// Every operation runs on the main thread; tasks reach it through MainThread.
 class TaskWindow : public Progress {
@@ -45,6 +55,13 @@ public:
     /// Asks where to save the exported library, seeded with a folder and a file name;
     /// returns the chosen absolute path, or nullopt when the user cancels.
     virtual std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) = 0;
+    /// The load has failed with text: by default stopSevere(text); a window may also show the
+    /// failure's details and offer to choose another library.
+    virtual void stopLoadFailed(const std::string& text, const LoadFailure& failure)
+    {
+        (void)failure;
+        stopSevere(text);
+    }
 };
 
 /// Hands work from a task thread to the main thread, in the order handed over.
@@ -73,6 +90,8 @@ inline constexpr std::string_view kSettingSourceLibrary = "SourceLibrary";
 inline constexpr std::string_view kSettingTargetLibrary = "TargetLibrary";
 inline constexpr std::string_view kSettingExportFolder = "ExportFolder";
 inline constexpr std::string_view kSettingSynchronize = "Synchronize";
+/// The window's size and place, as the window system encodes them (base64).
+inline constexpr std::string_view kSettingWindowGeometry = "WindowGeometry";
 
 /// The localized string table, looked up by key at the moment of use, from any thread.
 class Texts {

@@ -1,5 +1,7 @@
 #include "core/load_rows.h"
 #include "core/platform.h"
+#include "core/read_failure.h"
+#include "core/row_weights.h"
 #include "core/selection_order.h"
 #include "core/tasks.h"
 
@@ -55,12 +57,12 @@ public:
         }
     }
 
-    // Sends the severe outcome and waits for it.
-    void fail(std::string_view messageKey)
+    // Sends the severe outcome with what went wrong and waits for it.
+    void fail(std::string_view messageKey, LoadFailure failure)
     {
         TaskWindow& window = m_context.window;
-        const std::string message = m_context.texts.text(messageKey);
-        m_context.mainThread.invokeBlocking([&window, &message] { window.stopSevere(message); });
+        const std::string message = formatText(m_context.texts.text(messageKey), {failure.path});
+        m_context.mainThread.invokeBlocking([&window, &message, &failure] { window.stopLoadFailed(message, failure); });
     }
 
 private:
@@ -134,14 +136,14 @@ void threadLoad(TaskContext& context)
 
     run.report(10, "status.check_itunes");
     if (context.isApplicationRunning && context.isApplicationRunning(kITunesBundleIdentifier)) {
-        run.fail("message.itunes_open");
+        run.fail("message.itunes_open", {LoadFailure::Kind::ITunesRunning, {}, {}});
         return;
     }
 
     run.report(15, "status.check_folders");
     const std::string sourcePath = sourceLibraryPath(context.settings, context.environment);
     if (examineSource(sourcePath) != SourceKind::Other) {
-        run.fail("message.source_library_not_found");
+        run.fail("message.source_library_not_found", {LoadFailure::Kind::SourceNotFound, sourcePath, {}});
         return;
     }
 
@@ -150,12 +152,18 @@ void threadLoad(TaskContext& context)
     // does not hold two of them at once.
     state.setSourceLibrary(nullptr);
     library::LibraryPtr source;
+    std::string readFault;
     if (isRegularFile(sourcePath)) {
-        source = library::readLibrary(sourcePath).document;
+        library::ReadResult read = library::readLibrary(sourcePath);
+        source = std::move(read.document);
+        readFault = describeReadFailure(read, context.texts);
+    } else {
+        readFault = context.texts.text("reason.not_a_file");
     }
     state.setSourceLibrary(source);
     if (!source) {
-        run.fail("message.read_source_library_failed");
+        run.fail("message.read_source_library_failed",
+                 {LoadFailure::Kind::SourceUnreadable, sourcePath, std::move(readFault)});
         return;
     }
 
@@ -172,6 +180,9 @@ void threadLoad(TaskContext& context)
     sortRows(playlists);
     std::vector<SelectionRow> artists = buildArtistRows(*source, target.get());
     sortRows(artists);
+    weighRows(*source, playlists, artists);
+    prepareFilterKeys(playlists);
+    prepareFilterKeys(artists);
 
     context.mainThread.invokeBlocking([&state, &window, &playlists, &artists] {
         state.lists.playlists.swap(playlists);

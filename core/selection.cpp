@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 
 namespace quarrow::core {
@@ -46,6 +47,11 @@ std::u32string brokenTextKey(std::string_view text)
         }
     }
     return key;
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 char foldAscii(char c)
@@ -134,6 +140,69 @@ std::u32string nameSortKey(std::string_view name)
         buffer.resize(static_cast<std::size_t>(count));
     }
     return brokenTextKey(name);
+}
+
+std::string nameFilterKey(std::string_view name)
+{
+    // Most names are ASCII: folding them needs no table.
+    if (isAscii(name)) {
+        std::string key(name);
+        std::transform(key.begin(), key.end(), key.begin(), foldAscii);
+        return key;
+    }
+    utf8proc_uint8_t* folded = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()), static_cast<utf8proc_ssize_t>(name.size()),
+                     &folded, static_cast<utf8proc_option_t>(kFoldOptions | UTF8PROC_STRIPMARK));
+    if (length < 0) {
+        // Text that is not UTF-8 matches byte for byte.
+        return std::string(name);
+    }
+    std::string key(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(length));
+    std::free(folded);  // NOLINT(cppcoreguidelines-no-malloc): utf8proc_map allocates with malloc
+    return key;
+}
+
+void prepareFilterKeys(std::vector<SelectionRow>& rows)
+{
+    for (SelectionRow& row : rows) {
+        row.filterKey = nameFilterKey(row.name);
+    }
+}
+
+bool rowMatchesFilter(const SelectionRow& row, std::string_view queryKey)
+{
+    if (queryKey.empty()) {
+        return true;
+    }
+    if (!row.filterKey.empty() || row.name.empty()) {
+        return row.filterKey.find(queryKey) != std::string::npos;
+    }
+    // A row whose key was not prepared (load prepares them all): folded here, on the fly.
+    if (!isAscii(row.name)) {
+        return nameFilterKey(row.name).find(queryKey) != std::string::npos;
+    }
+    // An ASCII name is its own key once folded, which the search does as it goes.
+    const std::string_view name = row.name;
+    if (queryKey.size() > name.size()) {
+        return false;
+    }
+    const char first = queryKey.front();
+    const char firstUpper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 'a' + 'A') : first;
+    const std::size_t last = name.size() - queryKey.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (name[i] != first && name[i] != firstUpper) {
+            continue;
+        }
+        std::size_t j = 1;
+        while (j < queryKey.size() && foldAscii(name[i + j]) == queryKey[j]) {
+            ++j;
+        }
+        if (j == queryKey.size()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool compareRowNames(const SelectionRow& left, const SelectionRow& right)

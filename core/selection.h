@@ -4,6 +4,7 @@
 
 #include "library/plist_value.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ struct SelectionRow {
     std::optional<std::string> playlistPersistentId;
     /// Whether the row is ticked.
     bool selected = false;
+    /// How many distinct tracks the row takes along, and their "Size" in bytes (weighRows).
+    std::int64_t trackCount = 0;
+    std::int64_t totalSize = 0;
+    /// The name's filter key (prepareFilterKeys), made on the loading thread so that filtering
+    /// is a plain search; empty until then.
+    std::string filterKey;
 };
 
 /// Returns whether a source playlist gets a row in the playlist list: it has a "Name" other than

@@ -1,5 +1,6 @@
 #include "window/check_box_delegate.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -15,6 +16,10 @@ bool CheckBoxDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
 
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+        // The clicked row becomes the keyboard's current row, so Space and the arrows go on from it.
+        if (auto* view = qobject_cast<QAbstractItemView*>(parent())) {
+            view->setCurrentIndex(index);
+        }
         // Taken here so that the release below toggles once, as a check box's title does.
         return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     case QEvent::MouseButtonDblClick:

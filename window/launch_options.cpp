@@ -23,20 +23,23 @@ std::optional<QString> optionalValue(const QCommandLineParser& parser, const QSt
 
 void addLaunchOptions(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(
-        QStringLiteral("Lists the playlists and artists of an iTunes library and exports the ticked ones "
-                       "into a smaller library, optionally with a folder of their music."));
+    // In the user's language: the translations are installed before the options are read.
+    //% "Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library,
+    // optionally with a folder of their music."
+    parser.setApplicationDescription(qtTrId("help.window.description"));
     parser.addHelpOption();
     parser.addVersionOption();
+    //% "file"
+    const QString file = qtTrId("help.value.file");
     parser.addOptions({
-        {kChooseLibrary, QStringLiteral("Ask which library file to read before the window opens "
-                                        "(as holding Alt at launch does).")},
-        {kSettings, QStringLiteral("Keep the settings in <file> instead of the user's settings."),
-         QStringLiteral("file")},
-        {kSource, QStringLiteral("Read the library <file> in this run instead of the stored one."),
-         QStringLiteral("file")},
-        {kTarget, QStringLiteral("Take <file> as the last export in this run instead of the stored one."),
-         QStringLiteral("file")},
+        //% "Ask which library file to read before the window opens (as holding Alt at launch does)."
+        {kChooseLibrary, qtTrId("help.window.choose_library")},
+        //% "Keep the settings in <file> instead of the user's settings."
+        {kSettings, qtTrId("help.window.settings"), file},
+        //% "Read the library <file> in this run instead of the stored one."
+        {kSource, qtTrId("help.window.source"), file},
+        //% "Take <file> as the last export in this run instead of the stored one."
+        {kTarget, qtTrId("help.window.target"), file},
     });
 }
 

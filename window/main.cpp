@@ -26,18 +26,20 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("io.github.quarrow.Quarrow"), QIcon(QStringLiteral(":/icons/quarrow.svg"))));
 
-    QCommandLineParser parser;
-    quarrow::window::addLaunchOptions(parser);
-    parser.process(application);
-    const quarrow::window::LaunchOptions options = quarrow::window::launchOptionsFrom(parser);
-
+    // The translations come first, so that --help is in the user's language too.
     quarrow::platform::installTranslators(application);
-    // Qt's own texts (the buttons of the file dialogs and message boxes), where the system has them.
+    // Qt's own texts (the buttons of the file dialogs and message boxes, --help's frame), where
+    // the system has them.
     auto* qtTexts = new QTranslator(&application);
     if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qtTexts);
     }
+
+    QCommandLineParser parser;
+    quarrow::window::addLaunchOptions(parser);
+    parser.process(application);
+    const quarrow::window::LaunchOptions options = quarrow::window::launchOptionsFrom(parser);
 
     std::unique_ptr<quarrow::platform::QtSettings> store =
         options.settingsFile ? std::make_unique<quarrow::platform::QtSettings>(*options.settingsFile)

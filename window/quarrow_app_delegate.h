@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,10 +21,14 @@
 #include <vector>
 
 class QAbstractAnimation;
+class QAction;
 class QCheckBox;
+class QLineEdit;
+class QUrl;
 class QDialog;
 class QGraphicsOpacityEffect;
 class QLabel;
+class QMessageBox;
 class QMainWindow;
 class QProgressBar;
 class QPushButton;
@@ -38,6 +43,7 @@ class MainWindow;
 namespace quarrow::window {
 
 class CheckBoxDelegate;
+class ElidingButton;
 class QtMainThread;
 class SelectionTableModel;
 class WindowPresence;
@@ -59,11 +65,16 @@ public:
 /// Who runs the synchronize command: the user through the switch, or the program itself.
 enum class Sender { User, Program };
 
+/// Which task runs.
+enum class TaskKind { None, Load, Extract };
+
 class QuarrowAppDelegate : public QObject, public core::TaskWindow {
     Q_OBJECT
 public:
     /// Runs a dialog modally and returns its result; tests put in one that answers the dialog.
     using DialogRunner = std::function<int(QDialog&)>;
+    /// Opens a folder in the file manager; tests put in one that records it.
+    using UrlOpener = std::function<bool(const QUrl&)>;
 
     /// settings and texts must outlive the delegate.
     QuarrowAppDelegate(core::Settings& settings, const core::Texts& texts, core::Environment environment,
@@ -87,6 +98,14 @@ public:
     [[nodiscard]] CheckBoxDelegate* tableArtistRow() const { return m_tableArtistRow; }
     [[nodiscard]] QProgressBar* progress() const;
     [[nodiscard]] QLabel* status() const;
+    [[nodiscard]] QPushButton* buttonStop() const;
+    [[nodiscard]] ElidingButton* buttonExportFolder() const;
+    [[nodiscard]] QLineEdit* filterPlaylist() const;
+    [[nodiscard]] QLineEdit* filterArtist() const;
+    [[nodiscard]] SelectionTableModel* playlistModel() const { return m_playlistModel; }
+    [[nodiscard]] SelectionTableModel* artistModel() const { return m_artistModel; }
+    /// Returns the menu bar's action of this object name ("actionExtract"), null when there is none.
+    [[nodiscard]] QAction* action(const char* name) const;
 
     /// The libraries and the two lists.
     [[nodiscard]] core::AppState& state() { return m_state; }
@@ -97,6 +116,8 @@ public:
     void setChooseLibraryAtLaunch(bool ask) { m_chooseLibraryAtLaunch = ask; }
     /// Replaces how dialogs are run (modally, by default).
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    /// Replaces how a folder is opened in the file manager.
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     /// Replaces the pause after each status line (0.6 seconds, cut short when the window goes).
     void setPause(std::function<void()> pause) { m_pause = std::move(pause); }
     /// Replaces the check for a running process (by default the system's process list).
@@ -112,6 +133,8 @@ public:
 
     /// Returns whether a task thread is running.
     [[nodiscard]] bool isTaskRunning() const { return m_taskRunning.load(); }
+    /// Returns which task runs now, None between tasks.
+    [[nodiscard]] TaskKind runningTask() const { return m_taskRunning.load() ? m_taskKind : TaskKind::None; }
 
     // The progress interface; main thread only.
     void startProgress() override;
@@ -127,9 +150,26 @@ public:
     void reloadArtistTable() override;
     bool isSynchronizeOn() override;
     std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override;
+    void stopLoadFailed(const std::string& text, const core::LoadFailure& failure) override;
 
     /// Locks the controls and loads the libraries on a thread of its own.
     void actionRefresh();
+    /// The refresh the user asks for: first asks whether to drop ticks not yet exported.
+    void actionRefreshAsked();
+    /// Asks for another source library, stores it as "SourceLibrary" and loads it.
+    void actionChooseLibrary();
+    /// Stops a running export between two copies; it then saves nothing.
+    void actionStop();
+    /// Opens the export folder in the file manager.
+    void actionShowExportFolder();
+    /// Ticks or unticks every row the current tab shows.
+    void actionSelectShown(bool selected);
+    /// Moves the keyboard to the current tab's filter field.
+    void actionFind();
+    /// Shows the Preferences dialog.
+    void actionPreferences();
+    /// Shows the version and what Quarrow does.
+    void actionAbout();
     /// Locks the controls and extracts the selection on a thread of its own.
     void actionExtract();
     /// Follows the switch's new state: animates, saves the mode and makes sure that an export
@@ -149,16 +189,28 @@ protected:
 
 private:
     [[nodiscard]] QString text(const char* key) const;
+    [[nodiscard]] QString text(const char* key, std::initializer_list<QString> arguments) const;
     void label();
+    void labelCounts();
+    void labelExportFolder();
+    void restoreGeometry();
+    void saveGeometry();
+    void updateActions();
+    [[nodiscard]] bool ticksDifferFromExport() const;
+    [[nodiscard]] bool askToDiscardTicks();
+    bool handleReturn();
+    [[nodiscard]] bool closeRequested();
     void fitSynchronizeBox();
     void setLocked(bool locked, std::size_t count);
-    void showSheet(bool critical, const char* titleKey, const std::string& message);
+    QMessageBox* showSheet(bool critical, const char* titleKey, const std::string& message);
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);
-    [[nodiscard]] std::optional<QString> chooseSourceLibrary();
+    [[nodiscard]] bool askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
+                                   const char* otherKey);
+    [[nodiscard]] std::optional<QString> chooseSourceLibrary(QWidget* parent);
     [[nodiscard]] bool hasUsableExportFolder() const;
     void animateSynchronize(bool on);
-    void startTask(void (*body)(core::TaskContext&));
+    void startTask(TaskKind kind, void (*body)(core::TaskContext&));
     void windowClosed();
 
     core::Settings& m_settings;
@@ -183,6 +235,7 @@ private:
     const ModifierKeys* m_modifierKeys = &m_systemModifierKeys;
     bool m_chooseLibraryAtLaunch = false;
     DialogRunner m_runDialog;
+    UrlOpener m_openUrl;
 
     // The task threads hand their calls to this object; it lives until the last task has ended.
     std::unique_ptr<QObject> m_handOff;
@@ -191,6 +244,8 @@ private:
     std::function<void()> m_pause;
     std::function<bool(std::string_view)> m_isApplicationRunning;
     std::atomic<bool> m_taskRunning{false};
+    std::atomic<bool> m_stopRequested{false};
+    TaskKind m_taskKind = TaskKind::None;
     std::thread m_task;
 };
 

@@ -25,6 +25,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(QUARROW_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    quarrow::platform::installTranslators(application);
     QCommandLineParser parser;
     quarrow::window::addLaunchOptions(parser);
     const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("Save the picture as <file>."),
@@ -47,7 +48,6 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    quarrow::platform::installTranslators(application);
     quarrow::platform::QtSettings store(*options.settingsFile);
     quarrow::window::OverrideSettings settings(store);
     settings.overrideLibraries(options);

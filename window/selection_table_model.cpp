@@ -1,5 +1,14 @@
 #include "window/selection_table_model.h"
 
+#include "core/selection_order.h"
+#include "window/formatted.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+#include <QPalette>
+
+#include <algorithm>
 #include <string>
 
 namespace quarrow::window {
@@ -11,17 +20,179 @@ SelectionTableModel::SelectionTableModel(core::AppState& state, core::Table tabl
     , m_rowCount(core::numberOfRowsInTableView(state, table))
 {}
 
+void SelectionTableModel::setHeaderTitles(const QString& name, const QString& weight)
+{
+    m_nameTitle = name;
+    m_weightTitle = weight;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
 void SelectionTableModel::setHeaderTitle(const QString& title)
 {
-    m_headerTitle = title;
-    emit headerDataChanged(Qt::Horizontal, 0, 0);
+    setHeaderTitles(title, m_weightTitle);
+}
+
+void SelectionTableModel::setTexts(const QString& noName, const QString& oneTrack, const QString& manyTracks)
+{
+    m_noName = noName;
+    m_oneTrack = oneTrack;
+    m_manyTracks = manyTracks;
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::DisplayRole});
+    }
+}
+
+const std::vector<core::SelectionRow>* SelectionTableModel::rows() const
+{
+    switch (m_table) {
+    case core::Table::Playlist:
+        return &m_state.lists.playlists;
+    case core::Table::Artist:
+        return &m_state.lists.artists;
+    case core::Table::Other:
+        break;
+    }
+    return nullptr;
 }
 
 void SelectionTableModel::reloadData()
 {
     beginResetModel();
     m_rowCount = core::numberOfRowsInTableView(m_state, m_table);
+    markTicksSaved();
+    applyFilter();
     endResetModel();
+    emit countsChanged();
+}
+
+void SelectionTableModel::markTicksSaved()
+{
+    // One walk over the rows, which are many and large, for both the count and the saved ticks.
+    m_selectedCount = 0;
+    m_savedTicks.clear();
+    const auto* list = rows();
+    if (list == nullptr) {
+        return;
+    }
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(m_rowCount, 0)), list->size());
+    m_savedTicks.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool selected = (*list)[i].selected;
+        m_savedTicks[i] = selected;
+        m_selectedCount += selected ? 1 : 0;
+    }
+}
+
+bool SelectionTableModel::ticksDifferFromSaved() const
+{
+    const auto* list = rows();
+    if (list == nullptr || list->size() != m_savedTicks.size()) {
+        return list != nullptr && !list->empty();
+    }
+    for (std::size_t i = 0; i < m_savedTicks.size(); ++i) {
+        if ((*list)[i].selected != m_savedTicks[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SelectionTableModel::setFilterText(const QString& text)
+{
+    if (text == m_filterText) {
+        return;
+    }
+    beginResetModel();
+    m_filterText = text;
+    std::string key = core::nameFilterKey(text.trimmed().toStdString());
+    // Typing on narrows the rows shown: only they can match the longer text.
+    const bool narrows = m_filtered && !m_filterKey.empty() && key.size() > m_filterKey.size() &&
+                         key.compare(0, m_filterKey.size(), m_filterKey) == 0;
+    m_filterKey = std::move(key);
+    if (narrows) {
+        narrowFilter();
+    } else {
+        applyFilter();
+    }
+    endResetModel();
+    emit countsChanged();
+}
+
+void SelectionTableModel::applyFilter()
+{
+    m_shown.clear();
+    m_filtered = !m_filterKey.empty();
+    if (!m_filtered) {
+        return;
+    }
+    const auto* list = rows();
+    if (list == nullptr) {
+        return;
+    }
+    const int count = std::min(m_rowCount, static_cast<int>(list->size()));
+    for (int i = 0; i < count; ++i) {
+        if (core::rowMatchesFilter((*list)[static_cast<std::size_t>(i)], m_filterKey)) {
+            m_shown.push_back(i);
+        }
+    }
+}
+
+void SelectionTableModel::narrowFilter()
+{
+    const auto* list = rows();
+    if (list == nullptr) {
+        m_shown.clear();
+        return;
+    }
+    const auto unmatched = std::remove_if(m_shown.begin(), m_shown.end(), [this, list](int row) {
+        return static_cast<std::size_t>(row) >= list->size() ||
+               !core::rowMatchesFilter((*list)[static_cast<std::size_t>(row)], m_filterKey);
+    });
+    m_shown.erase(unmatched, m_shown.end());
+}
+
+void SelectionTableModel::setShownRowsSelected(bool selected)
+{
+    std::vector<core::SelectionRow>* list = nullptr;
+    if (m_table == core::Table::Playlist) {
+        list = &m_state.lists.playlists;
+    } else if (m_table == core::Table::Artist) {
+        list = &m_state.lists.artists;
+    }
+    const int shown = rowCount();
+    if (list == nullptr || shown == 0) {
+        return;
+    }
+    for (int viewRow = 0; viewRow < shown; ++viewRow) {
+        const int row = listRow(viewRow);
+        if (row < 0) {
+            continue;
+        }
+        core::SelectionRow& entry = (*list)[static_cast<std::size_t>(row)];
+        if (entry.selected != selected) {
+            entry.selected = selected;
+            m_selectedCount += selected ? 1 : -1;
+        }
+    }
+    emit dataChanged(index(0, NameColumn), index(shown - 1, NameColumn), {Qt::CheckStateRole});
+    emit countsChanged();
+}
+
+int SelectionTableModel::listRow(int viewRow) const
+{
+    if (viewRow < 0 || viewRow >= rowCount()) {
+        return -1;
+    }
+    return m_filtered ? m_shown[static_cast<std::size_t>(viewRow)] : viewRow;
+}
+
+int SelectionTableModel::viewRow(int listRow) const
+{
+    if (!m_filtered) {
+        return listRow < m_rowCount ? listRow : -1;
+    }
+    const auto found = std::lower_bound(m_shown.begin(), m_shown.end(), listRow);
+    return found != m_shown.end() && *found == listRow ? static_cast<int>(found - m_shown.begin()) : -1;
 }
 
 void SelectionTableModel::redisplayRow(core::Table table, int row)
@@ -29,52 +200,90 @@ void SelectionTableModel::redisplayRow(core::Table table, int row)
     if (table != m_table || row < 0 || row >= m_rowCount) {
         return;
     }
-    const QModelIndex cell = index(row, 0);
+    const int shown = viewRow(row);
+    if (shown < 0) {
+        return;
+    }
+    const QModelIndex cell = index(shown, NameColumn);
     emit dataChanged(cell, cell, {Qt::CheckStateRole, Qt::DisplayRole});
 }
 
 int SelectionTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rowCount;
+    if (parent.isValid()) {
+        return 0;
+    }
+    return m_filtered ? static_cast<int>(m_shown.size()) : m_rowCount;
 }
 
 int SelectionTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 1;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
-bool SelectionTableModel::isRow(const QModelIndex& index) const
+const core::SelectionRow* SelectionTableModel::rowAt(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.model() != this || index.column() != 0 || index.row() >= m_rowCount) {
-        return false;
+    if (!index.isValid() || index.model() != this || index.column() >= ColumnCount) {
+        return nullptr;
     }
+    const int row = listRow(index.row());
     // The lists change only on the main thread, together with a reload; this guards against a
     // list that was changed without one.
-    const auto& rows = m_table == core::Table::Playlist ? m_state.lists.playlists : m_state.lists.artists;
-    return static_cast<std::size_t>(index.row()) < rows.size();
+    const auto* list = rows();
+    if (row < 0 || list == nullptr || static_cast<std::size_t>(row) >= list->size()) {
+        return nullptr;
+    }
+    return &(*list)[static_cast<std::size_t>(row)];
+}
+
+QString SelectionTableModel::weightText(const core::SelectionRow& row) const
+{
+    const QLocale locale;
+    const QString tracks = locale.toString(static_cast<qlonglong>(row.trackCount));
+    const QString size = locale.formattedDataSize(row.totalSize, 1, QLocale::DataSizeTraditionalFormat);
+    return formatted(row.trackCount == 1 ? m_oneTrack : m_manyTracks, {tracks, size});
 }
 
 QVariant SelectionTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!isRow(index)) {
+    const core::SelectionRow* row = rowAt(index);
+    if (row == nullptr) {
         return {};
+    }
+    const bool noName = row->name.empty();
+    if (index.column() == WeightColumn) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+        case Qt::AccessibleTextRole:
+            return weightText(*row);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        case Qt::ForegroundRole:
+            return QApplication::palette().brush(QPalette::PlaceholderText);
+        default:
+            return {};
+        }
     }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole: {
-        std::string title;
-        (void)core::tableView(m_state, m_table, 0, index.row(), &title);
-        return QString::fromStdString(title);
-    }
-    case Qt::CheckStateRole: {
-        std::string title;
-        const std::optional<bool> selected = core::tableView(m_state, m_table, 0, index.row(), &title);
-        if (!selected) {
-            return {};
+    case Qt::AccessibleTextRole:
+        return noName ? m_noName : QString::fromStdString(row->name);
+    case Qt::CheckStateRole:
+        return row->selected ? Qt::Checked : Qt::Unchecked;
+    case Qt::ForegroundRole:
+        if (noName) {
+            return QApplication::palette().brush(QPalette::PlaceholderText);
         }
-        return *selected ? Qt::Checked : Qt::Unchecked;
-    }
+        return {};
+    case Qt::FontRole:
+        if (noName) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
     default:
         return {};
     }
@@ -82,26 +291,43 @@ QVariant SelectionTableModel::data(const QModelIndex& index, int role) const
 
 bool SelectionTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || !isRow(index)) {
+    const core::SelectionRow* row = rowAt(index);
+    if (role != Qt::CheckStateRole || row == nullptr || index.column() != NameColumn) {
         return false;
     }
     // Any non-zero state counts as ticked, as with the check box's own states.
-    core::tableView(m_state, m_table, value.toInt(), 0, index.row(), *this);
+    const bool was = row->selected;
+    core::tableView(m_state, m_table, value.toInt(), 0, listRow(index.row()), *this);
+    if (row->selected != was) {
+        m_selectedCount += row->selected ? 1 : -1;
+        emit countsChanged();
+    }
     return true;
 }
 
 Qt::ItemFlags SelectionTableModel::flags(const QModelIndex& index) const
 {
-    if (!isRow(index)) {
+    if (rowAt(index) == nullptr) {
         return Qt::NoItemFlags;
+    }
+    if (index.column() == WeightColumn) {
+        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     }
     return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }
 
 QVariant SelectionTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole) {
-        return m_headerTitle;
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (section == NameColumn) {
+            return m_nameTitle;
+        }
+        if (section == WeightColumn) {
+            return m_weightTitle;
+        }
+    }
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole && section == WeightColumn) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -24,20 +24,20 @@
         <translation>Interpret</translation>
     </message>
     <message id="view.button.extract">
-        <source>Export</source>
-        <translation>Exportieren</translation>
+        <source>E&amp;xport</source>
+        <translation>E&amp;xportieren</translation>
     </message>
     <message id="view.button.refresh">
-        <source>Refresh</source>
-        <translation>Aktualisieren</translation>
+        <source>&amp;Refresh</source>
+        <translation>Akt&amp;ualisieren</translation>
     </message>
     <message id="view.button.synchronize">
-        <source>Synchronize music folder</source>
-        <translation>Musikordner synchronisieren</translation>
+        <source>&amp;Synchronize music folder</source>
+        <translation>Musikordner &amp;synchronisieren</translation>
     </message>
     <message id="view.button.choose_folder">
-        <source>Choose Folder…</source>
-        <translation>Ordner wählen …</translation>
+        <source>Choose Fol&amp;der…</source>
+        <translation>&amp;Ordner wählen …</translation>
     </message>
     <message id="message.title.question">
         <source>Quarrow</source>
@@ -92,16 +92,16 @@
         <translation>Die iTunes-Mediathek wird gesucht</translation>
     </message>
     <message id="message.source_library_not_found">
-        <source>The iTunes library file could not be found. Check that the file still exists, or start Quarrow with the Alt key held down to choose another library file.</source>
-        <translation>Die iTunes-Mediathek-Datei wurde nicht gefunden. Prüfen Sie, ob die Datei noch vorhanden ist, oder starten Sie Quarrow mit gedrückter Alt-Taste, um eine andere Mediathek-Datei zu wählen.</translation>
+        <source>The iTunes library file “%1” could not be found. Check that it still exists, or choose another library file.</source>
+        <translation>Die iTunes-Mediathek-Datei „%1“ wurde nicht gefunden. Prüfen Sie, ob sie noch vorhanden ist, oder wählen Sie eine andere Mediathek-Datei.</translation>
     </message>
     <message id="status.read_source_library">
         <source>Reading the iTunes library</source>
         <translation>Die iTunes-Mediathek wird gelesen</translation>
     </message>
     <message id="message.read_source_library_failed">
-        <source>The iTunes library file could not be read. It may be damaged or not be an iTunes library at all.</source>
-        <translation>Die iTunes-Mediathek-Datei konnte nicht gelesen werden. Sie ist möglicherweise beschädigt oder gar keine iTunes-Mediathek.</translation>
+        <source>The iTunes library file “%1” could not be read. It may be damaged or not be an iTunes library at all.</source>
+        <translation>Die iTunes-Mediathek-Datei „%1“ konnte nicht gelesen werden. Sie ist möglicherweise beschädigt oder gar keine iTunes-Mediathek.</translation>
     </message>
     <message id="status.read_target_library">
         <source>Reading the last export</source>
@@ -166,6 +166,440 @@
     <message id="message.write_library_failed">
         <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
         <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden. Es wurde nichts verändert; prüfen Sie, ob der Ordner existiert und Sie darin schreiben dürfen.</translation>
+    </message>
+    <message id="view.button.select_all">
+        <source>Select &amp;All</source>
+        <translation>&amp;Alle auswählen</translation>
+    </message>
+    <message id="view.button.select_none">
+        <source>Select &amp;None</source>
+        <translation>&amp;Keine auswählen</translation>
+    </message>
+    <message id="view.button.stop">
+        <source>S&amp;top</source>
+        <translation>S&amp;toppen</translation>
+    </message>
+    <message id="view.tab.playlist_count">
+        <source>Playlists (%1 of %2)</source>
+        <translation>Wiedergabelisten (%1 von %2)</translation>
+    </message>
+    <message id="view.tab.artist_count">
+        <source>Artists (%1 of %2)</source>
+        <translation>Interpreten (%1 von %2)</translation>
+    </message>
+    <message id="view.filter.playlist">
+        <source>Filter playlists</source>
+        <translation>Wiedergabelisten filtern</translation>
+    </message>
+    <message id="view.filter.artist">
+        <source>Filter artists</source>
+        <translation>Interpreten filtern</translation>
+    </message>
+    <message id="view.filter.shown">
+        <source>%1 shown</source>
+        <translation>%1 angezeigt</translation>
+    </message>
+    <message id="view.table.weight">
+        <source>Tracks · size</source>
+        <translation>Titel · Größe</translation>
+    </message>
+    <message id="view.weight.one">
+        <source>%1 track · %2</source>
+        <translation>%1 Titel · %2</translation>
+    </message>
+    <message id="view.weight.many">
+        <source>%1 tracks · %2</source>
+        <translation>%1 Titel · %2</translation>
+    </message>
+    <message id="view.no_name">
+        <source>(no name)</source>
+        <translation>(ohne Namen)</translation>
+    </message>
+    <message id="menu.file">
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message id="menu.edit">
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message id="menu.help">
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message id="action.choose_library">
+        <source>&amp;Choose Library…</source>
+        <translation>Mediathek &amp;wählen …</translation>
+    </message>
+    <message id="action.extract">
+        <source>&amp;Export</source>
+        <translation>&amp;Exportieren</translation>
+    </message>
+    <message id="action.refresh">
+        <source>&amp;Refresh</source>
+        <translation>&amp;Aktualisieren</translation>
+    </message>
+    <message id="action.show_export_folder">
+        <source>&amp;Show Export Folder</source>
+        <translation>Export&amp;ordner zeigen</translation>
+    </message>
+    <message id="action.quit">
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message id="action.select_all">
+        <source>Select &amp;All</source>
+        <translation>&amp;Alle auswählen</translation>
+    </message>
+    <message id="action.select_none">
+        <source>Select &amp;None</source>
+        <translation>&amp;Keine auswählen</translation>
+    </message>
+    <message id="action.find">
+        <source>&amp;Find</source>
+        <translation>&amp;Suchen</translation>
+    </message>
+    <message id="action.preferences">
+        <source>&amp;Preferences…</source>
+        <translation>&amp;Einstellungen …</translation>
+    </message>
+    <message id="action.about">
+        <source>&amp;About Quarrow</source>
+        <translation>&amp;Über Quarrow</translation>
+    </message>
+    <message id="tip.extract">
+        <source>Write a new library file of the ticked playlists and artists (Ctrl+E or Return)</source>
+        <translation>Eine neue Mediathek-Datei aus den angehakten Wiedergabelisten und Interpreten schreiben (Strg+E oder Eingabetaste)</translation>
+    </message>
+    <message id="tip.refresh">
+        <source>Read the iTunes library and the last export again (F5)</source>
+        <translation>Die iTunes-Mediathek und den letzten Export neu lesen (F5)</translation>
+    </message>
+    <message id="tip.synchronize">
+        <source>Keep a folder of copies of the ticked music in step with every export</source>
+        <translation>Bei jedem Export einen Ordner mit Kopien der angehakten Musik auf den gleichen Stand bringen</translation>
+    </message>
+    <message id="tip.choose_folder">
+        <source>Choose the folder that holds the copies of the music</source>
+        <translation>Den Ordner wählen, der die Kopien der Musik enthält</translation>
+    </message>
+    <message id="tip.stop">
+        <source>Stop the export after the file being copied; nothing is saved (Escape)</source>
+        <translation>Den Export nach der gerade kopierten Datei stoppen; nichts wird gespeichert (Esc)</translation>
+    </message>
+    <message id="tip.filter">
+        <source>Show only the rows whose names contain this text (Ctrl+F)</source>
+        <translation>Nur die Zeilen zeigen, deren Namen diesen Text enthalten (Strg+F)</translation>
+    </message>
+    <message id="tip.select_all">
+        <source>Tick every row shown (Ctrl+A)</source>
+        <translation>Alle angezeigten Zeilen anhaken (Strg+A)</translation>
+    </message>
+    <message id="tip.select_none">
+        <source>Untick every row shown (Ctrl+Shift+A)</source>
+        <translation>Bei allen angezeigten Zeilen den Haken entfernen (Strg+Umschalt+A)</translation>
+    </message>
+    <message id="tip.table.playlist">
+        <source>Tick the playlists to export. Space ticks the current row.</source>
+        <translation>Haken Sie die zu exportierenden Wiedergabelisten an. Die Leertaste hakt die aktuelle Zeile an.</translation>
+    </message>
+    <message id="tip.table.artist">
+        <source>Tick the artists whose tracks to export. Space ticks the current row.</source>
+        <translation>Haken Sie die Interpreten an, deren Titel exportiert werden. Die Leertaste hakt die aktuelle Zeile an.</translation>
+    </message>
+    <message id="tip.tabs">
+        <source>Ticked rows of all rows</source>
+        <translation>Angehakte Zeilen von allen Zeilen</translation>
+    </message>
+    <message id="tip.export_folder">
+        <source>%1
+Click to open this folder in the file manager.</source>
+        <translation>%1
+Klicken, um diesen Ordner im Dateimanager zu öffnen.</translation>
+    </message>
+    <message id="access.export_folder">
+        <source>Export folder %1</source>
+        <translation>Exportordner %1</translation>
+    </message>
+    <message id="access.progress">
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message id="access.status">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="status.stopping">
+        <source>Stopping after the file being copied</source>
+        <translation>Wird nach der gerade kopierten Datei gestoppt</translation>
+    </message>
+    <message id="message.stop_export">
+        <source>An export is running. Stop it?
+
+Stopping saves nothing: the last export file stays as it was, and the copies made so far stay in the export folder.</source>
+        <translation>Ein Export läuft. Soll er gestoppt werden?
+
+Beim Stoppen wird nichts gespeichert: Die letzte Exportdatei bleibt, wie sie war, und die bisher erstellten Kopien bleiben im Exportordner.</translation>
+    </message>
+    <message id="button.stop_export">
+        <source>Stop Export</source>
+        <translation>Export stoppen</translation>
+    </message>
+    <message id="button.continue_export">
+        <source>Continue Export</source>
+        <translation>Weiter exportieren</translation>
+    </message>
+    <message id="message.refresh_discards">
+        <source>You changed ticks since the last export. Reading the library again brings back the ticks of the last export and drops your changes.</source>
+        <translation>Sie haben seit dem letzten Export Haken geändert. Beim erneuten Lesen der Mediathek kehren die Haken des letzten Exports zurück, und Ihre Änderungen gehen verloren.</translation>
+    </message>
+    <message id="button.reload">
+        <source>Read Again</source>
+        <translation>Neu lesen</translation>
+    </message>
+    <message id="message.export_folder_missing">
+        <source>Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).
+
+Choose the folder for the copies of your music, or turn synchronizing off.</source>
+        <translation>Synchronisieren ist eingeschaltet, aber den Exportordner „%1“ gibt es nicht (fehlt ein Laufwerk?).
+
+Wählen Sie den Ordner für die Kopien Ihrer Musik, oder schalten Sie das Synchronisieren aus.</translation>
+    </message>
+    <message id="button.turn_off_synchronize">
+        <source>Turn Off Synchronizing</source>
+        <translation>Synchronisieren ausschalten</translation>
+    </message>
+    <message id="message.title.about">
+        <source>About Quarrow</source>
+        <translation>Über Quarrow</translation>
+    </message>
+    <message id="message.about">
+        <source>Quarrow %1
+
+Takes a part of your iTunes library with you: the playlists and artists you tick, as a smaller library file and, if you like, a folder of copies of their music.
+
+Free software under the GNU General Public License, version 3 or later.</source>
+        <translation>Quarrow %1
+
+Nimmt einen Teil Ihrer iTunes-Mediathek mit: die angehakten Wiedergabelisten und Interpreten, als kleinere Mediathek-Datei und auf Wunsch mit einem Ordner mit Kopien ihrer Musik.
+
+Freie Software unter der GNU General Public License, Version 3 oder neuer.</translation>
+    </message>
+    <message id="message.reason">
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message id="message.reason_at_line">
+        <source>%1, at line %2.</source>
+        <translation>%1, in Zeile %2.</translation>
+    </message>
+    <message id="reason.file_not_found">
+        <source>There is no such file</source>
+        <translation>Die Datei gibt es nicht</translation>
+    </message>
+    <message id="reason.file_unreadable">
+        <source>The file cannot be read (no permission, or a read error)</source>
+        <translation>Die Datei kann nicht gelesen werden (keine Berechtigung oder ein Lesefehler)</translation>
+    </message>
+    <message id="reason.not_property_list">
+        <source>The file is not an XML property list</source>
+        <translation>Die Datei ist keine XML-Property-List</translation>
+    </message>
+    <message id="reason.truncated">
+        <source>The file ends too early</source>
+        <translation>Die Datei endet zu früh</translation>
+    </message>
+    <message id="reason.not_dictionary">
+        <source>The file holds no library dictionary</source>
+        <translation>Die Datei enthält kein Mediathek-Verzeichnis (dict)</translation>
+    </message>
+    <message id="reason.bad_entity">
+        <source>The file holds an unknown entity reference</source>
+        <translation>Die Datei enthält einen unbekannten Entity-Verweis</translation>
+    </message>
+    <message id="reason.bad_utf8">
+        <source>The file holds text that is not valid UTF-8</source>
+        <translation>Die Datei enthält Text, der kein gültiges UTF-8 ist</translation>
+    </message>
+    <message id="reason.too_deep">
+        <source>The file nests its values too deeply</source>
+        <translation>Die Datei schachtelt ihre Werte zu tief</translation>
+    </message>
+    <message id="reason.number_out_of_range">
+        <source>The file holds a number that is too large</source>
+        <translation>Die Datei enthält eine zu große Zahl</translation>
+    </message>
+    <message id="reason.bad_value">
+        <source>The file holds a malformed number, date or data value</source>
+        <translation>Die Datei enthält eine fehlerhafte Zahl, ein fehlerhaftes Datum oder fehlerhafte Daten</translation>
+    </message>
+    <message id="reason.too_large">
+        <source>The file is too large</source>
+        <translation>Die Datei ist zu groß</translation>
+    </message>
+    <message id="reason.not_a_file">
+        <source>This is not a regular file</source>
+        <translation>Dies ist keine gewöhnliche Datei</translation>
+    </message>
+    <message id="preferences.title">
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message id="preferences.location_base">
+        <source>Export folder's &amp;address:</source>
+        <translation>&amp;Adresse des Exportordners:</translation>
+    </message>
+    <message id="preferences.location_base.placeholder">
+        <source>file://localhost/E:/Music/</source>
+        <translation>file://localhost/E:/Music/</translation>
+    </message>
+    <message id="preferences.location_base.tip">
+        <source>The file: URL under which the export folder is seen where the exported library is used</source>
+        <translation>Die file:-URL, unter der der Exportordner dort erscheint, wo die exportierte Mediathek verwendet wird</translation>
+    </message>
+    <message id="preferences.location_base.hint">
+        <source>Where the exported library is used, for example on another computer, the export folder may have another address. Leave it empty to use the folder's address on this computer.</source>
+        <translation>Dort, wo die exportierte Mediathek verwendet wird, etwa auf einem anderen Rechner, kann der Exportordner eine andere Adresse haben. Leer lassen, um die Adresse des Ordners auf diesem Rechner zu verwenden.</translation>
+    </message>
+    <message id="preferences.location_base.problem">
+        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</source>
+        <translation>Geben Sie die file:-URL eines Ordners ein, etwa file://localhost/E:/Music/, oder lassen Sie das Feld leer.</translation>
+    </message>
+    <message id="help.window.description">
+        <source>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</source>
+        <translation>Zeigt die Wiedergabelisten und Interpreten einer iTunes-Mediathek und exportiert die angehakten in eine kleinere Mediathek, auf Wunsch mit einem Ordner ihrer Musik.</translation>
+    </message>
+    <message id="help.value.file">
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message id="help.window.choose_library">
+        <source>Ask which library file to read before the window opens (as holding Alt at launch does).</source>
+        <translation>Vor dem Öffnen des Fensters fragen, welche Mediathek-Datei gelesen wird (wie Alt gedrückt beim Start).</translation>
+    </message>
+    <message id="help.window.settings">
+        <source>Keep the settings in &lt;file&gt; instead of the user's settings.</source>
+        <translation>Die Einstellungen in &lt;Datei&gt; statt in denen des Benutzers halten.</translation>
+    </message>
+    <message id="help.window.source">
+        <source>Read the library &lt;file&gt; in this run instead of the stored one.</source>
+        <translation>In diesem Lauf die Mediathek &lt;Datei&gt; statt der gespeicherten lesen.</translation>
+    </message>
+    <message id="help.window.target">
+        <source>Take &lt;file&gt; as the last export in this run instead of the stored one.</source>
+        <translation>In diesem Lauf &lt;Datei&gt; statt der gespeicherten als letzten Export nehmen.</translation>
+    </message>
+    <message id="help.cli.info">
+        <source>print the number of tracks, playlists and artists of a library file</source>
+        <translation>die Anzahl der Titel, Wiedergabelisten und Interpreten einer Mediathek-Datei ausgeben</translation>
+    </message>
+    <message id="help.cli.rewrite">
+        <source>read a library file and write the same tree to another file</source>
+        <translation>eine Mediathek-Datei lesen und denselben Baum in eine andere Datei schreiben</translation>
+    </message>
+    <message id="help.cli.list">
+        <source>load the libraries and print the playlists and artists with their ticks</source>
+        <translation>die Mediatheken laden und die Wiedergabelisten und Interpreten mit ihren Haken ausgeben</translation>
+    </message>
+    <message id="help.cli.extract">
+        <source>write an exported library of the chosen playlists and artists</source>
+        <translation>eine exportierte Mediathek der gewählten Wiedergabelisten und Interpreten schreiben</translation>
+    </message>
+    <message id="help.cli.resync">
+        <source>extract again what the last export holds, with the stored settings</source>
+        <translation>erneut exportieren, was der letzte Export enthält, mit den gespeicherten Einstellungen</translation>
+    </message>
+    <message id="help.cli.description">
+        <source>Exports a part of an iTunes library.</source>
+        <translation>Exportiert einen Teil einer iTunes-Mediathek.</translation>
+    </message>
+    <message id="help.cli.commands">
+        <source>Commands:</source>
+        <translation>Befehle:</translation>
+    </message>
+    <message id="help.cli.more">
+        <source>Run 'quarrow-cli COMMAND --help' for the options of a command.</source>
+        <translation>„quarrow-cli BEFEHL --help“ zeigt die Optionen eines Befehls.</translation>
+    </message>
+    <message id="help.cli.command">
+        <source>The command to run.</source>
+        <translation>Der auszuführende Befehl.</translation>
+    </message>
+    <message id="help.cli.option.settings">
+        <source>Read the settings from this file instead of the application's store.</source>
+        <translation>Die Einstellungen aus dieser Datei statt aus dem Speicher der Anwendung lesen.</translation>
+    </message>
+    <message id="help.cli.option.quiet">
+        <source>Do not print status lines.</source>
+        <translation>Keine Statuszeilen ausgeben.</translation>
+    </message>
+    <message id="help.cli.extract.description">
+        <source>Loads the libraries as 'list' does, ticks the given playlists and artists and writes an exported library of them. With --sync the export folder is brought in step: copies of tracks no longer selected are removed and the selected tracks' files copied. Exit status: 0 done, 3 done but some files could not be copied or removed (each is printed), 1 failed, 2 unknown playlist or artist (nothing written).</source>
+        <translation>Lädt die Mediatheken wie „list“, hakt die angegebenen Wiedergabelisten und Interpreten an und schreibt daraus eine exportierte Mediathek. Mit --sync wird der Exportordner auf den gleichen Stand gebracht: Kopien nicht mehr ausgewählter Titel werden entfernt und die Dateien der ausgewählten Titel kopiert. Rückgabewert: 0 erledigt, 3 erledigt, aber einige Dateien konnten nicht kopiert oder entfernt werden (jede wird ausgegeben), 1 fehlgeschlagen, 2 unbekannte Wiedergabeliste oder unbekannter Interpret (nichts geschrieben).</translation>
+    </message>
+    <message id="help.cli.option.source">
+        <source>The source library file.</source>
+        <translation>Die Quell-Mediathek-Datei.</translation>
+    </message>
+    <message id="help.cli.option.target_extract">
+        <source>The exported library of the last export; also where to write without --output.</source>
+        <translation>Die exportierte Mediathek des letzten Exports; ohne --output auch das Ziel.</translation>
+    </message>
+    <message id="help.cli.option.output">
+        <source>Write the exported library here.</source>
+        <translation>Die exportierte Mediathek hierhin schreiben.</translation>
+    </message>
+    <message id="help.cli.option.playlist">
+        <source>Tick the playlist with this persistent id (repeatable).</source>
+        <translation>Die Wiedergabeliste mit dieser Persistent ID anhaken (wiederholbar).</translation>
+    </message>
+    <message id="help.cli.option.artist">
+        <source>Tick the artist with this name (repeatable).</source>
+        <translation>Den Interpreten mit diesem Namen anhaken (wiederholbar).</translation>
+    </message>
+    <message id="help.cli.option.keep_selection">
+        <source>Keep the rows ticked from the last export ticked too.</source>
+        <translation>Die vom letzten Export angehakten Zeilen ebenfalls angehakt lassen.</translation>
+    </message>
+    <message id="help.cli.option.sync">
+        <source>Synchronize, with DIR as the export folder.</source>
+        <translation>Synchronisieren, mit DIR als Exportordner.</translation>
+    </message>
+    <message id="help.cli.option.no_sync">
+        <source>Do not synchronize.</source>
+        <translation>Nicht synchronisieren.</translation>
+    </message>
+    <message id="help.cli.info.description">
+        <source>Reads a library file and prints its number of tracks, playlists and distinct artists.</source>
+        <translation>Liest eine Mediathek-Datei und gibt die Anzahl ihrer Titel, Wiedergabelisten und verschiedenen Interpreten aus.</translation>
+    </message>
+    <message id="help.cli.argument.library">
+        <source>The library file to read.</source>
+        <translation>Die zu lesende Mediathek-Datei.</translation>
+    </message>
+    <message id="help.cli.rewrite.description">
+        <source>Reads a library file and writes the same tree to another file, atomically; on failure the file at OUT is left as it was.</source>
+        <translation>Liest eine Mediathek-Datei und schreibt denselben Baum atomar in eine andere Datei; bei einem Fehler bleibt die Datei unter OUT, wie sie war.</translation>
+    </message>
+    <message id="help.cli.argument.output">
+        <source>The file to write.</source>
+        <translation>Die zu schreibende Datei.</translation>
+    </message>
+    <message id="help.cli.list.description">
+        <source>Loads the source library and the last export, and prints the playlists and artists in list order with their ticks. Without --source or --target the stored settings name the files; the settings are only read, never written.</source>
+        <translation>Lädt die Quell-Mediathek und den letzten Export und gibt die Wiedergabelisten und Interpreten in der Reihenfolge der Listen mit ihren Haken aus. Ohne --source oder --target nennen die gespeicherten Einstellungen die Dateien; die Einstellungen werden nur gelesen, nie geschrieben.</translation>
+    </message>
+    <message id="help.cli.option.target">
+        <source>The exported library of the last export.</source>
+        <translation>Die exportierte Mediathek des letzten Exports.</translation>
+    </message>
+    <message id="help.cli.option.json">
+        <source>Print the lists as JSON.</source>
+        <translation>Die Listen als JSON ausgeben.</translation>
+    </message>
+    <message id="message.export_stopped">
+        <source>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</source>
+        <translation>Der Export wurde gestoppt. Nichts wurde gespeichert: Die letzte Exportdatei ist, wie sie war, und die bisher erstellten Kopien bleiben im Exportordner.</translation>
     </message>
 </context>
 </TS>

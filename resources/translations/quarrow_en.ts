@@ -24,20 +24,20 @@
         <translation>Artist</translation>
     </message>
     <message id="view.button.extract">
-        <source>Export</source>
-        <translation>Export</translation>
+        <source>E&amp;xport</source>
+        <translation>E&amp;xport</translation>
     </message>
     <message id="view.button.refresh">
-        <source>Refresh</source>
-        <translation>Refresh</translation>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Refresh</translation>
     </message>
     <message id="view.button.synchronize">
-        <source>Synchronize music folder</source>
-        <translation>Synchronize music folder</translation>
+        <source>&amp;Synchronize music folder</source>
+        <translation>&amp;Synchronize music folder</translation>
     </message>
     <message id="view.button.choose_folder">
-        <source>Choose Folder…</source>
-        <translation>Choose Folder…</translation>
+        <source>Choose Fol&amp;der…</source>
+        <translation>Choose Fol&amp;der…</translation>
     </message>
     <message id="message.title.question">
         <source>Quarrow</source>
@@ -92,16 +92,16 @@
         <translation>Looking for the iTunes library</translation>
     </message>
     <message id="message.source_library_not_found">
-        <source>The iTunes library file could not be found. Check that the file still exists, or start Quarrow with the Alt key held down to choose another library file.</source>
-        <translation>The iTunes library file could not be found. Check that the file still exists, or start Quarrow with the Alt key held down to choose another library file.</translation>
+        <source>The iTunes library file “%1” could not be found. Check that it still exists, or choose another library file.</source>
+        <translation>The iTunes library file “%1” could not be found. Check that it still exists, or choose another library file.</translation>
     </message>
     <message id="status.read_source_library">
         <source>Reading the iTunes library</source>
         <translation>Reading the iTunes library</translation>
     </message>
     <message id="message.read_source_library_failed">
-        <source>The iTunes library file could not be read. It may be damaged or not be an iTunes library at all.</source>
-        <translation>The iTunes library file could not be read. It may be damaged or not be an iTunes library at all.</translation>
+        <source>The iTunes library file “%1” could not be read. It may be damaged or not be an iTunes library at all.</source>
+        <translation>The iTunes library file “%1” could not be read. It may be damaged or not be an iTunes library at all.</translation>
     </message>
     <message id="status.read_target_library">
         <source>Reading the last export</source>
@@ -166,6 +166,440 @@
     <message id="message.write_library_failed">
         <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
         <translation>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</translation>
+    </message>
+    <message id="view.button.select_all">
+        <source>Select &amp;All</source>
+        <translation>Select &amp;All</translation>
+    </message>
+    <message id="view.button.select_none">
+        <source>Select &amp;None</source>
+        <translation>Select &amp;None</translation>
+    </message>
+    <message id="view.button.stop">
+        <source>S&amp;top</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message id="view.tab.playlist_count">
+        <source>Playlists (%1 of %2)</source>
+        <translation>Playlists (%1 of %2)</translation>
+    </message>
+    <message id="view.tab.artist_count">
+        <source>Artists (%1 of %2)</source>
+        <translation>Artists (%1 of %2)</translation>
+    </message>
+    <message id="view.filter.playlist">
+        <source>Filter playlists</source>
+        <translation>Filter playlists</translation>
+    </message>
+    <message id="view.filter.artist">
+        <source>Filter artists</source>
+        <translation>Filter artists</translation>
+    </message>
+    <message id="view.filter.shown">
+        <source>%1 shown</source>
+        <translation>%1 shown</translation>
+    </message>
+    <message id="view.table.weight">
+        <source>Tracks · size</source>
+        <translation>Tracks · size</translation>
+    </message>
+    <message id="view.weight.one">
+        <source>%1 track · %2</source>
+        <translation>%1 track · %2</translation>
+    </message>
+    <message id="view.weight.many">
+        <source>%1 tracks · %2</source>
+        <translation>%1 tracks · %2</translation>
+    </message>
+    <message id="view.no_name">
+        <source>(no name)</source>
+        <translation>(no name)</translation>
+    </message>
+    <message id="menu.file">
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message id="menu.edit">
+        <source>&amp;Edit</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message id="menu.help">
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message id="action.choose_library">
+        <source>&amp;Choose Library…</source>
+        <translation>&amp;Choose Library…</translation>
+    </message>
+    <message id="action.extract">
+        <source>&amp;Export</source>
+        <translation>&amp;Export</translation>
+    </message>
+    <message id="action.refresh">
+        <source>&amp;Refresh</source>
+        <translation>&amp;Refresh</translation>
+    </message>
+    <message id="action.show_export_folder">
+        <source>&amp;Show Export Folder</source>
+        <translation>&amp;Show Export Folder</translation>
+    </message>
+    <message id="action.quit">
+        <source>&amp;Quit</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message id="action.select_all">
+        <source>Select &amp;All</source>
+        <translation>Select &amp;All</translation>
+    </message>
+    <message id="action.select_none">
+        <source>Select &amp;None</source>
+        <translation>Select &amp;None</translation>
+    </message>
+    <message id="action.find">
+        <source>&amp;Find</source>
+        <translation>&amp;Find</translation>
+    </message>
+    <message id="action.preferences">
+        <source>&amp;Preferences…</source>
+        <translation>&amp;Preferences…</translation>
+    </message>
+    <message id="action.about">
+        <source>&amp;About Quarrow</source>
+        <translation>&amp;About Quarrow</translation>
+    </message>
+    <message id="tip.extract">
+        <source>Write a new library file of the ticked playlists and artists (Ctrl+E or Return)</source>
+        <translation>Write a new library file of the ticked playlists and artists (Ctrl+E or Return)</translation>
+    </message>
+    <message id="tip.refresh">
+        <source>Read the iTunes library and the last export again (F5)</source>
+        <translation>Read the iTunes library and the last export again (F5)</translation>
+    </message>
+    <message id="tip.synchronize">
+        <source>Keep a folder of copies of the ticked music in step with every export</source>
+        <translation>Keep a folder of copies of the ticked music in step with every export</translation>
+    </message>
+    <message id="tip.choose_folder">
+        <source>Choose the folder that holds the copies of the music</source>
+        <translation>Choose the folder that holds the copies of the music</translation>
+    </message>
+    <message id="tip.stop">
+        <source>Stop the export after the file being copied; nothing is saved (Escape)</source>
+        <translation>Stop the export after the file being copied; nothing is saved (Escape)</translation>
+    </message>
+    <message id="tip.filter">
+        <source>Show only the rows whose names contain this text (Ctrl+F)</source>
+        <translation>Show only the rows whose names contain this text (Ctrl+F)</translation>
+    </message>
+    <message id="tip.select_all">
+        <source>Tick every row shown (Ctrl+A)</source>
+        <translation>Tick every row shown (Ctrl+A)</translation>
+    </message>
+    <message id="tip.select_none">
+        <source>Untick every row shown (Ctrl+Shift+A)</source>
+        <translation>Untick every row shown (Ctrl+Shift+A)</translation>
+    </message>
+    <message id="tip.table.playlist">
+        <source>Tick the playlists to export. Space ticks the current row.</source>
+        <translation>Tick the playlists to export. Space ticks the current row.</translation>
+    </message>
+    <message id="tip.table.artist">
+        <source>Tick the artists whose tracks to export. Space ticks the current row.</source>
+        <translation>Tick the artists whose tracks to export. Space ticks the current row.</translation>
+    </message>
+    <message id="tip.tabs">
+        <source>Ticked rows of all rows</source>
+        <translation>Ticked rows of all rows</translation>
+    </message>
+    <message id="tip.export_folder">
+        <source>%1
+Click to open this folder in the file manager.</source>
+        <translation>%1
+Click to open this folder in the file manager.</translation>
+    </message>
+    <message id="access.export_folder">
+        <source>Export folder %1</source>
+        <translation>Export folder %1</translation>
+    </message>
+    <message id="access.progress">
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message id="access.status">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="status.stopping">
+        <source>Stopping after the file being copied</source>
+        <translation>Stopping after the file being copied</translation>
+    </message>
+    <message id="message.stop_export">
+        <source>An export is running. Stop it?
+
+Stopping saves nothing: the last export file stays as it was, and the copies made so far stay in the export folder.</source>
+        <translation>An export is running. Stop it?
+
+Stopping saves nothing: the last export file stays as it was, and the copies made so far stay in the export folder.</translation>
+    </message>
+    <message id="button.stop_export">
+        <source>Stop Export</source>
+        <translation>Stop Export</translation>
+    </message>
+    <message id="button.continue_export">
+        <source>Continue Export</source>
+        <translation>Continue Export</translation>
+    </message>
+    <message id="message.refresh_discards">
+        <source>You changed ticks since the last export. Reading the library again brings back the ticks of the last export and drops your changes.</source>
+        <translation>You changed ticks since the last export. Reading the library again brings back the ticks of the last export and drops your changes.</translation>
+    </message>
+    <message id="button.reload">
+        <source>Read Again</source>
+        <translation>Read Again</translation>
+    </message>
+    <message id="message.export_folder_missing">
+        <source>Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).
+
+Choose the folder for the copies of your music, or turn synchronizing off.</source>
+        <translation>Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).
+
+Choose the folder for the copies of your music, or turn synchronizing off.</translation>
+    </message>
+    <message id="button.turn_off_synchronize">
+        <source>Turn Off Synchronizing</source>
+        <translation>Turn Off Synchronizing</translation>
+    </message>
+    <message id="message.title.about">
+        <source>About Quarrow</source>
+        <translation>About Quarrow</translation>
+    </message>
+    <message id="message.about">
+        <source>Quarrow %1
+
+Takes a part of your iTunes library with you: the playlists and artists you tick, as a smaller library file and, if you like, a folder of copies of their music.
+
+Free software under the GNU General Public License, version 3 or later.</source>
+        <translation>Quarrow %1
+
+Takes a part of your iTunes library with you: the playlists and artists you tick, as a smaller library file and, if you like, a folder of copies of their music.
+
+Free software under the GNU General Public License, version 3 or later.</translation>
+    </message>
+    <message id="message.reason">
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message id="message.reason_at_line">
+        <source>%1, at line %2.</source>
+        <translation>%1, at line %2.</translation>
+    </message>
+    <message id="reason.file_not_found">
+        <source>There is no such file</source>
+        <translation>There is no such file</translation>
+    </message>
+    <message id="reason.file_unreadable">
+        <source>The file cannot be read (no permission, or a read error)</source>
+        <translation>The file cannot be read (no permission, or a read error)</translation>
+    </message>
+    <message id="reason.not_property_list">
+        <source>The file is not an XML property list</source>
+        <translation>The file is not an XML property list</translation>
+    </message>
+    <message id="reason.truncated">
+        <source>The file ends too early</source>
+        <translation>The file ends too early</translation>
+    </message>
+    <message id="reason.not_dictionary">
+        <source>The file holds no library dictionary</source>
+        <translation>The file holds no library dictionary</translation>
+    </message>
+    <message id="reason.bad_entity">
+        <source>The file holds an unknown entity reference</source>
+        <translation>The file holds an unknown entity reference</translation>
+    </message>
+    <message id="reason.bad_utf8">
+        <source>The file holds text that is not valid UTF-8</source>
+        <translation>The file holds text that is not valid UTF-8</translation>
+    </message>
+    <message id="reason.too_deep">
+        <source>The file nests its values too deeply</source>
+        <translation>The file nests its values too deeply</translation>
+    </message>
+    <message id="reason.number_out_of_range">
+        <source>The file holds a number that is too large</source>
+        <translation>The file holds a number that is too large</translation>
+    </message>
+    <message id="reason.bad_value">
+        <source>The file holds a malformed number, date or data value</source>
+        <translation>The file holds a malformed number, date or data value</translation>
+    </message>
+    <message id="reason.too_large">
+        <source>The file is too large</source>
+        <translation>The file is too large</translation>
+    </message>
+    <message id="reason.not_a_file">
+        <source>This is not a regular file</source>
+        <translation>This is not a regular file</translation>
+    </message>
+    <message id="preferences.title">
+        <source>Preferences</source>
+        <translation>Preferences</translation>
+    </message>
+    <message id="preferences.location_base">
+        <source>Export folder's &amp;address:</source>
+        <translation>Export folder's &amp;address:</translation>
+    </message>
+    <message id="preferences.location_base.placeholder">
+        <source>file://localhost/E:/Music/</source>
+        <translation>file://localhost/E:/Music/</translation>
+    </message>
+    <message id="preferences.location_base.tip">
+        <source>The file: URL under which the export folder is seen where the exported library is used</source>
+        <translation>The file: URL under which the export folder is seen where the exported library is used</translation>
+    </message>
+    <message id="preferences.location_base.hint">
+        <source>Where the exported library is used, for example on another computer, the export folder may have another address. Leave it empty to use the folder's address on this computer.</source>
+        <translation>Where the exported library is used, for example on another computer, the export folder may have another address. Leave it empty to use the folder's address on this computer.</translation>
+    </message>
+    <message id="preferences.location_base.problem">
+        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</source>
+        <translation>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</translation>
+    </message>
+    <message id="help.window.description">
+        <source>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</source>
+        <translation>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</translation>
+    </message>
+    <message id="help.value.file">
+        <source>file</source>
+        <translation>file</translation>
+    </message>
+    <message id="help.window.choose_library">
+        <source>Ask which library file to read before the window opens (as holding Alt at launch does).</source>
+        <translation>Ask which library file to read before the window opens (as holding Alt at launch does).</translation>
+    </message>
+    <message id="help.window.settings">
+        <source>Keep the settings in &lt;file&gt; instead of the user's settings.</source>
+        <translation>Keep the settings in &lt;file&gt; instead of the user's settings.</translation>
+    </message>
+    <message id="help.window.source">
+        <source>Read the library &lt;file&gt; in this run instead of the stored one.</source>
+        <translation>Read the library &lt;file&gt; in this run instead of the stored one.</translation>
+    </message>
+    <message id="help.window.target">
+        <source>Take &lt;file&gt; as the last export in this run instead of the stored one.</source>
+        <translation>Take &lt;file&gt; as the last export in this run instead of the stored one.</translation>
+    </message>
+    <message id="help.cli.info">
+        <source>print the number of tracks, playlists and artists of a library file</source>
+        <translation>print the number of tracks, playlists and artists of a library file</translation>
+    </message>
+    <message id="help.cli.rewrite">
+        <source>read a library file and write the same tree to another file</source>
+        <translation>read a library file and write the same tree to another file</translation>
+    </message>
+    <message id="help.cli.list">
+        <source>load the libraries and print the playlists and artists with their ticks</source>
+        <translation>load the libraries and print the playlists and artists with their ticks</translation>
+    </message>
+    <message id="help.cli.extract">
+        <source>write an exported library of the chosen playlists and artists</source>
+        <translation>write an exported library of the chosen playlists and artists</translation>
+    </message>
+    <message id="help.cli.resync">
+        <source>extract again what the last export holds, with the stored settings</source>
+        <translation>extract again what the last export holds, with the stored settings</translation>
+    </message>
+    <message id="help.cli.description">
+        <source>Exports a part of an iTunes library.</source>
+        <translation>Exports a part of an iTunes library.</translation>
+    </message>
+    <message id="help.cli.commands">
+        <source>Commands:</source>
+        <translation>Commands:</translation>
+    </message>
+    <message id="help.cli.more">
+        <source>Run 'quarrow-cli COMMAND --help' for the options of a command.</source>
+        <translation>Run 'quarrow-cli COMMAND --help' for the options of a command.</translation>
+    </message>
+    <message id="help.cli.command">
+        <source>The command to run.</source>
+        <translation>The command to run.</translation>
+    </message>
+    <message id="help.cli.option.settings">
+        <source>Read the settings from this file instead of the application's store.</source>
+        <translation>Read the settings from this file instead of the application's store.</translation>
+    </message>
+    <message id="help.cli.option.quiet">
+        <source>Do not print status lines.</source>
+        <translation>Do not print status lines.</translation>
+    </message>
+    <message id="help.cli.extract.description">
+        <source>Loads the libraries as 'list' does, ticks the given playlists and artists and writes an exported library of them. With --sync the export folder is brought in step: copies of tracks no longer selected are removed and the selected tracks' files copied. Exit status: 0 done, 3 done but some files could not be copied or removed (each is printed), 1 failed, 2 unknown playlist or artist (nothing written).</source>
+        <translation>Loads the libraries as 'list' does, ticks the given playlists and artists and writes an exported library of them. With --sync the export folder is brought in step: copies of tracks no longer selected are removed and the selected tracks' files copied. Exit status: 0 done, 3 done but some files could not be copied or removed (each is printed), 1 failed, 2 unknown playlist or artist (nothing written).</translation>
+    </message>
+    <message id="help.cli.option.source">
+        <source>The source library file.</source>
+        <translation>The source library file.</translation>
+    </message>
+    <message id="help.cli.option.target_extract">
+        <source>The exported library of the last export; also where to write without --output.</source>
+        <translation>The exported library of the last export; also where to write without --output.</translation>
+    </message>
+    <message id="help.cli.option.output">
+        <source>Write the exported library here.</source>
+        <translation>Write the exported library here.</translation>
+    </message>
+    <message id="help.cli.option.playlist">
+        <source>Tick the playlist with this persistent id (repeatable).</source>
+        <translation>Tick the playlist with this persistent id (repeatable).</translation>
+    </message>
+    <message id="help.cli.option.artist">
+        <source>Tick the artist with this name (repeatable).</source>
+        <translation>Tick the artist with this name (repeatable).</translation>
+    </message>
+    <message id="help.cli.option.keep_selection">
+        <source>Keep the rows ticked from the last export ticked too.</source>
+        <translation>Keep the rows ticked from the last export ticked too.</translation>
+    </message>
+    <message id="help.cli.option.sync">
+        <source>Synchronize, with DIR as the export folder.</source>
+        <translation>Synchronize, with DIR as the export folder.</translation>
+    </message>
+    <message id="help.cli.option.no_sync">
+        <source>Do not synchronize.</source>
+        <translation>Do not synchronize.</translation>
+    </message>
+    <message id="help.cli.info.description">
+        <source>Reads a library file and prints its number of tracks, playlists and distinct artists.</source>
+        <translation>Reads a library file and prints its number of tracks, playlists and distinct artists.</translation>
+    </message>
+    <message id="help.cli.argument.library">
+        <source>The library file to read.</source>
+        <translation>The library file to read.</translation>
+    </message>
+    <message id="help.cli.rewrite.description">
+        <source>Reads a library file and writes the same tree to another file, atomically; on failure the file at OUT is left as it was.</source>
+        <translation>Reads a library file and writes the same tree to another file, atomically; on failure the file at OUT is left as it was.</translation>
+    </message>
+    <message id="help.cli.argument.output">
+        <source>The file to write.</source>
+        <translation>The file to write.</translation>
+    </message>
+    <message id="help.cli.list.description">
+        <source>Loads the source library and the last export, and prints the playlists and artists in list order with their ticks. Without --source or --target the stored settings name the files; the settings are only read, never written.</source>
+        <translation>Loads the source library and the last export, and prints the playlists and artists in list order with their ticks. Without --source or --target the stored settings name the files; the settings are only read, never written.</translation>
+    </message>
+    <message id="help.cli.option.target">
+        <source>The exported library of the last export.</source>
+        <translation>The exported library of the last export.</translation>
+    </message>
+    <message id="help.cli.option.json">
+        <source>Print the lists as JSON.</source>
+        <translation>Print the lists as JSON.</translation>
+    </message>
+    <message id="message.export_stopped">
+        <source>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</source>
+        <translation>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</translation>
     </message>
 </context>
 </TS>

@@ -108,6 +108,8 @@ TEST(CommandListTest, failedLoadsPrintTheirMessageAndExitWithOne)
         {"no source file", nullptr, "could not be found"},
         {"a folder as the source", "", "could not be found"},
         {"a source that is no library", "<plist><array/></plist>", "could not be read"},
+        {"the reason and line of a damaged source", "<plist version=\"1.0\">\n<dict>\n<key>Tracks</key>",
+         "ends too early, at line 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -200,7 +200,8 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
             }
             const bool three = name == "message.copy_name_taken";
             const bool two = three || name == "status.copy_file";
-            const bool one = two || name == "message.cant_remove" || name == "message.cant_copy";
+            const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
+                             name == "message.source_library_not_found" || name == "message.read_source_library_failed";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
             EXPECT_EQ(text.contains(QLatin1String("%3")), three);

@@ -101,7 +101,7 @@ void SelectionTableTest::rowShowsItsNameAndTick()
     fill(delegate, std::move(playlists), {});
 
     QAbstractItemModel* model = delegate.tablePlaylist()->model();
-    QCOMPARE(model->columnCount(), 1);
+    QCOMPARE(model->columnCount(), 2);
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("R&B Nights"));
     QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("<b>Loud</b>"));

@@ -18,15 +18,22 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace quarrow::test {
 
-/// Answers every key with the key itself, so a test sees which text the window asked for.
+/// Answers every key with the key itself, so a test sees which text the window asked for, or
+/// with the format a test gave for that key.
 class KeyTexts final : public core::Texts {
 public:
-    [[nodiscard]] std::string text(std::string_view key) const override { return std::string(key); }
+    [[nodiscard]] std::string text(std::string_view key) const override
+    {
+        const auto found = formats.find(key);
+        return found != formats.end() ? found->second : std::string(key);
+    }
+    std::map<std::string, std::string, std::less<>> formats;
 };
 
 /// Stands for the keyboard at launch.

@@ -129,9 +129,9 @@ void WindowTest::labellingLooksUpEachTextByKey_data()
     QTest::newRow("description") << "labelDescription"
                                  << "view.description";
     QTest::newRow("playlist tab") << "tabType:0"
-                                  << "view.tab.playlist";
+                                  << "view.tab.playlist_count";
     QTest::newRow("artist tab") << "tabType:1"
-                                << "view.tab.artist";
+                                << "view.tab.artist_count";
     QTest::newRow("playlist header") << "tablePlaylist"
                                      << "view.table.playlist";
     QTest::newRow("artist header") << "tableArtist"
@@ -144,6 +144,12 @@ void WindowTest::labellingLooksUpEachTextByKey_data()
                                  << "view.button.synchronize";
     QTest::newRow("choose folder") << "buttonChooseFolder"
                                    << "view.button.choose_folder";
+    QTest::newRow("stop") << "buttonStop"
+                          << "view.button.stop";
+    QTest::newRow("select all") << "buttonArtistAll"
+                                << "view.button.select_all";
+    QTest::newRow("select none") << "buttonPlaylistNone"
+                                 << "view.button.select_none";
 }
 
 void WindowTest::labellingLooksUpEachTextByKey()
@@ -506,8 +512,8 @@ void WindowTest::startUpWithTheModeSaved_data()
     QTest::addColumn<QStringList>("dialogs");
     QTest::addColumn<bool>("endOn");
     QTest::newRow("folder exists: no question, no panel") << true << QStringList{} << true;
-    QTest::newRow("folder deleted: panel, cancelled")
-        << false << QStringList{QStringLiteral("panelExportFolder")} << false;
+    QTest::newRow("folder deleted: explained, panel cancelled")
+        << false << QStringList{QStringLiteral("question"), QStringLiteral("panelExportFolder")} << false;
 }
 
 void WindowTest::startUpWithTheModeSaved()
@@ -526,6 +532,7 @@ void WindowTest::startUpWithTheModeSaved()
     // The panel comes before the first load: the controls are not locked yet while it shows.
     QString enabledDuringPanel;
     if (!folderExists) {
+        fixture.answer(answerQuestion(true));  // the explanation, answered "choose folder"
         fixture.answer([&](QDialog& dialog) {
             enabledDuringPanel = enabledPattern(delegate);
             return answerCancel()(dialog);

@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window in English and German at its minimum size: every status line shows whole, each
+// step reads differently, the controls' titles fit without overlapping, and every button, the
+// switch and each menu have a mnemonic of their own.
+
+#include "window_fixture.h"
+
+#include "window/elided_widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTranslator>
+
+using quarrow::window::ElidingLabel;
+using quarrow::window::QuarrowAppDelegate;
+
+namespace {
+
+constexpr const char* kStatusKeys[] = {
+    "status.check_itunes",        "status.check_folders",  "status.read_source_library", "status.read_target_library",
+    "status.collect_information", "status.search_to_copy", "status.create_playlist",     "status.create_library",
+    "status.remove_unused",       "status.prepare_copy",   "status.copy_files",          "status.copy_file",
+    "status.write_library",       "status.stopping"};
+
+// The window labelled in one language, at its minimum size.
+class LanguageWindow {
+public:
+    explicit LanguageWindow(const QString& language)
+    {
+        m_loaded = m_translator.load(QStringLiteral(":/i18n/quarrow_%1.qm").arg(language));
+        QCoreApplication::installTranslator(&m_translator);
+        m_delegate = std::make_unique<QuarrowAppDelegate>(m_settings, m_texts, m_environment);
+        m_delegate->setApplicationCheck([](std::string_view) { return false; });
+        (void)m_delegate->applicationWillFinishLaunching();
+        QMainWindow* window = m_delegate->window();
+        window->show();
+        window->resize(window->minimumSize().expandedTo(window->minimumSizeHint()));
+        QCoreApplication::processEvents();
+    }
+    ~LanguageWindow() { QCoreApplication::removeTranslator(&m_translator); }
+    LanguageWindow(const LanguageWindow&) = delete;
+    LanguageWindow& operator=(const LanguageWindow&) = delete;
+
+    [[nodiscard]] bool loaded() const { return m_loaded; }
+    QuarrowAppDelegate& delegate() { return *m_delegate; }
+    const quarrow::core::Texts& texts() const { return m_texts; }
+
+private:
+    QTranslator m_translator;
+    bool m_loaded = false;
+    QTemporaryDir m_folder;
+    quarrow::platform::QtSettings m_settings{m_folder.filePath(QStringLiteral("settings.ini"))};
+    quarrow::platform::QtTexts m_texts;
+    quarrow::core::Environment m_environment{m_folder.path().toStdString(), m_folder.path().toStdString()};
+    std::unique_ptr<QuarrowAppDelegate> m_delegate;
+};
+
+QChar mnemonicOf(const QString& title)
+{
+    for (qsizetype i = 0; i + 1 < title.size(); ++i) {
+        if (title[i] == QLatin1Char('&')) {
+            if (title[i + 1] != QLatin1Char('&')) {
+                return title[i + 1].toLower();
+            }
+            ++i;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+class WindowTextsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void statusLinesShowWholeAndDiffer_data();
+    void statusLinesShowWholeAndDiffer();
+    void controlsFitWithoutOverlapping_data();
+    void controlsFitWithoutOverlapping();
+    void mnemonicsAreThereAndUnique_data();
+    void mnemonicsAreThereAndUnique();
+    void overlongStatusLinesElide();
+    void controlsHaveTooltipsAndNames_data();
+    void controlsHaveTooltipsAndNames();
+
+private:
+    static void languages();
+};
+
+void WindowTextsTest::languages()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("German") << "de";
+}
+
+void WindowTextsTest::statusLinesShowWholeAndDiffer_data()
+{
+    languages();
+}
+
+void WindowTextsTest::statusLinesShowWholeAndDiffer()
+{
+    QFETCH(QString, language);
+    LanguageWindow window(language);
+    QVERIFY(window.loaded());
+    QuarrowAppDelegate& delegate = window.delegate();
+    auto* status = qobject_cast<ElidingLabel*>(delegate.status());
+    QVERIFY(status);
+    delegate.startProgress();
+    QCoreApplication::processEvents();
+    QVERIFY2(!status->isElided(), qPrintable(status->text()));
+
+    QSet<QString> seen;
+    for (const char* key : kStatusKeys) {
+        std::string line = window.texts().text(key);
+        QVERIFY2(line != key, key);
+        // The longest a copy line gets: a library of 300,000 tracks.
+        line = quarrow::core::formatText(line, {"300,000", "300,000"});
+        delegate.updateStatus(line);
+        QVERIFY2(!status->isElided(), qPrintable(status->text()));
+        seen.insert(QString::fromStdString(line));
+    }
+    QCOMPARE(seen.size(), qsizetype(std::size(kStatusKeys)));
+    delegate.stopProgress();
+}
+
+void WindowTextsTest::controlsFitWithoutOverlapping_data()
+{
+    languages();
+}
+
+void WindowTextsTest::controlsFitWithoutOverlapping()
+{
+    QFETCH(QString, language);
+    LanguageWindow window(language);
+    QuarrowAppDelegate& delegate = window.delegate();
+    QMainWindow* main = delegate.window();
+    delegate.startProgress();  // the stop button, the bar and the status line take their room
+    QCoreApplication::processEvents();
+
+    QList<QWidget*> controls;
+    for (QAbstractButton* button : main->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(main) && button->parentWidget() != nullptr &&
+            !button->objectName().startsWith(QLatin1String("qt_"))) {
+            controls << button;
+            const bool elides = qobject_cast<quarrow::window::ElidingButton*>(button) != nullptr;
+            if (!elides) {
+                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
+            }
+        }
+    }
+    controls << delegate.progress() << delegate.status() << delegate.tabType();
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const QRect a(controls[i]->mapTo(main, QPoint()), controls[i]->size());
+        QVERIFY2(main->rect().contains(a), qPrintable(controls[i]->objectName()));
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            if (controls[i]->isAncestorOf(controls[j]) || controls[j]->isAncestorOf(controls[i])) {
+                continue;
+            }
+            const QRect b(controls[j]->mapTo(main, QPoint()), controls[j]->size());
+            QVERIFY2(!a.intersects(b),
+                     qPrintable(controls[i]->objectName() + QStringLiteral(" overlaps ") + controls[j]->objectName()));
+        }
+    }
+    delegate.stopProgress();
+}
+
+void WindowTextsTest::mnemonicsAreThereAndUnique_data()
+{
+    languages();
+}
+
+void WindowTextsTest::mnemonicsAreThereAndUnique()
+{
+    QFETCH(QString, language);
+    LanguageWindow window(language);
+    QuarrowAppDelegate& delegate = window.delegate();
+    QMainWindow* main = delegate.window();
+    delegate.startProgress();
+    QCoreApplication::processEvents();
+
+    // What Alt reaches on the playlist tab: the menus, the buttons and the switch.
+    QMap<QChar, QString> owners;
+    const auto claim = [&owners](const QString& owner, const QString& title) {
+        const QChar key = mnemonicOf(title);
+        QVERIFY2(!key.isNull(), qPrintable(owner + QStringLiteral(": ") + title));
+        QVERIFY2(!owners.contains(key), qPrintable(owner + QStringLiteral(" and ") + owners.value(key)));
+        owners.insert(key, owner);
+    };
+    for (QAction* menu : main->menuBar()->actions()) {
+        claim(menu->objectName(), menu->text());
+    }
+    delegate.buttonChooseFolder()->show();
+    delegate.buttonStop()->show();
+    for (QAbstractButton* button : main->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(main) || button->objectName().startsWith(QLatin1String("qt_")) ||
+            button == delegate.buttonExportFolder()) {
+            continue;
+        }
+        claim(button->objectName(), button->text());
+    }
+    QCOMPARE(owners.size(), 10);
+    delegate.stopProgress();
+}
+
+void WindowTextsTest::overlongStatusLinesElide()
+{
+    LanguageWindow window(QStringLiteral("en"));
+    QuarrowAppDelegate& delegate = window.delegate();
+    auto* status = qobject_cast<ElidingLabel*>(delegate.status());
+    delegate.startProgress();
+    const std::string line(400, 'x');
+    delegate.updateStatus(line);
+    QCoreApplication::processEvents();
+    QVERIFY(status->isElided());
+    QCOMPARE(status->text(), QString::fromStdString(line) + QStringLiteral("..."));  // kept whole
+    QVERIFY(status->width() <= delegate.window()->width());                          // the window did not grow
+    delegate.stopProgress();
+}
+
+void WindowTextsTest::controlsHaveTooltipsAndNames_data()
+{
+    languages();
+}
+
+void WindowTextsTest::controlsHaveTooltipsAndNames()
+{
+    QFETCH(QString, language);
+    LanguageWindow window(language);
+    QuarrowAppDelegate& delegate = window.delegate();
+    QMainWindow* main = delegate.window();
+    QList<QWidget*> controls;
+    for (QWidget* widget : main->findChildren<QWidget*>()) {
+        if ((qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QLineEdit*>(widget) != nullptr ||
+             qobject_cast<QTableView*>(widget) != nullptr) &&
+            // The window's own controls, not the parts Qt's widgets are made of.
+            (widget->objectName().startsWith(QLatin1String("button")) ||
+             widget->objectName().startsWith(QLatin1String("filter")) ||
+             widget->objectName().startsWith(QLatin1String("table")))) {
+            controls << widget;
+        }
+    }
+    QVERIFY(controls.size() >= 12);
+    for (QWidget* control : controls) {
+        if (control == delegate.buttonExportFolder()) {
+            continue;  // its tooltip is the folder's, set once a folder is shown
+        }
+        QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+    }
+    for (QWidget* named :
+         {static_cast<QWidget*>(delegate.tablePlaylist()), static_cast<QWidget*>(delegate.tableArtist()),
+          static_cast<QWidget*>(delegate.filterPlaylist()), static_cast<QWidget*>(delegate.filterArtist()),
+          static_cast<QWidget*>(delegate.progress())}) {
+        QVERIFY2(!named->accessibleName().isEmpty(), qPrintable(named->objectName()));
+    }
+    for (int tab = 0; tab < delegate.tabType()->count(); ++tab) {
+        QVERIFY(!delegate.tabType()->tabToolTip(tab).isEmpty());
+    }
+}
+
+QTEST_MAIN(WindowTextsTest)
+#include "window_texts_test.moc"

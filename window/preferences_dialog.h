@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The Preferences dialog: the settings that are not chosen in the main window. Its controls come
+// from preferences_dialog.ui; each one with a "settingKey" property is read from the settings
+// when the dialog opens and written back when it is confirmed with valid values.
+
+#include "core/interfaces.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class PreferencesDialog;
+}  // namespace Ui
+
+namespace quarrow::window {
+
+/// Returns the "LocationBase" value for text: empty for an empty text, the URL ending in "/" for
+/// a file: URL of a folder, nullopt for anything else.
+[[nodiscard]] std::optional<QString> validatedLocationBase(const QString& text);
+
+class PreferencesDialog : public QDialog {
+    Q_OBJECT
+public:
+    /// settings and texts must outlive the dialog.
+    PreferencesDialog(core::Settings& settings, const core::Texts& texts, QWidget* parent = nullptr);
+    ~PreferencesDialog() override;
+    PreferencesDialog(const PreferencesDialog&) = delete;
+    PreferencesDialog& operator=(const PreferencesDialog&) = delete;
+
+    /// Checks every field; stores them all and closes when each is valid, else names the fault.
+    void accept() override;
+
+private:
+    [[nodiscard]] QString text(const QString& key) const;
+    void load();
+
+    core::Settings& m_settings;
+    const core::Texts& m_texts;
+    std::unique_ptr<Ui::PreferencesDialog> m_ui;
+};
+
+}  // namespace quarrow::window
