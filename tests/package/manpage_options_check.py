@@ -26,7 +26,8 @@ COMMON_OPTIONS = {"--help", "--help-all"}
 OPTION_LINE = re.compile(r"^  ((?:--?[A-Za-z0-9][\w-]*)(?:, --?[A-Za-z0-9][\w-]*)*)(?: <([^>]+)>)?(?:\s|$)")
 PAGE_OPTION = re.compile(r"((?:--?[A-Za-z0-9][\w-]*)(?:, --?[A-Za-z0-9][\w-]*)*)(?: (\S+))?")
 COMMAND_LINE = re.compile(r"^  ([a-z][\w-]*)\s{2,}\S")
-SETTING_KEY = re.compile(r'\bkSetting\w*\s*=\s*"([^"]+)"')
+# A settings key as core/interfaces.h declares one.
+SETTING_KEY = re.compile(r'constexpr\s+std::string_view\s+kSetting\w*\s*=\s*"([^"]+)"')
 
 
 class Option:
@@ -159,15 +160,15 @@ def compare(page_name, where, help_command, in_help, in_page, problems):
                             f"'{help_command}' does not list")
 
 
-def setting_keys(folder):
-    keys = set()
+def read_sources(folder):
+    texts = []
     for sub in ("library", "core", "platform", "window", "cli"):
         for root, _, files in os.walk(os.path.join(folder, sub)):
             for name in files:
                 if name.endswith((".h", ".cpp")):
                     with open(os.path.join(root, name), encoding="utf-8") as source:
-                        keys.update(SETTING_KEY.findall(source.read()))
-    return keys
+                        texts.append(source.read())
+    return "\n".join(texts)
 
 
 def check_man_warnings(page, problems):
@@ -268,11 +269,12 @@ def main():
                                 f"'{program_name} --help' lists no such command")
 
     if arguments.settings_from:
-        keys = setting_keys(arguments.settings_from)
+        sources = read_sources(arguments.settings_from)
+        keys = set(SETTING_KEY.findall(sources))
         listed = {text for _, text in entries.get(("SETTINGS", None), [])}
-        for key in sorted(listed - keys):
-            problems.append(f"{page_name}: SETTINGS describes '{key}', which no kSetting constant in the sources "
-                            f"defines")
+        # Every described key must be one the sources use, as a kSetting constant or as a text.
+        for key in sorted(k for k in listed - keys if f'"{k}"' not in sources):
+            problems.append(f"{page_name}: SETTINGS describes '{key}', which the sources never use")
         if arguments.all_settings:
             for key in sorted(keys - listed):
                 problems.append(f"{page_name}: the setting '{key}' is not described under SETTINGS; add one there:"
