@@ -3,6 +3,7 @@
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 
+#include "core/audio_conversion.h"
 #include "core/extract_task.h"
 #include "core/selection.h"
 
@@ -29,6 +30,8 @@ struct ExtractRequest {
     bool keepSelection = false;
     std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
     std::optional<std::string> exportFolder;
+    /// nullopt: the stored conversion settings; a settings value without a target: no conversion.
+    std::optional<core::ConversionSettings> conversion;
 };
 
 std::string absolutePath(const QString& path)
@@ -90,6 +93,15 @@ int runRequest(const ExtractRequest& request)
     }
     if (request.exportFolder) {
         settings->setString(core::kSettingExportFolder, *request.exportFolder);
+    }
+    if (request.conversion) {
+        if (request.conversion->target) {
+            settings->setString(core::kSettingConvertFormat, core::conversionTargetText(*request.conversion->target));
+        } else {
+            settings->remove(core::kSettingConvertFormat);
+        }
+        settings->setBool(core::kSettingConvertAboveBitRate,
+                          request.conversion->sources == core::ConvertSources::AboveBitRate);
     }
 
     CliHost host(std::move(settings), request.statusLines);
@@ -157,13 +169,48 @@ int runExtract(const QStringList& arguments)
     const QCommandLineOption sync(QStringLiteral("sync"), qtTrId("help.cli.option.sync"), QStringLiteral("DIR"));
     //% "Do not synchronize."
     const QCommandLineOption noSync(QStringLiteral("no-sync"), qtTrId("help.cli.option.no_sync"));
-    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, common.settings, common.quiet});
+    const QCommandLineOption convert(QStringLiteral("convert"),
+                                     //% "While synchronizing, convert lossless and unusual formats into FORMAT (mp3, "
+                                     //% "aac or opus) at BITRATE kbit/s (default 192, 256 and 160), keeping tags and "
+                                     //% "cover art."
+                                     qtTrId("help.cli.option.convert"), QStringLiteral("FORMAT[:BITRATE]"));
+    const QCommandLineOption convertAbove(QStringLiteral("convert-above"),
+                                          //% "With --convert, also convert MP3, AAC and Opus files above the bit rate."
+                                          qtTrId("help.cli.option.convert_above"));
+    const QCommandLineOption noConvert(QStringLiteral("no-convert"),
+                                       //% "Copy every file as it is, whatever the settings say."
+                                       qtTrId("help.cli.option.no_convert"));
+    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, convert, convertAbove, noConvert,
+                       common.settings, common.quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;
     }
     if (parser.isSet(sync) && parser.isSet(noSync)) {
         writeError("quarrow-cli extract: --sync and --no-sync exclude each other\n");
         return 2;
+    }
+    if (parser.isSet(convert) && parser.isSet(noConvert)) {
+        writeError("quarrow-cli extract: --convert and --no-convert exclude each other\n");
+        return 2;
+    }
+    if (parser.isSet(convertAbove) && !parser.isSet(convert)) {
+        writeError("quarrow-cli extract: --convert-above needs --convert\n");
+        return 2;
+    }
+    std::optional<core::ConversionSettings> conversion;
+    if (parser.isSet(convert)) {
+        const std::string text = platform::toStdString(parser.value(convert));
+        conversion = core::ConversionSettings{core::parseConversionTarget(text),
+                                              parser.isSet(convertAbove) ? core::ConvertSources::AboveBitRate
+                                                                         : core::ConvertSources::Lossless};
+        if (!conversion->target) {
+            writeError("quarrow-cli extract: --convert takes mp3, aac or opus, optionally with a bit rate in kbit/s "
+                       "(mp3:192, aac:256, opus:128), not '" +
+                       text + "'\n");
+            return 2;
+        }
+    } else if (parser.isSet(noConvert)) {
+        conversion = core::ConversionSettings{};
     }
 
     ExtractRequest request;
@@ -186,6 +233,7 @@ int runExtract(const QStringList& arguments)
         request.artists.push_back(platform::toStdString(value));
     }
     request.keepSelection = parser.isSet(keep);
+    request.conversion = conversion;
     if (parser.isSet(sync)) {
         request.synchronize = true;
         request.exportFolder = absolutePath(parser.value(sync));

@@ -1,7 +1,9 @@
 #include "core/extract_task.h"
 
+#include "core/audio_conversion.h"
 #include "core/export_folder.h"
 #include "core/file_url.h"
+#include "core/folder_converter.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
 
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -137,6 +140,12 @@ private:
         return *m_folder;
     }
     void fileCopy(const SelectedTrack& selected, std::string_view location);
+    void fileConvertedCopy(const SelectedTrack& selected, std::string_view location, Value converted);
+    void fileConversion(const SelectedTrack& selected, const std::string& copyName,
+                        const std::optional<ConversionTarget>& target, const ConvertedFile& converted);
+    [[nodiscard]] bool earlierServes(Value sourceTrack, Value earlierTrack) const;
+    void keepReplaced(const SelectedTrack& selected);
+    void removeReplaced(const SelectedTrack& selected, std::string_view copyName);
 
     /// Returns the local file that a library's "Location" names; nullopt for anything that is
     /// not a local file (a stream, a remote file). Source and earlier export alike go through here.
@@ -164,12 +173,17 @@ private:
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
     bool m_retainedTarget = false;
+    ConversionSettings m_conversion;
+    /// The earlier copies in the export folder that are not what the conversion setting asks for
+    /// now, by persistent id: the copy's name and the earlier export's entry.
+    std::unordered_map<std::string_view, std::pair<std::string, Value>> m_replacing;
 };
 
 ExtractReport Extraction::run()
 {
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
+    m_conversion = conversionSettings(m_context.settings);
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
     // earlier export's tracks that it files unchanged (then that document is retained too).
@@ -321,6 +335,108 @@ void Extraction::fileCopy(const SelectedTrack& selected, std::string_view locati
     fileTrack(selected.trackId, track.value());
 }
 
+void Extraction::fileConvertedCopy(const SelectedTrack& selected, std::string_view location, Value converted)
+{
+    // The source's current values, but those of the file as the copy has them (the earlier
+    // export's entry says, which the reference below keeps alive).
+    library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
+    track.set("Location", Value::string(m_builder.keep(location)));
+    for (const std::string_view key : {"Kind", "Size", "Bit Rate", "Sample Rate"}) {
+        if (const Value value = converted.find(key)) {
+            track.set(key, value);
+        } else {
+            track.remove(key);
+        }
+    }
+    if (!m_retainedTarget) {
+        m_builder.retain(m_target);
+        m_retainedTarget = true;
+    }
+    fileTrack(selected.trackId, track.value());
+}
+
+/// Returns the last part of a URL, where the conversion rules find the file's extension; one
+/// holding an escape is decoded, since an escape may hide a dot.
+std::string_view lastSegmentOf(std::string_view url, std::string& decoded)
+{
+    const std::string_view segment = url.substr(url.find_last_of('/') + 1);
+    if (segment.find('%') == std::string_view::npos) {
+        return segment;
+    }
+    const std::optional<fs::path> path = pathFromFileUrl(url);
+    decoded = path ? path->filename().string() : std::string(segment);
+    return decoded;
+}
+
+/// Answers whether an earlier copy is in the format and at the bit rate the conversion setting
+/// asks for now. Runs for many tracks taken over, so it reads the URLs without decoding them.
+bool Extraction::earlierServes(Value sourceTrack, Value earlierTrack) const
+{
+    const std::optional<std::string_view> sourceUrl = sourceTrack.find("Location").asString();
+    const std::optional<std::string_view> earlierUrl = earlierTrack.find("Location").asString();
+    if (!sourceUrl || !earlierUrl) {
+        return true;
+    }
+    std::string sourceStorage;
+    std::string earlierStorage;
+    const std::string_view sourceFile = lastSegmentOf(*sourceUrl, sourceStorage);
+    const std::string_view earlierFile = lastSegmentOf(*earlierUrl, earlierStorage);
+    return earlierCopyServes(m_conversion, conversionFor(m_conversion, sourceTrack, sourceFile), sourceTrack,
+                             sourceFile, earlierTrack, earlierFile);
+}
+
+void Extraction::fileConversion(const SelectedTrack& selected, const std::string& copyName,
+                                const std::optional<ConversionTarget>& target, const ConvertedFile& converted)
+{
+    if (converted.status != ConvertedFile::Status::Converted) {
+        if (converted.status == ConvertedFile::Status::Failed) {
+            problem(target ? "message.cant_convert" : "message.cant_copy",
+                    {trackArgument(selected.track), converted.reason});
+        }
+        keepReplaced(selected);
+        return;
+    }
+    library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
+    track.set("Location", Value::string(m_builder.keep(copyLocation(copyName))));
+    if (target) {
+        track.set("Kind", Value::string(kindOf(target->format)));
+        track.set("Size", Value::integer(static_cast<std::int64_t>(converted.size)));
+        track.set("Bit Rate", Value::integer(target->bitRate));
+        if (converted.sampleRate) {
+            track.set("Sample Rate", Value::integer(*converted.sampleRate));
+        } else {
+            track.remove("Sample Rate");
+        }
+    }
+    fileTrack(selected.trackId, track.value());
+    removeReplaced(selected, copyName);
+}
+
+void Extraction::keepReplaced(const SelectedTrack& selected)
+{
+    // The earlier copy, when still there, serves until a new one is made.
+    const auto replacing = m_replacing.find(selected.persistentId);
+    if (replacing != m_replacing.end() &&
+        isReachable(fileUrlForFile(fs::path(m_exportFolder) / replacing->second.first))) {
+        // Its entry describes the file that is there, whatever the setting asks for now.
+        fileConvertedCopy(selected, copyLocation(replacing->second.first), replacing->second.second);
+    }
+}
+
+void Extraction::removeReplaced(const SelectedTrack& selected, std::string_view copyName)
+{
+    // The copy in the former format goes once the new one is in place; one of the same name has
+    // been replaced already.
+    const auto replacing = m_replacing.find(selected.persistentId);
+    if (replacing == m_replacing.end() || replacing->second.first == copyName) {
+        return;
+    }
+    const fs::path file = fs::path(m_exportFolder) / replacing->second.first;
+    if (exportFolder().removeCopy(file, selected.persistentId) == RemoveResult::Failed) {
+        problem("message.cant_remove", {fileUrlForFile(file)});
+    }
+}
+
 void Extraction::fillTracksFromSource()
 {
     for (const SelectedTrack& selected : m_selection.tracks()) {
@@ -430,12 +546,20 @@ void Extraction::decideWhatToCopy()
             problem("message.copy_name_taken", {trackArgument(selected.track), *found.copyName, claimedName});
             continue;
         }
-        if (found.unchanged) {
+        if (!earlierServes(selected.track, found.track)) {
+            // A copy in another format or at another bit rate than the conversion setting asks
+            // for now: made again, and until then the earlier one stays.
+            m_replacing.emplace(selected.persistentId, std::pair(std::move(*found.copyName), found.track));
+            m_tracksToCopy.push_back(&selected);
+        } else if (found.unchanged) {
             if (!m_retainedTarget) {
                 m_builder.retain(m_target);
                 m_retainedTarget = true;
             }
             fileTrack(selected.trackId, found.track);
+        } else if (conversionFor(m_conversion, selected.track,
+                                 selected.track.find("Location").asString().value_or(""))) {
+            fileConvertedCopy(selected, found.location, found.track);
         } else {
             fileCopy(selected, found.location);
         }
@@ -449,65 +573,91 @@ void Extraction::copyFiles()
     std::error_code ignored;
     fs::create_directories(m_exportFolder, ignored);
 
-    // The copier names each copy once it is on disk; the tracks are filed, in list order, at the end.
+    // The copier names each copy once it is on disk, the converter each converted one; the
+    // tracks are filed, in list order, at the end.
     struct Pending {
         const SelectedTrack* selected = nullptr;
         std::string copyName;
         std::string problemText;  // not empty: the track failed before its copy was made
         bool copying = false;     // handed to the copier, whose result decides
+        bool converting = false;  // handed to the converter, whose result decides
+        std::optional<ConversionTarget> target = std::nullopt;
     };
     std::vector<Pending> pending;
     FolderCopier copier(m_exportFolder);
+    FolderConverter converter(m_exportFolder);
     const auto settle = [&] {
         const std::vector<CopyResult> results = copier.publish();
+        const std::vector<ConvertedFile> conversions = converter.finish();
         auto result = results.begin();
+        auto conversion = conversions.begin();
         for (Pending& copy : pending) {
             if (!copy.problemText.empty()) {
                 m_problems.push_back(std::move(copy.problemText));
+                keepReplaced(*copy.selected);
+                continue;
+            }
+            if (copy.converting) {
+                fileConversion(*copy.selected, copy.copyName, copy.target, *conversion++);
                 continue;
             }
             if (copy.copying && *result++ == CopyResult::Failed) {
                 problem("message.cant_copy", {trackArgument(copy.selected->track)});
+                keepReplaced(*copy.selected);
                 continue;
             }
             fileCopy(*copy.selected, copyLocation(copy.copyName));
+            removeReplaced(*copy.selected, copy.copyName);
         }
         pending.clear();
     };
 
     const std::string count = std::to_string(m_tracksToCopy.size());
     const std::string format = m_context.texts.text("status.copy_file");
+    const std::string convertFormat = m_context.texts.text("status.convert_file");
     std::size_t position = 0;
     for (const SelectedTrack* selected : m_tracksToCopy) {
         if (stopRequested()) {
+            converter.cancel();
             break;  // what is copied so far is named and stays, as after any run
         }
         ++position;
-        m_context.mainThread.invokeQueued(
-            [&window = m_context.window, text = formatText(format, {std::to_string(position), count})] {
-                window.updateStatus(text);
-            });
-
         Pending& copy = pending.emplace_back();
         copy.selected = selected;
         const std::string_view argument = trackArgument(selected->track);
         const std::optional<std::string_view> location = selected->track.find("Location").asString();
         const std::optional<fs::path> sourceFile = location ? localFileOf(*location) : std::nullopt;
-        std::optional<std::string> copyName =
-            sourceFile ? copyNameFor(selected->persistentId, *sourceFile) : std::nullopt;
+        copy.target = sourceFile ? conversionFor(m_conversion, selected->track, sourceFile->native()) : std::nullopt;
+        m_context.mainThread.invokeQueued(
+            [&window = m_context.window,
+             text = formatText(copy.target ? convertFormat : format, {std::to_string(position), count})] {
+                window.updateStatus(text);
+            });
+        std::optional<std::string> copyName;
+        if (sourceFile) {
+            copyName = copyNameFor(selected->persistentId,
+                                   copy.target ? fs::path("copy").replace_extension(extensionOf(copy.target->format))
+                                               : *sourceFile);
+        }
         if (!copyName) {
             // No "Location", a stream, a remote file, or a persistent id that is no file name.
             copy.problemText = problemText("message.cant_copy", {argument});
             continue;
         }
+        // An earlier copy that no longer serves is replaced under its own name, which stays claimed.
+        const auto replacing = m_replacing.find(selected->persistentId);
+        const bool replacesSameName = replacing != m_replacing.end() && replacing->second.first == *copyName;
         std::string otherName;
-        if (!exportFolder().claim(*copyName, &otherName)) {
+        if (!replacesSameName && !exportFolder().claim(*copyName, &otherName)) {
             copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
             continue;
         }
         switch (exportFolder().use(*copyName, &otherName)) {
         case ExportFolder::NameUse::Present:
-            break;  // a file already under the copy name is taken as it is, never compared or overwritten
+            if (copy.target || replacesSameName) {
+                copy.converting = true;  // a copy of ours that no longer serves: made again, in its place
+            }
+            break;  // otherwise a file already under the copy name is taken as it is, never compared or overwritten
         case ExportFolder::NameUse::Occupied:
             copy.problemText = problemText("message.cant_copy", {argument});
             continue;
@@ -515,14 +665,22 @@ void Extraction::copyFiles()
             if (isCopyNameOf(otherName, selected->persistentId)) {
                 // This track's own copy, from a source file whose extension has changed case.
                 copyName = std::move(otherName);
+                copy.converting = copy.target.has_value() || replacesSameName;
                 break;
             }
             copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
             continue;
         case ExportFolder::NameUse::Free:
-            copier.add(*sourceFile, *copyName);
-            copy.copying = true;
+            if (copy.target) {
+                copy.converting = true;
+            } else {
+                copier.add(*sourceFile, *copyName);
+                copy.copying = true;
+            }
             break;
+        }
+        if (copy.converting) {
+            converter.add(*sourceFile, *copyName, copy.target);
         }
         copy.copyName = std::move(*copyName);
     }

@@ -90,6 +90,10 @@ inline constexpr std::string_view kSettingSourceLibrary = "SourceLibrary";
 inline constexpr std::string_view kSettingTargetLibrary = "TargetLibrary";
 inline constexpr std::string_view kSettingExportFolder = "ExportFolder";
 inline constexpr std::string_view kSettingSynchronize = "Synchronize";
+/// What copies are converted into while synchronizing, "mp3:192", "aac:256" or "opus:160"; absent: no conversion.
+inline constexpr std::string_view kSettingConvertFormat = "ConvertFormat";
+/// Whether lossy sources above the conversion's bit rate are converted too (bool, off by default).
+inline constexpr std::string_view kSettingConvertAboveBitRate = "ConvertAboveBitRate";
 /// The window's size and place, as the window system encodes them (base64).
 inline constexpr std::string_view kSettingWindowGeometry = "WindowGeometry";
 

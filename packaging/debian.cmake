@@ -61,8 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window draws its icon with Qt's SVG plugin, opens on a Wayland desktop as a Wayland window
-# (X11 is built into Qt), and shows Qt's own dialog texts in the user's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6, qt6-wayland, qt6-translations-l10n")
+# (X11 is built into Qt), shows Qt's own dialog texts in the user's language, and converts
+# copies while synchronizing with ffmpeg when it is there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6, qt6-wayland, qt6-translations-l10n, ffmpeg")
 # Directories and control files as dpkg expects them (0755 and 0644), whatever the umask.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

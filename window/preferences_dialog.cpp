@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/preferences_dialog.h"
 
+#include "core/folder_converter.h"
 #include "ui_preferences_dialog.h"
+#include "window/conversion_options.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -107,6 +109,7 @@ PreferencesDialog::PreferencesDialog(core::Settings& settings, const core::Texts
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &PreferencesDialog::reject);
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setText(text(QStringLiteral("ok")));
     m_ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(text(QStringLiteral("cancel")));
+    m_ui->conversionOptions->retranslate(core::isConverterInstalled());
     load();
 }
 
@@ -119,6 +122,7 @@ QString PreferencesDialog::text(const QString& key) const
 
 void PreferencesDialog::load()
 {
+    m_ui->conversionOptions->load(m_settings);
     for (QWidget* widget : findChildren<QWidget*>()) {
         const QString key = settingKeyOf(widget);
         if (key.isEmpty()) {
@@ -168,6 +172,7 @@ void PreferencesDialog::accept()
             m_settings.setBool(key.toStdString(), box->isChecked());
         }
     }
+    m_ui->conversionOptions->store(m_settings);
     QDialog::accept();
 }
 

@@ -147,6 +147,14 @@
         <source>Could not copy %1</source>
         <translation>%1 konnte nicht kopiert werden</translation>
     </message>
+    <message id="status.convert_file">
+        <source>Converting file %1 of %2</source>
+        <translation>Datei %1 von %2 wird umgewandelt</translation>
+    </message>
+    <message id="message.cant_convert">
+        <source>Could not convert %1: %2</source>
+        <translation>%1 konnte nicht umgewandelt werden: %2</translation>
+    </message>
     <message id="message.copy_name_taken">
         <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
         <translation>%1 konnte nicht kopiert werden: Der Name der Kopie, %2, unterscheidet sich von %3 im Exportordner nur in der Groß- und Kleinschreibung</translation>
@@ -166,6 +174,42 @@
     <message id="message.write_library_failed">
         <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
         <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden. Es wurde nichts verändert; prüfen Sie, ob der Ordner existiert und Sie darin schreiben dürfen.</translation>
+    </message>
+    <message id="view.convert.enable">
+        <source>Convert lossless files to</source>
+        <translation>Verlustfreie Dateien umwandeln in</translation>
+    </message>
+    <message id="view.convert.format.mp3">
+        <source>MP3</source>
+        <translation>MP3</translation>
+    </message>
+    <message id="view.convert.format.aac">
+        <source>AAC (.m4a)</source>
+        <translation>AAC (.m4a)</translation>
+    </message>
+    <message id="view.convert.format.opus">
+        <source>Opus</source>
+        <translation>Opus</translation>
+    </message>
+    <message id="view.convert.bit_rate">
+        <source>%1 kbit/s</source>
+        <translation>%1 kbit/s</translation>
+    </message>
+    <message id="view.convert.above">
+        <source>Also convert MP3 and AAC files above this bit rate</source>
+        <translation>Auch MP3- und AAC-Dateien über dieser Bitrate umwandeln</translation>
+    </message>
+    <message id="view.convert.help">
+        <source>While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with ffmpeg into copies that keep their tags and cover art. Other files are copied as they are.</source>
+        <translation>Beim Synchronisieren werden FLAC-, Apple-Lossless-, WAV- und AIFF-Dateien sowie Formate, die nur wenige Player kennen, mit ffmpeg in Kopien umgewandelt, die ihre Tags und ihr Cover behalten. Andere Dateien werden unverändert kopiert.</translation>
+    </message>
+    <message id="view.convert.no_ffmpeg">
+        <source>ffmpeg is not installed, so no file can be converted.</source>
+        <translation>ffmpeg ist nicht installiert, daher kann keine Datei umgewandelt werden.</translation>
+    </message>
+    <message id="view.convert.above.help">
+        <source>MP3 and AAC files (and Opus files, when converting to Opus) above the chosen bit rate are converted too; without this they are copied as they are.</source>
+        <translation>MP3- und AAC-Dateien (und Opus-Dateien, wenn nach Opus umgewandelt wird) über der gewählten Bitrate werden ebenfalls umgewandelt; sonst werden sie unverändert kopiert.</translation>
     </message>
     <message id="view.button.select_all">
         <source>Select &amp;All</source>
@@ -600,6 +644,22 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="message.export_stopped">
         <source>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</source>
         <translation>Der Export wurde gestoppt. Nichts wurde gespeichert: Die letzte Exportdatei ist, wie sie war, und die bisher erstellten Kopien bleiben im Exportordner.</translation>
+    </message>
+    <message id="help.cli.option.convert">
+        <source>While synchronizing, convert lossless and unusual formats into FORMAT (mp3, aac or opus) at BITRATE kbit/s (default 192, 256 and 160), keeping tags and cover art.</source>
+        <translation>Beim Synchronisieren verlustfreie und ungewöhnliche Formate in FORMAT (mp3, aac oder opus) mit BITRATE kbit/s umwandeln (vorgegeben 192, 256 und 160), mit Tags und Cover.</translation>
+    </message>
+    <message id="help.cli.option.convert_above">
+        <source>With --convert, also convert MP3, AAC and Opus files above the bit rate.</source>
+        <translation>Mit --convert auch MP3-, AAC- und Opus-Dateien über der Bitrate umwandeln.</translation>
+    </message>
+    <message id="help.cli.option.no_convert">
+        <source>Copy every file as it is, whatever the settings say.</source>
+        <translation>Jede Datei unverändert kopieren, was auch immer die Einstellungen sagen.</translation>
+    </message>
+    <message id="preferences.convert">
+        <source>Converting copies while synchronizing</source>
+        <translation>Kopien beim Synchronisieren umwandeln</translation>
     </message>
 </context>
 </TS>

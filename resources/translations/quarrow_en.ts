@@ -147,6 +147,14 @@
         <source>Could not copy %1</source>
         <translation>Could not copy %1</translation>
     </message>
+    <message id="status.convert_file">
+        <source>Converting file %1 of %2</source>
+        <translation>Converting file %1 of %2</translation>
+    </message>
+    <message id="message.cant_convert">
+        <source>Could not convert %1: %2</source>
+        <translation>Could not convert %1: %2</translation>
+    </message>
     <message id="message.copy_name_taken">
         <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
         <translation>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</translation>
@@ -166,6 +174,42 @@
     <message id="message.write_library_failed">
         <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
         <translation>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</translation>
+    </message>
+    <message id="view.convert.enable">
+        <source>Convert lossless files to</source>
+        <translation>Convert lossless files to</translation>
+    </message>
+    <message id="view.convert.format.mp3">
+        <source>MP3</source>
+        <translation>MP3</translation>
+    </message>
+    <message id="view.convert.format.aac">
+        <source>AAC (.m4a)</source>
+        <translation>AAC (.m4a)</translation>
+    </message>
+    <message id="view.convert.format.opus">
+        <source>Opus</source>
+        <translation>Opus</translation>
+    </message>
+    <message id="view.convert.bit_rate">
+        <source>%1 kbit/s</source>
+        <translation>%1 kbit/s</translation>
+    </message>
+    <message id="view.convert.above">
+        <source>Also convert MP3 and AAC files above this bit rate</source>
+        <translation>Also convert MP3 and AAC files above this bit rate</translation>
+    </message>
+    <message id="view.convert.help">
+        <source>While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with ffmpeg into copies that keep their tags and cover art. Other files are copied as they are.</source>
+        <translation>While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with ffmpeg into copies that keep their tags and cover art. Other files are copied as they are.</translation>
+    </message>
+    <message id="view.convert.no_ffmpeg">
+        <source>ffmpeg is not installed, so no file can be converted.</source>
+        <translation>ffmpeg is not installed, so no file can be converted.</translation>
+    </message>
+    <message id="view.convert.above.help">
+        <source>MP3 and AAC files (and Opus files, when converting to Opus) above the chosen bit rate are converted too; without this they are copied as they are.</source>
+        <translation>MP3 and AAC files (and Opus files, when converting to Opus) above the chosen bit rate are converted too; without this they are copied as they are.</translation>
     </message>
     <message id="view.button.select_all">
         <source>Select &amp;All</source>
@@ -600,6 +644,22 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="message.export_stopped">
         <source>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</source>
         <translation>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</translation>
+    </message>
+    <message id="help.cli.option.convert">
+        <source>While synchronizing, convert lossless and unusual formats into FORMAT (mp3, aac or opus) at BITRATE kbit/s (default 192, 256 and 160), keeping tags and cover art.</source>
+        <translation>While synchronizing, convert lossless and unusual formats into FORMAT (mp3, aac or opus) at BITRATE kbit/s (default 192, 256 and 160), keeping tags and cover art.</translation>
+    </message>
+    <message id="help.cli.option.convert_above">
+        <source>With --convert, also convert MP3, AAC and Opus files above the bit rate.</source>
+        <translation>With --convert, also convert MP3, AAC and Opus files above the bit rate.</translation>
+    </message>
+    <message id="help.cli.option.no_convert">
+        <source>Copy every file as it is, whatever the settings say.</source>
+        <translation>Copy every file as it is, whatever the settings say.</translation>
+    </message>
+    <message id="preferences.convert">
+        <source>Converting copies while synchronizing</source>
+        <translation>Converting copies while synchronizing</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 // Runs quarrow-cli extract and resync as a user or a scheduled job would, on small libraries
 // and audio files in a temporary folder.
 
+#include "audio_fixture.h"
 #include "cli_run.h"
 #include "extract_fixture.h"
 
@@ -430,6 +431,11 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
          false},
         {"an unknown artist", files + " --artist Nobody", 2, "Nobody", false},
         {"both modes", files + " --sync " + quoted(folder.string()) + " --no-sync", 2, "--no-sync", false},
+        {"an unknown conversion", files + " --artist Alpha --convert flac --sync " + quoted(folder.string()), 2,
+         "'flac'", false},
+        {"a bit rate LAME cannot give", files + " --artist Alpha --convert mp3:200", 2, "'mp3:200'", false},
+        {"converting and not", files + " --artist Alpha --convert mp3 --no-convert", 2, "--no-convert", false},
+        {"above without a conversion", files + " --artist Alpha --convert-above", 2, "--convert-above", false},
         {"a missing source",
          " --quiet --source " + quoted((sandbox / "missing.xml").string()) + " --output " + quoted(output.string()), 1,
          "", false},
@@ -470,6 +476,34 @@ TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
     EXPECT_TRUE(library::isPlaylist(std::optional<std::string_view>("MIX"), document.get()));
     EXPECT_EQ(readFile(settings), before);
     EXPECT_EQ(run("resync --quiet --settings " + quoted(settings.string()) + " extra").status, 2);
+}
+
+TEST_F(ExtractCommand, convertsWithTheOptionAndResyncFollowsTheSettings)
+{
+    QUARROW_REQUIRE_FFMPEG();
+    ASSERT_TRUE(makeAudio(music / "Two.flac", {.codec = "flac", .format = "flac"}));
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    CliRun result = run("extract --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
+                        " --artist Alpha --artist 'R&amp;B' --convert opus:96 --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("Converting file 2 of 2"), std::string::npos) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.opus"}));
+    EXPECT_EQ(probeAudio(folder / "P2.opus").codec, "opus");
+    const auto inode = inodeOf(folder / "P2.opus");
+
+    const fs::path settings = sandbox / "settings.ini";
+    const std::string stored = "[General]\nSourceLibrary=" + source.string() + "\nTargetLibrary=" + target.string() +
+                               "\nExportFolder=" + folder.string() + "\nSynchronize=true\n";
+    writeFile(settings, stored + "ConvertFormat=opus:96\n");
+    result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(inodeOf(folder / "P2.opus"), inode) << "converted once";
+
+    writeFile(settings, stored);
+    result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 
 #include "window_fixture.h"
 
+#include "window/conversion_options.h"
 #include "window/preferences_dialog.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <tuple>
 
 using quarrow::test::WindowFixture;
 using quarrow::window::PreferencesDialog;
@@ -26,6 +31,8 @@ private slots:
     void locationBaseIsAFileUrlOfAFolder();
     void storesOnlyValidFields();
     void opensFromTheEditMenu();
+    void conversionShowsTheSettingsAndStoresTheChoiceOnOk();
+    void conversionWithoutFfmpegCanOnlyBeTurnedOff();
 };
 
 void PreferencesTest::locationBaseIsAFileUrlOfAFolder_data()
@@ -113,6 +120,70 @@ void PreferencesTest::opensFromTheEditMenu()
     QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("preferencesDialog")});
     QCOMPARE(fixture.settings.stringValue(kLocationBase).value_or(""), "file:///media/stick/");
     QVERIFY(!fixture.delegate->isTaskRunning());
+}
+
+void PreferencesTest::conversionShowsTheSettingsAndStoresTheChoiceOnOk()
+{
+    WindowFixture fixture;
+    fixture.settings.setString(quarrow::core::kSettingConvertFormat, "opus:128");
+    fixture.settings.setBool(quarrow::core::kSettingConvertAboveBitRate, true);
+    const auto controls = [](QDialog& dialog) {
+        return std::tuple(dialog.findChild<QCheckBox*>(QStringLiteral("checkConvert")),
+                          dialog.findChild<QComboBox*>(QStringLiteral("comboConvertFormat")),
+                          dialog.findChild<QComboBox*>(QStringLiteral("comboConvertBitRate")),
+                          dialog.findChild<QCheckBox*>(QStringLiteral("checkConvertAbove")));
+    };
+    {
+        PreferencesDialog dialog(fixture.settings, fixture.texts);
+        auto [convert, format, bitRate, above] = controls(dialog);
+        QVERIFY(convert && format && bitRate && above);
+        QVERIFY(convert->isChecked());
+        QCOMPARE(format->currentIndex(), 2);
+        QCOMPARE(bitRate->currentData().toInt(), 128);
+        QVERIFY(above->isChecked());
+        format->setCurrentIndex(1);
+        dialog.reject();
+        QCOMPARE(fixture.settings.stringValue(quarrow::core::kSettingConvertFormat).value_or(""), "opus:128");
+    }
+    {
+        PreferencesDialog dialog(fixture.settings, fixture.texts);
+        auto [convert, format, bitRate, above] = controls(dialog);
+        format->setCurrentIndex(1);
+        bitRate->setCurrentIndex(bitRate->findData(256));
+        above->click();
+        dialog.accept();
+        QCOMPARE(fixture.settings.stringValue(quarrow::core::kSettingConvertFormat).value_or(""), "aac:256");
+        QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingConvertAboveBitRate), std::optional<bool>(false));
+    }
+    {
+        PreferencesDialog dialog(fixture.settings, fixture.texts);
+        auto [convert, format, bitRate, above] = controls(dialog);
+        convert->click();
+        QVERIFY(!format->isEnabled() && !bitRate->isEnabled() && !above->isEnabled());
+        dialog.accept();
+        QVERIFY(!fixture.settings.stringValue(quarrow::core::kSettingConvertFormat));  // off: copies as they are
+    }
+}
+
+void PreferencesTest::conversionWithoutFfmpegCanOnlyBeTurnedOff()
+{
+    WindowFixture fixture;
+    quarrow::window::ConversionOptions options;
+    options.retranslate(false);
+    options.load(fixture.settings);
+    auto* convert = options.findChild<QCheckBox*>(QStringLiteral("checkConvert"));
+    QVERIFY(convert);
+    QVERIFY(!convert->isEnabled());
+    QVERIFY(!options.findChild<QLabel*>(QStringLiteral("labelNoConverter"))->isHidden());
+
+    // Turned on before ffmpeg went away: it can still be turned off, and then not on again.
+    fixture.settings.setString(quarrow::core::kSettingConvertFormat, "mp3:128");
+    options.load(fixture.settings);
+    QVERIFY(convert->isEnabled());
+    convert->click();
+    options.store(fixture.settings);
+    QVERIFY(!fixture.settings.stringValue(quarrow::core::kSettingConvertFormat));
+    QVERIFY(!convert->isEnabled());
 }
 
 QTEST_MAIN(PreferencesTest)
