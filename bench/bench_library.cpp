@@ -264,7 +264,7 @@ int main(int argc, char** argv)
         printRow("plain read into a buffer already in memory (s)", f.plainReused, "s");
         printRow("  throughput", f.megabytes / 1000.0 / f.plainReused, "GB/s");
         printRow("read into a tree with indexes (s)", f.read, "s");
-        printRow("  ratio to plain read", f.read / f.plain, "x", "(target <= 2.5)");
+        printRow("  ratio to plain read", f.read / f.plain, "x", "(target <= 1.5)");
         printRow("  ratio to the read into a buffer in memory", f.read / f.plainReused, "x");
         printRow("  throughput", f.megabytes / f.read, "MB/s");
         printRow("read and durable atomic write to disk (s)", f.readWrite, "s");
@@ -274,14 +274,14 @@ int main(int argc, char** argv)
             printRow("read and atomic write to /dev/shm (s)", f.readWriteMemory, "s");
             printRow("  ratio to plain read", f.readWriteMemory / f.plain, "x", "(target <= 5)");
         }
-        printRow("peak RSS holding the document / file size", f.rss, "x", tracks >= 300000 ? "(target <= 0.75)" : "");
+        printRow("peak RSS holding the document / file size", f.rss, "x", tracks >= 300000 ? "(target <= 0.45)" : "");
         if (f.plistlib > 0) {
             printRow("Python plistlib (s)", f.plistlib, "s");
-            printRow("  ours is faster by", f.plistlib / f.read, "x", "(target >= 40)");
+            printRow("  ours is faster by", f.plistlib / f.read, "x", "(target >= 60)");
         }
         if (f.libplist > 0) {
             printRow("libplist plist_from_xml, from memory (s)", f.libplist, "s");
-            printRow("  ours is faster by", f.libplist / f.read, "x", "(target >= 12)");
+            printRow("  ours is faster by", f.libplist / f.read, "x", "(target >= 20)");
         }
         std::fflush(stdout);
     }

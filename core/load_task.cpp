@@ -7,6 +7,7 @@
 
 #include "library/lookups.h"
 #include "library/plist_reader.h"
+#include "library/xml_text.h"
 
 #include <filesystem>
 #include <string_view>
@@ -88,7 +89,7 @@ std::vector<SelectionRow> buildPlaylistRows(const library::LibraryDocument& sour
             continue;
         }
         SelectionRow& row = rows.emplace_back();
-        row.name = unescapeEntities(*name);
+        row.name = library::unescapeEntities(*name);
         row.nameAsRead = std::string(*name);
         row.playlistPersistentId = std::string(*persistentId);
         row.selected = target != nullptr && library::isPlaylist(persistentId, target);
@@ -113,7 +114,7 @@ std::vector<SelectionRow> buildArtistRows(const library::LibraryDocument& source
     rows.reserve(names.size());
     for (const std::string_view name : names) {
         SelectionRow& row = rows.emplace_back();
-        row.name = unescapeEntities(name);
+        row.name = library::unescapeEntities(name);
         row.nameAsRead = std::string(name);
         row.selected = target != nullptr && library::isArtist(name, target);
     }

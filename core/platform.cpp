@@ -110,84 +110,6 @@ bool runsUnderName(const std::filesystem::path& folder, std::span<const std::str
     return false;
 }
 
-// Appends the UTF-8 encoding of a valid code point.
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes the reference starting at text[0] == '&'. Returns the number of bytes it spans and
-// appends its text, or returns 0 when it is not a reference this decoder knows.
-std::size_t decodeReference(std::string_view text, std::string& out)
-{
-    const std::size_t semicolon = text.find(';', 1);
-    // No entity or character reference of interest is longer than "&#x10FFFF;" with leading zeros
-    // kept in reason; a far-away semicolon belongs to other text.
-    if (semicolon == std::string_view::npos || semicolon > 32) {
-        return 0;
-    }
-    const std::string_view body = text.substr(1, semicolon - 1);
-    struct Named {
-        std::string_view name;
-        char character;
-    };
-    static constexpr std::array<Named, 5> kNamed = {
-        {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
-    for (const Named& named : kNamed) {
-        if (body == named.name) {
-            out += named.character;
-            return semicolon + 1;
-        }
-    }
-    if (body.size() < 2 || body[0] != '#') {
-        return 0;
-    }
-    const bool hex = body[1] == 'x';
-    const std::string_view digits = body.substr(hex ? 2 : 1);
-    if (digits.empty()) {
-        return 0;
-    }
-    char32_t value = 0;
-    for (const char c : digits) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (hex && c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (hex && c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return 0;
-        }
-        value = value * (hex ? 16 : 10) + digit;
-        if (value > 0x10FFFF) {
-            return 0;
-        }
-    }
-    // Only characters XML allows: no NUL or other C0 controls but tab and line ends, no surrogates.
-    const bool allowed = value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF) ||
-                         (value >= 0xE000 && value <= 0xFFFD) || value >= 0x10000;
-    if (!allowed) {
-        return 0;
-    }
-    appendUtf8(out, value);
-    return semicolon + 1;
-}
-
 }  // namespace
 
 bool isApplicationRunning(std::string_view bundleIdentifier, const std::filesystem::path& procRoot)
@@ -221,30 +143,6 @@ bool isProgramRunning(std::span<const std::string_view> names, const std::filesy
         }
     }
     return false;
-}
-
-std::string unescapeEntities(std::string_view text)
-{
-    std::size_t ampersand = text.find('&');
-    if (ampersand == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string out;
-    out.reserve(text.size());
-    std::size_t done = 0;
-    while (ampersand != std::string_view::npos) {
-        out.append(text.substr(done, ampersand - done));
-        const std::size_t length = decodeReference(text.substr(ampersand), out);
-        if (length == 0) {
-            out += '&';
-            done = ampersand + 1;
-        } else {
-            done = ampersand + length;
-        }
-        ampersand = text.find('&', done);
-    }
-    out.append(text.substr(done));
-    return out;
 }
 
 }  // namespace quarrow::core

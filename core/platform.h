@@ -24,8 +24,4 @@ inline constexpr std::string_view kITunesBundleIdentifier = "com.apple.iTunes";
 [[nodiscard]] bool isProgramRunning(std::span<const std::string_view> names,
                                     const std::filesystem::path& procRoot = "/proc");
 
-/// Replaces the five predefined XML entities and decimal and hexadecimal character
-/// references; anything malformed stays as it is.
-[[nodiscard]] std::string unescapeEntities(std::string_view text);
-
 }  // namespace quarrow::core

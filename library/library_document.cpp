@@ -1,6 +1,9 @@
 #include "library/library_document.h"
 
+#include "library/document_builder.h"
+
 #include "library/compact_store.h"
+#include "library/file_io.h"
 #include "library/text_hash.h"
 
 #include <algorithm>
@@ -13,22 +16,7 @@
 
 namespace quarrow::library {
 
-namespace detail {
-
-/// The containers and texts a DocumentBuilder made; they move into the finished document.
-struct BuiltStore {
-    std::vector<std::unique_ptr<MutableDictionary>> dictionaries;
-    std::vector<std::unique_ptr<MutableArray>> arrays;
-    std::vector<std::unique_ptr<char[]>> textBlocks;
-    std::size_t blockUsed = 0;
-    std::size_t blockSize = 0;
-};
-
-}  // namespace detail
-
 namespace {
-
-constexpr std::size_t kTextBlock = 64 * 1024;
 
 std::uint64_t hashKey(std::int64_t key)
 {
@@ -68,12 +56,64 @@ private:
     std::uint32_t m_id = 0;
 };
 
-/// Returns where the change to node is or belongs in changes, which are kept by node.
-template <typename Changes>
-auto changeAt(Changes& changes, std::uint32_t node)
+/// Gathers pairs for an index and hands them over a batch at a time, in order.
+template <typename Key>
+class IndexBatch {
+public:
+    explicit IndexBatch(FlatIndex<Key>& index) : m_index(index) {}
+    ~IndexBatch() { flush(); }
+    IndexBatch(const IndexBatch&) = delete;
+    IndexBatch& operator=(const IndexBatch&) = delete;
+
+    void add(Key key, Value value)
+    {
+        m_keys[m_count] = key;
+        m_values[m_count] = value;
+        if (++m_count == kSize) {
+            flush();
+        }
+    }
+
+private:
+    void flush()
+    {
+        m_index.insertFirstAll(m_keys, m_values, m_count);
+        m_count = 0;
+    }
+    static constexpr std::size_t kSize = 64;
+    FlatIndex<Key>& m_index;
+    Key m_keys[kSize];
+    Value m_values[kSize];
+    std::size_t m_count = 0;
+};
+
+/// Calls visit with the key and value of each dictionary in tracks, in order: from the reader's
+/// list of them when tracks was read from a file, else by walking it.
+template <typename Visit>
+void forEachTrack(const Value& tracks, Visit&& visit)
 {
-    return std::lower_bound(changes.begin(), changes.end(), node,
-                            [](const auto& change, std::uint32_t n) { return change.node < n; });
+    const detail::CompactStore* store = tracks.compactStore();
+    if (store != nullptr && store->tracksNode != 0 && store->tracksNode == tracks.compactIndex()) {
+        const std::uint32_t* list = store->trackDictionaries.data();
+        const std::size_t count = store->trackDictionaries.size();
+        // The nodes are far apart, but known ahead: fetching them early hides the wait.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                __builtin_prefetch(&store->node(list[i + kAhead]));
+            }
+            const detail::Node& node = store->node(list[i]);
+            if (!node.dead()) {
+                visit(store->keys.text(node.keyId()), Value::fromCompact(store, list[i]));
+            }
+        }
+        return;
+    }
+    for (const Entry& entry : tracks.entries()) {
+        if (entry.value.isDictionary()) {
+            visit(entry.key, entry.value);
+        }
+    }
 }
 
 /// Returns the number whose canonical decimal text key is, or nullopt ("007", "+7" and "" are not).
@@ -133,32 +173,26 @@ void LibraryDocument::buildIndex()
     if (tracks.isDictionary()) {
         auto byKey = [&] {
             m_index.trackByKey.reserve(tracks.size());
-            for (const Entry& entry : tracks.entries()) {
-                if (entry.value.isDictionary()) {
-                    if (auto id = decimalKey(entry.key)) {
-                        m_index.trackByKey.insertFirst(*id, entry.value);
-                    }
+            IndexBatch<std::int64_t> batch(m_index.trackByKey);
+            forEachTrack(tracks, [&](std::string_view key, const Value& track) {
+                if (auto id = decimalKey(key)) {
+                    batch.add(*id, track);
                 }
-            }
+            });
         };
         // Large libraries build their two track indexes side by side; they share nothing.
         std::thread second;
-        if (tracks.size() >= 20000) {
-            try {
-                second = std::thread(byKey);
-            } catch (const std::system_error&) {
-                byKey();  // no thread to be had
-            }
-        } else {
+        if (tracks.size() < 20000 || !startThread(second, byKey)) {
             byKey();
         }
         m_index.trackByPersistentId.reserve(tracks.size());
-        for (const Entry& entry : tracks.entries()) {
-            if (entry.value.isDictionary()) {
-                if (auto persistentId = persistentIdOf.find(entry.value).asString()) {
-                    m_index.trackByPersistentId.insertFirst(*persistentId, entry.value);  // the first one stays
+        {
+            IndexBatch<std::string_view> batch(m_index.trackByPersistentId);
+            forEachTrack(tracks, [&](std::string_view, const Value& track) {
+                if (auto persistentId = persistentIdOf.find(track).asString()) {
+                    batch.add(*persistentId, track);  // the first one stays
                 }
-            }
+            });
         }
         if (second.joinable()) {
             second.join();
@@ -190,11 +224,16 @@ void LibraryDocument::buildIndex()
 
 // ---------------------------------------------------------------- flat index
 
+// An index is at most this full, as a fraction of its slots: fuller, it probes longer; emptier,
+// its slots cost more memory than the values it finds (a third of a large library's own).
+constexpr std::size_t kLoadNumerator = 3;
+constexpr std::size_t kLoadDenominator = 4;
+
 template <typename Key>
 void FlatIndex<Key>::reserve(std::size_t count)
 {
     std::size_t capacity = 16;
-    while (capacity < count * 2) {
+    while (capacity * kLoadNumerator < count * kLoadDenominator) {
         capacity *= 2;
     }
     if (capacity <= m_slots.size()) {
@@ -206,7 +245,7 @@ void FlatIndex<Key>::reserve(std::size_t count)
     m_size = 0;
     for (const Slot& slot : old) {
         if (slot.value) {
-            insertFirst(slot.key, slot.value);
+            insertFirst(slot.key.get(), slot.value);
         }
     }
 }
@@ -220,19 +259,45 @@ void FlatIndex<Key>::grow()
 template <typename Key>
 bool FlatIndex<Key>::insertFirst(Key key, Value value)
 {
-    if ((m_size + 1) * 2 > m_slots.size()) {
+    return insertHashed(key, value, hashKey(key));
+}
+
+template <typename Key>
+void FlatIndex<Key>::insertFirstAll(const Key* keys, const Value* values, std::size_t count)
+{
+    constexpr std::size_t kBatch = 32;
+    std::uint64_t hashes[kBatch];
+    for (std::size_t start = 0; start < count; start += kBatch) {
+        const std::size_t n = std::min(kBatch, count - start);
+        const std::size_t mask = m_slots.empty() ? 0 : m_slots.size() - 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            hashes[i] = hashKey(keys[start + i]);
+            if (!m_slots.empty()) {
+                __builtin_prefetch(&m_slots[hashes[i] & mask], 1);
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            insertHashed(keys[start + i], values[start + i], hashes[i]);
+        }
+    }
+}
+
+template <typename Key>
+bool FlatIndex<Key>::insertHashed(Key key, Value value, std::uint64_t hash)
+{
+    if ((m_size + 1) * kLoadDenominator > m_slots.size() * kLoadNumerator) {
         grow();
     }
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hashKey(key) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
         if (!slot.value) {
-            slot.key = key;
+            slot.key = detail::IndexKey<Key>::of(key, hash);
             slot.value = value;
             ++m_size;
             return true;
         }
-        if (slot.key == key) {
+        if (slot.key.matches(key, hash)) {
             return false;
         }
     }
@@ -245,12 +310,13 @@ Value FlatIndex<Key>::find(Key key) const
         return {};
     }
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hashKey(key) & mask;; i = (i + 1) & mask) {
+    const std::uint64_t hash = hashKey(key);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
         if (!slot.value) {
             return {};
         }
-        if (slot.key == key) {
+        if (slot.key.matches(key, hash)) {
             return slot.value;
         }
     }
@@ -258,197 +324,5 @@ Value FlatIndex<Key>::find(Key key) const
 
 template class FlatIndex<std::int64_t>;
 template class FlatIndex<std::string_view>;
-
-// ---------------------------------------------------------------- mutable containers
-
-void MutableDictionary::append(std::string_view key, Value value)
-{
-    m_entries.push_back(Entry{key, value});
-}
-
-std::uint32_t MutableDictionary::baseNode(std::string_view key) const
-{
-    const detail::CompactStore* store = m_base.compactStore();
-    if (store == nullptr) {
-        return 0;
-    }
-    const std::uint32_t id = store->keys.find(key);
-    const std::uint32_t node = id == 0 ? 0 : store->findChild(m_base.compactIndex(), id);
-    if (node == 0) {
-        return 0;
-    }
-    const Change* change = changeOf(node);
-    return change != nullptr && change->removed ? 0 : node;
-}
-
-const MutableDictionary::Change* MutableDictionary::changeOf(std::uint32_t node) const
-{
-    auto found = changeAt(m_changes, node);
-    return found != m_changes.end() && found->node == node ? &*found : nullptr;
-}
-
-void MutableDictionary::set(std::string_view key, Value value)
-{
-    if (const std::uint32_t node = baseNode(key)) {
-        auto at = changeAt(m_changes, node);
-        if (at != m_changes.end() && at->node == node) {
-            at->value = value;
-        } else {
-            m_changes.insert(at, Change{node, false, value});
-        }
-        return;
-    }
-    for (Entry& entry : m_entries) {
-        if (entry.key == key) {
-            entry.value = value;
-            return;
-        }
-    }
-    m_entries.push_back(Entry{key, value});
-}
-
-void MutableDictionary::remove(std::string_view key)
-{
-    if (const std::uint32_t node = baseNode(key)) {
-        auto at = changeAt(m_changes, node);
-        if (at != m_changes.end() && at->node == node) {
-            *at = Change{node, true, Value()};
-        } else {
-            m_changes.insert(at, Change{node, true, Value()});
-        }
-        ++m_removed;
-        return;
-    }
-    auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.key == key; });
-    if (found != m_entries.end()) {
-        m_entries.erase(found);
-    }
-}
-
-Value MutableDictionary::find(std::string_view key) const
-{
-    if (const std::uint32_t node = baseNode(key)) {
-        const Change* change = changeOf(node);
-        return change != nullptr ? change->value : Value::fromCompact(m_base.compactStore(), node);
-    }
-    for (const Entry& entry : m_entries) {
-        if (entry.key == key) {
-            return entry.value;
-        }
-    }
-    return {};
-}
-
-std::size_t MutableDictionary::size() const
-{
-    return m_base.size() - m_removed + m_entries.size();
-}
-
-Value MutableDictionary::value() const
-{
-    return Value::fromMutable(this);
-}
-
-void MutableArray::append(Value value)
-{
-    m_elements.push_back(value);
-}
-
-std::size_t MutableArray::size() const
-{
-    return m_elements.size();
-}
-
-Value MutableArray::value() const
-{
-    return Value::fromMutable(this);
-}
-
-// ---------------------------------------------------------------- builder
-
-DocumentBuilder::DocumentBuilder() : m_store(std::make_unique<detail::BuiltStore>())
-{
-    m_root = &newDictionary();
-}
-
-DocumentBuilder::~DocumentBuilder() = default;
-
-MutableDictionary& DocumentBuilder::root()
-{
-    assert(m_store && "the builder is empty after finish()");
-    return *m_root;
-}
-
-MutableDictionary& DocumentBuilder::newDictionary()
-{
-    assert(m_store && "the builder is empty after finish()");
-    m_store->dictionaries.emplace_back(new MutableDictionary());
-    return *m_store->dictionaries.back();
-}
-
-MutableArray& DocumentBuilder::newArray()
-{
-    assert(m_store && "the builder is empty after finish()");
-    m_store->arrays.emplace_back(new MutableArray());
-    return *m_store->arrays.back();
-}
-
-MutableDictionary& DocumentBuilder::shallowCopy(Value dictionary)
-{
-    MutableDictionary& copy = newDictionary();
-    if (dictionary.m_tag == Value::Tag::MutableDictionary) {
-        // The original may still change: the copy shares its base and takes its changes and
-        // entries as they are now.
-        const auto& original = *static_cast<const MutableDictionary*>(dictionary.m_payload.pointer);
-        copy.m_base = original.m_base;
-        copy.m_changes = original.m_changes;
-        copy.m_entries = original.m_entries;
-        copy.m_removed = original.m_removed;
-    } else if (dictionary.isDictionary()) {
-        copy.m_base = dictionary;  // read from a file, so it never changes
-    }
-    return copy;
-}
-
-std::string_view DocumentBuilder::keep(std::string_view text)
-{
-    assert(m_store && "the builder is empty after finish()");
-    detail::BuiltStore& store = *m_store;
-    if (text.empty()) {
-        return {};
-    }
-    if (text.size() > kTextBlock / 4) {
-        // Large texts get a block of their own, so the shared block is not wasted.
-        auto block = std::make_unique<char[]>(text.size());
-        std::memcpy(block.get(), text.data(), text.size());
-        std::string_view kept(block.get(), text.size());
-        store.textBlocks.insert(store.textBlocks.end() - (store.textBlocks.empty() ? 0 : 1), std::move(block));
-        return kept;
-    }
-    if (store.textBlocks.empty() || store.blockSize - store.blockUsed < text.size()) {
-        store.textBlocks.push_back(std::make_unique<char[]>(kTextBlock));
-        store.blockSize = kTextBlock;
-        store.blockUsed = 0;
-    }
-    char* target = store.textBlocks.back().get() + store.blockUsed;
-    std::memcpy(target, text.data(), text.size());
-    store.blockUsed += text.size();
-    return {target, text.size()};
-}
-
-void DocumentBuilder::retain(LibraryPtr document)
-{
-    if (document && std::find(m_retained.begin(), m_retained.end(), document) == m_retained.end()) {
-        m_retained.push_back(std::move(document));
-    }
-}
-
-LibraryPtr DocumentBuilder::finish()
-{
-    assert(m_store && "finish() is called once");
-    Value root = m_root->value();
-    m_root = nullptr;
-    return LibraryDocument::fromBuilt(std::move(m_store), root, std::move(m_retained));
-}
 
 }  // namespace quarrow::library

@@ -24,8 +24,41 @@ struct CompactStore;
 struct BuiltStore;
 }  // namespace detail
 
+class DocumentBuilder;
+
 class LibraryDocument;
 using LibraryPtr = std::shared_ptr<const LibraryDocument>;
+
+namespace detail {
+
+/// A key as an index slot keeps it: integers as they are.
+template <typename Key>
+struct IndexKey {
+    Key key{};
+    static IndexKey of(Key key, std::uint64_t /*hash*/) { return {key}; }
+    [[nodiscard]] bool matches(Key other, std::uint64_t /*hash*/) const { return key == other; }
+    [[nodiscard]] Key get() const { return key; }
+};
+
+/// Texts keep part of their hash beside them, in the room of a string_view, so that a probe
+/// passing other keys seldom reads their text.
+template <>
+struct IndexKey<std::string_view> {
+    const char* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t hash = 0;
+    static IndexKey of(std::string_view key, std::uint64_t hash)
+    {
+        return {key.data(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(hash >> 32)};
+    }
+    [[nodiscard]] bool matches(std::string_view other, std::uint64_t otherHash) const
+    {
+        return hash == static_cast<std::uint32_t>(otherHash >> 32) && get() == other;
+    }
+    [[nodiscard]] std::string_view get() const { return {data, size}; }
+};
+
+}  // namespace detail
 
 /// A map from keys to values, filled once with open addressing; the first value stored
 /// under a key stays.
@@ -36,6 +69,9 @@ public:
     void reserve(std::size_t count);
     /// Stores value under key unless the key is present; returns whether it was stored.
     bool insertFirst(Key key, Value value);
+    /// Does insertFirst for count pairs in order, fetching their slots from memory together:
+    /// in a large index waiting for memory takes longer than the inserting.
+    void insertFirstAll(const Key* keys, const Value* values, std::size_t count);
     /// Returns the value under key, nothing when absent.
     [[nodiscard]] Value find(Key key) const;
     /// Returns whether key is present.
@@ -45,10 +81,11 @@ public:
 
 private:
     struct Slot {
-        Key key{};
+        detail::IndexKey<Key> key;
         Value value;  // absent: the slot is free
     };
     void grow();
+    bool insertHashed(Key key, Value value, std::uint64_t hash);
     std::vector<Slot> m_slots;
     std::size_t m_size = 0;
 };
@@ -81,7 +118,7 @@ public:
 
     /// Makes a document from a parsed store whose node 0 is a dictionary.
     static LibraryPtr fromCompact(std::shared_ptr<const detail::CompactStore> store);
-    /// Makes a document from a finished builder's storage.
+    /// Makes a document from a finished builder's storage (see DocumentBuilder::finish).
     static LibraryPtr fromBuilt(std::unique_ptr<detail::BuiltStore> store, Value root,
                                 std::vector<LibraryPtr> retained);
 
@@ -96,97 +133,7 @@ private:
     LibraryIndex m_index;
 };
 
-class DocumentBuilder;
-
-/// A dictionary under construction in a DocumentBuilder.
-class MutableDictionary {
-public:
-    /// Appends an entry; the caller guarantees that the key is not present yet.
-    void append(std::string_view key, Value value);
-    /// Replaces the value under key, or appends the entry when the key is absent.
-    void set(std::string_view key, Value value);
-    /// Removes the entry under key; does nothing when it is absent.
-    void remove(std::string_view key);
-    /// Returns the value under key, or nothing.
-    [[nodiscard]] Value find(std::string_view key) const;
-    /// Returns the number of entries.
-    [[nodiscard]] std::size_t size() const;
-    /// Returns a handle to this dictionary, valid as long as the builder or its document.
-    [[nodiscard]] Value value() const;
-
-private:
-    friend class DocumentBuilder;
-    friend class Value;
-    friend class DictionaryRange;
-    MutableDictionary() = default;
-
-    /// A replaced or removed entry of the base, named by the base's node index.
-    struct Change {
-        std::uint32_t node;
-        bool removed;
-        Value value;
-    };
-    /// Returns the base's node under key, or 0 when the base has none or it was removed.
-    [[nodiscard]] std::uint32_t baseNode(std::string_view key) const;
-    /// Returns the change made to the base's node, or nullptr.
-    [[nodiscard]] const Change* changeOf(std::uint32_t node) const;
-
-    // A shallow copy of a dictionary read from a file holds that dictionary as its base and
-    // only what was changed since: the base's entries come first, in the base's order, with
-    // the changes applied; m_entries follow. Any other dictionary holds all its entries in
-    // m_entries.
-    Value m_base;                   // a compact dictionary, or nothing
-    std::vector<Change> m_changes;  // by node
-    std::vector<Entry> m_entries;
-    std::uint32_t m_removed = 0;  // base entries removed
-};
-
-/// An array under construction in a DocumentBuilder.
-class MutableArray {
-public:
-    /// Appends an element.
-    void append(Value value);
-    /// Returns the number of elements.
-    [[nodiscard]] std::size_t size() const;
-    /// Returns a handle to this array, valid as long as the builder or its document.
-    [[nodiscard]] Value value() const;
-
-private:
-    friend class DocumentBuilder;
-    friend class Value;
-    friend class ArrayRange;
-    MutableArray() = default;
-    std::vector<Value> m_elements;
-};
-
-/// Builds a new document that may share values of other documents by reference.
-class DocumentBuilder {
-public:
-    DocumentBuilder();
-    ~DocumentBuilder();
-    DocumentBuilder(const DocumentBuilder&) = delete;
-    DocumentBuilder& operator=(const DocumentBuilder&) = delete;
-
-    /// Returns the root dictionary of the document being built.
-    MutableDictionary& root();
-    /// Makes a new, empty dictionary owned by the builder.
-    MutableDictionary& newDictionary();
-    /// Makes a new, empty array owned by the builder.
-    MutableArray& newArray();
-    /// Makes a shallow copy of a dictionary: a new dictionary holding the same values.
-    /// An absent or non-dictionary value gives an empty dictionary.
-    MutableDictionary& shallowCopy(Value dictionary);
-    /// Stores a copy of text for the builder's lifetime and returns a view of it.
-    std::string_view keep(std::string_view text);
-    /// Keeps a document alive for as long as the built one, since values of it are referenced.
-    void retain(LibraryPtr document);
-    /// Finishes the document, builds its indexes and hands it over; the builder is then empty.
-    [[nodiscard]] LibraryPtr finish();
-
-private:
-    std::unique_ptr<detail::BuiltStore> m_store;
-    MutableDictionary* m_root = nullptr;
-    std::vector<LibraryPtr> m_retained;
-};
-
 }  // namespace quarrow::library
+
+// Most users of documents also build them.
+#include "library/document_builder.h"

@@ -1,28 +1,25 @@
 #include "library/plist_reader.h"
 
 #include "library/compact_store.h"
+#include "library/file_io.h"
+#include "library/file_streams.h"
+#include "library/plist_scalars.h"
+#include "library/text_hash.h"
+#include "library/xml_text.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <charconv>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <mutex>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace quarrow::library {
 
+using detail::ChunkReader;
 using detail::CompactStore;
 using detail::Node;
 using detail::NodeCode;
@@ -42,17 +39,6 @@ struct Tag {
     bool end = false;    // </name>
     bool empty = false;  // <name/>
 };
-
-bool isSpace(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool isNameChar(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.' || c == ':' || c >= 0x80;
-}
 
 Name nameOf(const char* p, std::size_t n)
 {
@@ -128,124 +114,6 @@ std::string_view textOf(Name name)
     return {};
 }
 
-bool isXmlChar(std::uint32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-/// Returns the length of the UTF-8 sequence at s holding a character XML allows,
-/// 0 when it is invalid, or -1 when more than avail bytes would be needed.
-int utf8Sequence(const unsigned char* s, std::size_t avail)
-{
-    const unsigned char c = s[0];
-    auto cont = [&](std::size_t i, unsigned char lo, unsigned char hi) { return s[i] >= lo && s[i] <= hi; };
-    if (c < 0xC2) {
-        return 0;
-    }
-    if (c < 0xE0) {
-        if (avail < 2) {
-            return -1;
-        }
-        return cont(1, 0x80, 0xBF) ? 2 : 0;
-    }
-    if (c < 0xF0) {
-        if (avail < 2) {
-            return -1;
-        }
-        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char hi = c == 0xED ? 0x9F : 0xBF;  // no surrogates
-        if (!cont(1, lo, hi)) {
-            return 0;
-        }
-        if (avail < 3) {
-            return -1;
-        }
-        if (!cont(2, 0x80, 0xBF)) {
-            return 0;
-        }
-        if (c == 0xEF && s[1] == 0xBF && (s[2] == 0xBE || s[2] == 0xBF)) {
-            return 0;  // U+FFFE and U+FFFF
-        }
-        return 3;
-    }
-    if (c < 0xF5) {
-        if (avail < 2) {
-            return -1;
-        }
-        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80;
-        const unsigned char hi = c == 0xF4 ? 0x8F : 0xBF;
-        if (!cont(1, lo, hi)) {
-            return 0;
-        }
-        if (avail < 3) {
-            return -1;
-        }
-        if (!cont(2, 0x80, 0xBF)) {
-            return 0;
-        }
-        if (avail < 4) {
-            return -1;
-        }
-        return cont(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
-int encodeUtf8(std::uint32_t c, char* out)
-{
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
-
-/// Returns the first byte in [p, end) that text scanning must look at: '<', '&',
-/// a control character (CR, LF and tab included) or any byte of a multibyte character.
-const char* scanText(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i less = _mm_set1_epi8('<');
-    const __m128i amp = _mm_set1_epi8('&');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // A signed compare catches both the control characters and the bytes from 0x80 up.
-        const __m128i hit =
-            _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, amp)));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) {
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        }
-        p += 16;
-    }
-#endif
-    while (p < end) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c >= 0x80 || c == '<' || c == '&') {
-            return p;
-        }
-        ++p;
-    }
-    return p;
-}
-
 /// Compares short runs of bytes without a call, 8 at a time.
 inline bool sameBytes(const char* a, const char* b, std::size_t n)
 {
@@ -268,182 +136,38 @@ inline bool sameBytes(const char* a, const char* b, std::size_t n)
     return true;
 }
 
-/// Returns the first byte in [p, end) that plain text cannot hold: '<', '&', CR, a control
-/// character other than tab and LF, or an invalid UTF-8 sequence (also one cut by end).
-const char* scanPlainText(const char* p, const char* end)
-{
-    for (;;) {
-        p = scanText(p, end);
-        if (p == end) {
-            return p;
-        }
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == '\t' || c == '\n') {
-            ++p;
-            continue;
-        }
-        if (c < 0x80) {
-            return p;
-        }
-        const int n = utf8Sequence(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(end - p));
-        if (n <= 0) {
-            return p;
-        }
-        p += n;
-    }
-}
-
-/// Days from 1970-01-01 to the given civil date (proleptic Gregorian calendar).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-unsigned daysInMonth(std::int64_t y, unsigned m)
-{
-    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : kDays[m - 1];
-}
-
-std::string_view trimSpace(std::string_view s)
-{
-    while (!s.empty() && isSpace(static_cast<unsigned char>(s.front()))) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isSpace(static_cast<unsigned char>(s.back()))) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-/// Reads a file a chunk ahead on a thread of its own, into two buffers in turn, so that
-/// the copying out of the page cache overlaps parsing.
-class ChunkReader {
+/// Remembers where short strings stand in the arena, so that the many that repeat (kinds,
+/// genres, artists, albums) are stored once: a direct-mapped table of fixed size, small enough
+/// to stay in the cache, where a newer string takes the place of an older one.
+class StringCache {
 public:
-    ChunkReader(int fd, std::size_t chunkSize) : m_fd(fd), m_chunkSize(chunkSize)
-    {
-        assert(chunkSize > 0 && "a chunk holds at least one byte");
-        for (Buffer& buffer : m_buffers) {
-            buffer.data.reset(new char[kCarry + m_chunkSize + 16]);
-        }
-        m_buffers[0].wanted = true;
-        m_buffers[1].wanted = true;
-        try {
-            m_thread = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-            m_inline = true;  // no thread to be had: each chunk is read when it is taken
-        }
-    }
-    ~ChunkReader()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
-    ChunkReader(const ChunkReader&) = delete;
-    ChunkReader& operator=(const ChunkReader&) = delete;
+    StringCache() : m_slots(new Slot[kSlots]()) {}
 
-    /// Waits for buffer index to be filled; returns where its bytes start (after kCarry
-    /// bytes of room) and how many there are, 0 at the end of the file or on an error.
-    std::size_t take(int index, char*& data, bool& error)
+    /// Returns true with offset set to an earlier copy of text in the arena; otherwise
+    /// remembers that text is about to be appended at offset and returns false.
+    bool findOrRemember(const PodBuffer<char>& arena, std::string_view text, std::size_t& offset)
     {
-        Buffer& buffer = m_buffers[index];
-        if (m_inline) {
-            bool failed = false;
-            buffer.size = fill(buffer, failed);
-            m_error = m_error || failed;
-            data = buffer.data.get() + kCarry;
-            error = m_error;
-            return buffer.size;
+        if (text.empty() || text.size() > kLongest) {
+            return false;
         }
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return buffer.ready; });
-        data = buffer.data.get() + kCarry;
-        error = m_error;
-        return buffer.size;
-    }
-    /// Hands buffer index back to be filled with the next chunk.
-    void giveBack(int index)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_buffers[index].ready = false;
-            m_buffers[index].wanted = true;
+        Slot& slot = m_slots[detail::hashText(text) & (kSlots - 1)];
+        if (slot.length == text.size() && sameBytes(arena.data() + slot.offset, text.data(), text.size())) {
+            offset = slot.offset;
+            return true;
         }
-        m_changed.notify_all();
+        slot = Slot{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(text.size())};
+        return false;
     }
 
 private:
-    struct Buffer {
-        std::unique_ptr<char[]> data;
-        std::size_t size = 0;
-        bool wanted = false;
-        bool ready = false;
+    // 32 KB: a larger table keeps barely more strings, and its misses cost more than they save.
+    static constexpr std::size_t kSlots = std::size_t{1} << 12;
+    static constexpr std::size_t kLongest = 32;  // longer strings seldom repeat: names, paths
+    struct Slot {
+        std::uint32_t offset;
+        std::uint32_t length;  // 0: empty
     };
-
-    void run()
-    {
-        int next = 0;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [&] { return m_stop || m_buffers[next].wanted; });
-            if (m_stop) {
-                return;
-            }
-            Buffer& buffer = m_buffers[next];
-            buffer.wanted = false;
-            lock.unlock();
-            bool failed = false;
-            const std::size_t got = fill(buffer, failed);
-            lock.lock();
-            buffer.size = got;
-            buffer.ready = true;
-            m_error = m_error || failed;
-            m_changed.notify_all();
-            next ^= 1;
-        }
-    }
-
-    /// Reads the next chunk of the file into buffer; returns its size, 0 at the end.
-    std::size_t fill(Buffer& buffer, bool& failed)
-    {
-        std::size_t got = 0;
-        while (!m_atEnd && got < m_chunkSize) {
-            const ssize_t n = ::read(m_fd, buffer.data.get() + kCarry + got, m_chunkSize - got);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                failed = n < 0;
-                m_atEnd = true;
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        return got;
-    }
-
-    int m_fd;
-    std::size_t m_chunkSize;
-    bool m_inline = false;
-    Buffer m_buffers[2];
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_stop = false;
-    bool m_error = false;
-    bool m_atEnd = false;  // touched by the reading thread only (or by take when inline)
-    std::thread m_thread;
+    std::unique_ptr<Slot[]> m_slots;
 };
 
 class Parser {
@@ -454,17 +178,18 @@ public:
         reserveFor(text.size());
     }
     Parser(int fd, std::uint64_t sizeHint, std::size_t blockSize)
-        : m_chunks(std::make_unique<ChunkReader>(fd, blockSize)), m_treeLook(std::min(kTreeLook, blockSize))
+        : m_chunks(std::make_unique<ChunkReader>(fd, blockSize, kCarry)), m_treeLook(std::min(kTreeLook, blockSize))
     {
         m_p = m_end = m_bufStart = nullptr;
         reserveFor(sizeHint);
     }
 
-    ReadResult run()
+    /// Parses the input; hands over the storage of the tree read into store, or gives the fault.
+    ReadResult run(std::shared_ptr<CompactStore>& store)
     {
         ReadResult result;
         if (!m_outOfMemory && parseDocument()) {
-            result.document = LibraryDocument::fromCompact(std::move(m_store));
+            store = std::move(m_store);
             return result;
         }
         if (m_outOfMemory) {
@@ -487,6 +212,7 @@ private:
         bool isDict = false;
         bool hasKey = false;
         bool uncertain = false;  // a nested dictionary took a key of this one: check again on closing
+        bool isTracks = false;   // the dictionary under the root's "Tracks" key
     };
 
     void reserveFor(std::uint64_t size)
@@ -675,14 +401,23 @@ private:
     {
         const Pos start = here();
         m_p += 2;
-        ensure(kLook);
-        const char* name = m_p;
-        while (m_p < m_end && isNameChar(static_cast<unsigned char>(*m_p))) {
-            ++m_p;
+        // Of the target only whether it is "xml" matters; it is read to its end however long it
+        // is, and its multibyte characters are checked like those of the rest.
+        std::size_t length = 0;
+        char name[3] = {};
+        for (int c = peek(); c >= 0 && isXmlNameByte(static_cast<unsigned char>(c)); c = peek()) {
+            if (length < sizeof name) {
+                name[length] = static_cast<char>(c);
+            }
+            const Pos before = here();
+            if (c >= 0x80 && !passSpecialChar(Passed::Skip)) {
+                return false;
+            }
+            m_p += c >= 0x80 ? 0 : 1;
+            length += static_cast<std::size_t>(here() - before);
         }
-        const auto length = static_cast<std::size_t>(m_p - name);
         if (length == 0) {
-            return m_p == m_end ? truncated() : fail(ReadStatus::NotPropertyList, start);
+            return peek() < 0 ? truncated() : fail(ReadStatus::NotPropertyList, start);
         }
         if (length == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l' && !atStart) {
             return fail(ReadStatus::NotPropertyList, start);  // an XML declaration after the start
@@ -755,7 +490,7 @@ private:
     {
         for (;;) {
             while (m_p < m_end) {
-                if (!isSpace(static_cast<unsigned char>(*m_p))) {
+                if (!isXmlSpace(static_cast<unsigned char>(*m_p))) {
                     return true;
                 }
                 ++m_p;
@@ -808,66 +543,27 @@ private:
         const Pos start = here();
         const char* limit = m_p + std::min<std::size_t>(kLook, static_cast<std::size_t>(m_end - m_p));
         const char* semi = m_p + 1;
-        while (semi < limit && (isNameChar(static_cast<unsigned char>(*semi)) || *semi == '#')) {
+        while (semi < limit && (isXmlNameByte(static_cast<unsigned char>(*semi)) || *semi == '#')) {
             ++semi;
         }
         if (semi == limit || *semi != ';') {
-            if (semi == m_end && m_eof) {
+            // A name that runs to the end of the window may run to the end of the input: the
+            // window may hold exactly what was asked for, with the end not yet seen.
+            const auto scanned = static_cast<std::size_t>(semi - m_p);
+            if (semi == m_end && !ensure(scanned + 1)) {
                 truncated();
             } else {
                 fail(ReadStatus::BadEntity, start);
             }
             return 0;
         }
-        const std::string_view name(m_p + 1, static_cast<std::size_t>(semi - m_p - 1));
-        int length = 0;
-        if (name == "lt") {
-            out[0] = '<';
-            length = 1;
-        } else if (name == "gt") {
-            out[0] = '>';
-            length = 1;
-        } else if (name == "amp") {
-            out[0] = '&';
-            length = 1;
-        } else if (name == "quot") {
-            out[0] = '"';
-            length = 1;
-        } else if (name == "apos") {
-            out[0] = '\'';
-            length = 1;
-        } else if (name.size() >= 2 && name[0] == '#') {
-            const bool hex = name[1] == 'x';
-            std::string_view digits = name.substr(hex ? 2 : 1);
-            std::uint32_t code = 0;
-            bool valid = !digits.empty();
-            for (char ch : digits) {
-                unsigned digit;
-                if (ch >= '0' && ch <= '9') {
-                    digit = static_cast<unsigned>(ch - '0');
-                } else if (hex && ch >= 'a' && ch <= 'f') {
-                    digit = static_cast<unsigned>(ch - 'a' + 10);
-                } else if (hex && ch >= 'A' && ch <= 'F') {
-                    digit = static_cast<unsigned>(ch - 'A' + 10);
-                } else {
-                    valid = false;
-                    break;
-                }
-                code = code * (hex ? 16 : 10) + digit;
-                if (code > 0x10FFFF) {
-                    valid = false;
-                    break;
-                }
-            }
-            if (!valid || !isXmlChar(code)) {
-                fail(ReadStatus::BadEntity, start);
-                return 0;
-            }
-            length = encodeUtf8(code, out);
-        } else {
-            fail(ReadStatus::BadEntity, start);  // never expanded
+        const std::optional<std::uint32_t> character =
+            referencedCharacter(std::string_view(m_p + 1, static_cast<std::size_t>(semi - m_p - 1)));
+        if (!character) {
+            fail(ReadStatus::BadEntity, start);  // other entities are never expanded
             return 0;
         }
+        const int length = encodeUtf8(*character, out);
         m_p = semi + 1;
         return length;
     }
@@ -882,7 +578,7 @@ private:
                 if (ch < 0) {
                     return truncated();
                 }
-                if (!isSpace(static_cast<unsigned char>(ch))) {
+                if (!isXmlSpace(static_cast<unsigned char>(ch))) {
                     break;
                 }
                 spaced = true;
@@ -904,11 +600,11 @@ private:
                 tag.empty = true;
                 return true;
             }
-            if (!spaced || !isNameChar(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9') || c == '-' ||
+            if (!spaced || !isXmlNameByte(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9') || c == '-' ||
                 c == '.') {
                 return fail(ReadStatus::NotPropertyList, start);
             }
-            for (int ch = peek(); ch >= 0 && isNameChar(static_cast<unsigned char>(ch)); ch = peek()) {
+            for (int ch = peek(); ch >= 0 && isXmlNameByte(static_cast<unsigned char>(ch)); ch = peek()) {
                 ++m_p;
             }
             if (!skipSpace()) {
@@ -956,7 +652,7 @@ private:
             if (after < 0) {
                 return truncated();
             }
-            if (!isSpace(static_cast<unsigned char>(after)) && after != '>' && after != '/') {
+            if (!isXmlSpace(static_cast<unsigned char>(after)) && after != '>' && after != '/') {
                 return failHere(ReadStatus::NotPropertyList);
             }
             spaced = false;
@@ -975,8 +671,14 @@ private:
             ++p;
         }
         const char* name = p;
-        while (p < m_end && isNameChar(static_cast<unsigned char>(*p))) {
+        // No element of a property list has a longer name: a longer one is refused where it
+        // starts, however far it runs.
+        constexpr std::ptrdiff_t kLongestName = 7;
+        while (p < m_end && p - name <= kLongestName && isXmlNameByte(static_cast<unsigned char>(*p))) {
             ++p;
+        }
+        if (p - name > kLongestName) {
+            return fail(ReadStatus::NotPropertyList, start);
         }
         if (p == m_end) {
             return m_eof ? truncated() : fail(ReadStatus::NotPropertyList, start);
@@ -1005,7 +707,7 @@ private:
             tag.empty = true;
             return true;
         }
-        if (!isSpace(static_cast<unsigned char>(*m_p)) && *m_p != '/') {
+        if (!isXmlSpace(static_cast<unsigned char>(*m_p)) && *m_p != '/') {
             return fail(ReadStatus::NotPropertyList, start);
         }
         return skipAttributes(tag, start);
@@ -1194,46 +896,6 @@ private:
                         static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(end - offset));
     }
 
-    /// Pushes an integer from its text: decimal with an optional sign, or "0x" hexadecimal.
-    bool integerFromText(std::string_view text, std::uint32_t key, Pos at)
-    {
-        text = trimSpace(text);
-        bool negative = false;
-        unsigned base = 10;
-        if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-            base = 16;
-            text.remove_prefix(2);
-        } else if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-            negative = text[0] == '-';
-            text.remove_prefix(1);
-        }
-        if (text.empty()) {
-            return fail(ReadStatus::BadValue, at);
-        }
-        std::uint64_t magnitude = 0;
-        bool overflow = false;
-        for (char ch : text) {
-            unsigned digit;
-            if (ch >= '0' && ch <= '9') {
-                digit = static_cast<unsigned>(ch - '0');
-            } else if (base == 16 && ch >= 'a' && ch <= 'f') {
-                digit = static_cast<unsigned>(ch - 'a' + 10);
-            } else if (base == 16 && ch >= 'A' && ch <= 'F') {
-                digit = static_cast<unsigned>(ch - 'A' + 10);
-            } else {
-                return fail(ReadStatus::BadValue, at);
-            }
-            if (__builtin_mul_overflow(magnitude, base, &magnitude) ||
-                __builtin_add_overflow(magnitude, digit, &magnitude)) {
-                overflow = true;
-            }
-        }
-        if (overflow) {
-            return fail(ReadStatus::NumberOutOfRange, at);
-        }
-        return pushInteger(negative, magnitude, key, at);
-    }
-
     bool pushInteger(bool negative, std::uint64_t magnitude, std::uint32_t key, Pos at)
     {
         constexpr std::uint64_t kSignedMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -1246,56 +908,68 @@ private:
         return pushNumber(magnitude > kSignedMax ? NodeCode::Unsigned : NodeCode::Integer, key, magnitude);
     }
 
+    /// Fails at at for a fault of a scalar's text; true when there is none.
+    bool scalarFault(ScalarFault fault, Pos at)
+    {
+        switch (fault) {
+        case ScalarFault::None:
+            return true;
+        case ScalarFault::Malformed:
+            return fail(ReadStatus::BadValue, at);
+        case ScalarFault::OutOfRange:
+            return fail(ReadStatus::NumberOutOfRange, at);
+        }
+        return false;
+    }
+
+    /// Gathers the text of a scalar element and its end tag; text views it in the arena,
+    /// which keeps it until the next append (the caller takes it off again).
+    bool scalarTextView(const Tag& tag, std::size_t& offset, std::string_view& text)
+    {
+        if (!scalarText(tag, offset)) {
+            return false;
+        }
+        PodBuffer<char>& arena = m_store->arena;
+        text = std::string_view(arena.data() + offset, arena.size() - offset);
+        arena.setSize(offset);
+        return true;
+    }
+
     bool readInteger(const Tag& tag, std::uint32_t key)
     {
         const Pos at = here();
         if (!tag.empty) {
             // The common case, plain digits followed by the end tag, is read in place.
             ensure(kLook);
-            const char* p = m_p;
-            const bool negative = p < m_end && *p == '-';
-            p += negative ? 1 : 0;
-            const char* digits = p;
-            std::uint64_t magnitude = 0;
-            while (p < m_end && p - digits < 19 && *p >= '0' && *p <= '9') {
-                magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-                ++p;
-            }
-            if (p != digits && m_end - p >= 10 && std::memcmp(p, "</integer>", 10) == 0) {
+            IntegerText integer;
+            const char* p = m_end - m_p > 20 ? scanShortInteger(m_p, integer) : nullptr;
+            if (p != nullptr && m_end - p >= 10 && std::memcmp(p, "</integer>", 10) == 0) {
                 m_p = p + 10;
-                return pushInteger(negative, magnitude, key, at);
+                return pushInteger(integer.negative, integer.magnitude, key, at);
             }
         }
         std::size_t offset = 0;
-        if (!scalarText(tag, offset)) {
+        std::string_view text;
+        if (!scalarTextView(tag, offset, text)) {
             return false;
         }
-        PodBuffer<char>& arena = m_store->arena;
-        const std::string_view text(arena.data() + offset, arena.size() - offset);
-        arena.setSize(offset);
-        return integerFromText(text, key, at);
+        ScalarFault fault = ScalarFault::None;
+        const IntegerText integer = parseInteger(text, fault);
+        return scalarFault(fault, at) && pushInteger(integer.negative, integer.magnitude, key, at);
     }
 
     bool readReal(const Tag& tag, std::uint32_t key)
     {
         const Pos at = here();
         std::size_t offset = 0;
-        if (!scalarText(tag, offset)) {
+        std::string_view text;
+        if (!scalarTextView(tag, offset, text)) {
             return false;
         }
-        PodBuffer<char>& arena = m_store->arena;
-        std::string_view text = trimSpace(std::string_view(arena.data() + offset, arena.size() - offset));
-        arena.setSize(offset);
-        if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
-            text.remove_prefix(1);
-        }
-        double number = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (ec == std::errc::result_out_of_range) {
-            return fail(ReadStatus::NumberOutOfRange, at);
-        }
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-            return fail(ReadStatus::BadValue, at);
+        ScalarFault fault = ScalarFault::None;
+        const double number = parseReal(text, fault);
+        if (!scalarFault(fault, at)) {
+            return false;
         }
         std::uint64_t bits;
         std::memcpy(&bits, &number, sizeof bits);
@@ -1306,53 +980,15 @@ private:
     {
         const Pos at = here();
         std::size_t offset = 0;
-        if (!scalarText(tag, offset)) {
+        std::string_view text;
+        if (!scalarTextView(tag, offset, text)) {
             return false;
         }
-        PodBuffer<char>& arena = m_store->arena;
-        const std::string_view text(arena.data() + offset, arena.size() - offset);
-        arena.setSize(offset);
-        // YYYY[-MM[-DD[THH[:MM[:SS]]]]]Z, the later fields defaulting to the start of their period.
-        std::size_t i = 0;
-        auto number = [&](std::size_t digits, int& out) {
-            if (text.size() - i < digits) {
-                return false;
-            }
-            out = 0;
-            for (std::size_t k = 0; k < digits; ++k) {
-                const char ch = text[i + k];
-                if (ch < '0' || ch > '9') {
-                    return false;
-                }
-                out = out * 10 + (ch - '0');
-            }
-            i += digits;
-            return true;
-        };
-        int fields[6] = {0, 1, 1, 0, 0, 0};
-        static constexpr char kSeparators[] = {'-', '-', 'T', ':', ':'};
-        if (!number(4, fields[0])) {
+        const std::optional<std::int64_t> seconds = parseDate(text);
+        if (!seconds) {
             return fail(ReadStatus::BadValue, at);
         }
-        for (int f = 1; f < 6 && i < text.size() && text[i] == kSeparators[f - 1]; ++f) {
-            ++i;
-            if (!number(2, fields[f])) {
-                return fail(ReadStatus::BadValue, at);
-            }
-        }
-        if (i + 1 != text.size() || text[i] != 'Z') {
-            return fail(ReadStatus::BadValue, at);
-        }
-        const int year = fields[0];
-        const auto month = static_cast<unsigned>(fields[1]);
-        const auto day = static_cast<unsigned>(fields[2]);
-        if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || fields[3] > 23 ||
-            fields[4] > 59 || fields[5] > 59) {
-            return fail(ReadStatus::BadValue, at);
-        }
-        const std::int64_t seconds =
-            daysFromCivil(year, month, day) * 86400 + fields[3] * 3600 + fields[4] * 60 + fields[5];
-        return pushNumber(NodeCode::Date, key, static_cast<std::uint64_t>(seconds));
+        return pushNumber(NodeCode::Date, key, static_cast<std::uint64_t>(*seconds));
     }
 
     bool readData(const Tag& tag, std::uint32_t key)
@@ -1362,58 +998,18 @@ private:
         if (!scalarText(tag, offset)) {
             return false;
         }
-        // Decode in place: the bytes are never longer than their base64 text.
+        // Decoded in place: the bytes are never longer than their base64 text.
         PodBuffer<char>& arena = m_store->arena;
-        char* text = arena.data() + offset;
-        const std::size_t length = arena.size() - offset;
-        std::size_t out = 0;
-        std::size_t symbols = 0;
-        std::size_t padding = 0;
-        std::uint32_t bits = 0;
-        int pending = 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (isSpace(c)) {
-                continue;
-            }
-            if (c == '=') {
-                ++padding;
-                ++symbols;
-                continue;
-            }
-            int v;
-            if (c >= 'A' && c <= 'Z') {
-                v = c - 'A';
-            } else if (c >= 'a' && c <= 'z') {
-                v = c - 'a' + 26;
-            } else if (c >= '0' && c <= '9') {
-                v = c - '0' + 52;
-            } else if (c == '+') {
-                v = 62;
-            } else if (c == '/') {
-                v = 63;
-            } else {
-                return fail(ReadStatus::BadValue, at);
-            }
-            if (padding != 0) {
-                return fail(ReadStatus::BadValue, at);  // data after the padding
-            }
-            ++symbols;
-            bits = (bits << 6) | static_cast<std::uint32_t>(v);
-            pending += 6;
-            if (pending >= 8) {
-                pending -= 8;
-                text[out++] = static_cast<char>((bits >> pending) & 0xFF);
-            }
-        }
-        if (symbols % 4 != 0 || padding > 2 || (padding != 0 && (symbols - padding) % 4 != 4 - padding)) {
+        const std::optional<std::size_t> length = decodeBase64InPlace(arena.data() + offset, arena.size() - offset);
+        if (!length) {
+            arena.setSize(offset);
             return fail(ReadStatus::BadValue, at);
         }
-        arena.setSize(offset + out);
-        if (offset + out > std::numeric_limits<std::uint32_t>::max()) {
+        arena.setSize(offset + *length);
+        if (offset + *length > std::numeric_limits<std::uint32_t>::max()) {
             return failHere(ReadStatus::TooLarge);
         }
-        return pushNode(NodeCode::Data, key, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(out));
+        return pushNode(NodeCode::Data, key, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(*length));
     }
 
     bool readBoolean(const Tag& tag, std::uint32_t key)
@@ -1424,7 +1020,7 @@ private:
             return false;
         }
         PodBuffer<char>& arena = m_store->arena;
-        const bool blank = trimSpace(std::string_view(arena.data() + offset, arena.size() - offset)).empty();
+        const bool blank = trimXmlSpace(std::string_view(arena.data() + offset, arena.size() - offset)).empty();
         arena.setSize(offset);
         if (!blank) {
             return fail(ReadStatus::BadValue, at);
@@ -1482,6 +1078,31 @@ private:
         }
         m_seenIn[key] = frame.node + 1;
         m_where[key] = index;
+    }
+
+    /// Notes a new entry of frame for the document's track index: the dictionary under the
+    /// root's "Tracks" key, and the dictionaries in it in order. Returns whether the entry is
+    /// that dictionary; a later one under the same key starts the list again, as it replaces it.
+    bool noteTrackEntry(const Frame& frame, std::uint32_t index, std::uint32_t key)
+    {
+        CompactStore& store = *m_store;
+        if (store.nodes[index].code() != NodeCode::Dictionary) {
+            return false;
+        }
+        if (frame.isTracks) {
+            if (!store.trackDictionaries.ensureRoom(1)) {
+                m_outOfMemory = true;
+                return false;
+            }
+            store.trackDictionaries.pushUnchecked(index);
+            return false;
+        }
+        if (frame.node != 0 || store.keys.text(key) != "Tracks") {
+            return false;
+        }
+        store.tracksNode = index;
+        store.trackDictionaries.setSize(0);
+        return true;
     }
 
     /// Marks every entry whose key comes again later in the same dictionary as replaced,
@@ -1591,23 +1212,15 @@ private:
                 if (std::memcmp(p, "<integer>", 9) != 0) {
                     goto general;
                 }
-                const char* q = p + 9;
-                const bool negative = *q == '-';
-                q += negative ? 1 : 0;
-                const char* digits = q;
-                std::uint64_t magnitude = 0;
-                while (q - digits < 19 && *q >= '0' && *q <= '9') {
-                    magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
-                    ++q;
-                }
-                if (q == digits || std::memcmp(q, "</integer>", 10) != 0 ||
-                    (negative && magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
+                IntegerText integer;
+                const char* q = scanShortInteger(p + 9, integer);
+                constexpr auto kSignedMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+                if (q == nullptr || std::memcmp(q, "</integer>", 10) != 0 ||
+                    (integer.negative && integer.magnitude > kSignedMax)) {
                     goto general;  // 19 digits fit; more, and the rare shapes, take the general step
                 }
-                const std::uint64_t bits = negative ? ~magnitude + 1 : magnitude;
-                const NodeCode code = magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                                          ? NodeCode::Unsigned
-                                          : NodeCode::Integer;
+                const std::uint64_t bits = integer.negative ? ~integer.magnitude + 1 : integer.magnitude;
+                const NodeCode code = integer.magnitude > kSignedMax ? NodeCode::Unsigned : NodeCode::Integer;
                 nodes.pushUnchecked(Node{head | static_cast<std::uint32_t>(code), static_cast<std::uint32_t>(bits),
                                          static_cast<std::uint32_t>(bits >> 32)});
                 p = q + 10;
@@ -1623,11 +1236,13 @@ private:
                     goto general;
                 }
                 const auto length = static_cast<std::size_t>(stop - text);
-                const std::size_t offset = arena.size();
+                std::size_t offset = arena.size();
                 if (arena.capacity() - offset < length || offset + length > std::numeric_limits<std::uint32_t>::max()) {
                     goto general;
                 }
-                arena.appendUnchecked(text, length);
+                if (!m_strings.findOrRemember(arena, std::string_view(text, length), offset)) {
+                    arena.appendUnchecked(text, length);
+                }
                 nodes.pushUnchecked(Node{head | static_cast<std::uint32_t>(NodeCode::String),
                                          static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
                 p = stop + 9;
@@ -1636,7 +1251,7 @@ private:
             case 'd': {
                 if (std::memcmp(p, "<date>", 6) == 0) {
                     std::int64_t seconds = 0;
-                    if (std::memcmp(p + 26, "</date>", 7) != 0 || !plainDate(p + 6, seconds)) {
+                    if (std::memcmp(p + 26, "</date>", 7) != 0 || !parseFullDate(p + 6, seconds)) {
                         goto general;
                     }
                     const auto bits = static_cast<std::uint64_t>(seconds);
@@ -1695,41 +1310,16 @@ private:
                 frame->hasKey = false;
                 noteChild(*frame, key, index);
             }
+            const bool tracks = noteTrackEntry(*frame, index, key);
             if (container) {
                 m_stack.push_back(Frame{index});
                 m_stack.back().isDict = nodes[index].code() == NodeCode::Dictionary;
+                m_stack.back().isTracks = tracks;
                 frame = &m_stack.back();
             }
         }
     general:
         m_p = p;
-    }
-
-    /// Reads a date in exactly the form YYYY-MM-DDTHH:MM:SSZ; false for anything else.
-    static bool plainDate(const char* t, std::int64_t& seconds)
-    {
-        auto two = [&](int at, int& out) {
-            if (t[at] < '0' || t[at] > '9' || t[at + 1] < '0' || t[at + 1] > '9') {
-                return false;
-            }
-            out = (t[at] - '0') * 10 + (t[at + 1] - '0');
-            return true;
-        };
-        int century, yy, month, day, hour, minute, second;
-        if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != 'Z' ||
-            !two(0, century) || !two(2, yy) || !two(5, month) || !two(8, day) || !two(11, hour) || !two(14, minute) ||
-            !two(17, second)) {
-            return false;
-        }
-        const int year = century * 100 + yy;
-        if (year < 1 || month < 1 || month > 12 || day < 1 ||
-            static_cast<unsigned>(day) > daysInMonth(year, static_cast<unsigned>(month)) || hour > 23 || minute > 59 ||
-            second > 59) {
-            return false;
-        }
-        seconds = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
-                  minute * 60 + second;
-        return true;
     }
 
     /// Records whether a key's file text can be its decoded text (no reference, markup or CR
@@ -1871,11 +1461,13 @@ private:
             frame.hasKey = false;
             noteChild(frame, key, index);
         }
+        const bool tracks = noteTrackEntry(frame, index, key);
         if (container) {
             m_stack.push_back(Frame{index});
             m_stack.back().isDict = tag.name == Name::Dict;
+            m_stack.back().isTracks = tracks;
         }
-        return true;
+        return !m_outOfMemory;
     }
 
     bool parseDocument()
@@ -1990,6 +1582,7 @@ private:
     std::uint64_t m_base = 0;
 
     std::shared_ptr<CompactStore> m_store = std::make_shared<CompactStore>();
+    StringCache m_strings;
     std::vector<Frame> m_stack;
     PodBuffer<std::uint32_t> m_seenIn;      // per key: 1 + the dictionary that last took it
     PodBuffer<std::uint32_t> m_where;       // per key: the entry it last went to
@@ -2002,6 +1595,19 @@ private:
     ReadStatus m_status = ReadStatus::Ok;
     std::uint64_t m_errOffset = 0;
 };
+
+/// Parses with a parser made of arguments, then makes the document, once the parser and its
+/// tables are gone: the document's indexes then take the memory they held.
+template <typename... Arguments>
+ReadResult parse(Arguments&&... arguments)
+{
+    std::shared_ptr<CompactStore> store;
+    ReadResult result = Parser(std::forward<Arguments>(arguments)...).run(store);
+    if (store) {
+        result.document = LibraryDocument::fromCompact(std::move(store));
+    }
+    return result;
+}
 
 std::uint64_t countLines(std::string_view text, std::uint64_t offset)
 {
@@ -2070,7 +1676,7 @@ std::string ReadResult::message() const
 
 ReadResult readLibraryFromText(std::string_view text)
 {
-    ReadResult result = Parser(text).run();
+    ReadResult result = parse(text);
     if (!result.document) {
         result.line = countLines(text, result.offset);
     }
@@ -2080,19 +1686,18 @@ ReadResult readLibraryFromText(std::string_view text)
 ReadResult readLibrary(const std::filesystem::path& path, std::size_t blockSize)
 {
     ReadResult result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
         result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::FileNotFound : ReadStatus::FileUnreadable;
         return result;
     }
+    const int fd = file.get();
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        ::close(fd);
         result.status = ReadStatus::FileUnreadable;
         return result;
     }
     if (S_ISDIR(info.st_mode)) {
-        ::close(fd);
         result.status = ReadStatus::FileNotFound;
         return result;
     }
@@ -2100,7 +1705,7 @@ ReadResult readLibrary(const std::filesystem::path& path, std::size_t blockSize)
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
     const std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-    result = Parser(fd, size, std::max<std::size_t>(blockSize, 1)).run();
+    result = parse(fd, size, std::max<std::size_t>(blockSize, 1));
     if (!result.document && result.status != ReadStatus::FileUnreadable) {
         // Count the lines up to the fault only now, so reading never pays for it.
         std::uint64_t lines = 1;
@@ -2120,7 +1725,6 @@ ReadResult readLibrary(const std::filesystem::path& path, std::size_t blockSize)
             result.line = lines;
         }
     }
-    ::close(fd);
     return result;
 }
 

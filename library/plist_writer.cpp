@@ -1,127 +1,22 @@
 #include "library/plist_writer.h"
 
 #include "library/compact_store.h"
+#include "library/file_io.h"
+#include "library/file_streams.h"
 #include "library/plist_reader.h"
-#include "library/write_faults.h"
+#include "library/plist_scalars.h"
+#include "library/xml_text.h"
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <fcntl.h>
-#include <mutex>
-#include <random>
-#include <sys/stat.h>
-#include <system_error>
-#include <thread>
-#include <unistd.h>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace quarrow::library {
 
-namespace detail {
 namespace {
-std::function<int(WriteStep)>& faultHook()
-{
-    static std::function<int(WriteStep)> hook;
-    return hook;
-}
-}  // namespace
-
-void setWriteFaultHook(std::function<int(WriteStep)> hook)
-{
-    faultHook() = std::move(hook);
-}
-}  // namespace detail
-
-namespace {
-
-using detail::WriteStep;
 
 constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-
-int injectedFault(WriteStep step)
-{
-    const auto& hook = detail::faultHook();
-    return hook ? hook(step) : 0;
-}
-
-/// Returns the first byte in [p, end) that needs escaping: & < > or CR, and when
-/// checking, also control characters and the bytes of multibyte characters.
-const char* scanEscapes(const char* p, const char* end, bool check)
-{
-#if defined(__SSE2__)
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i less = _mm_set1_epi8('<');
-    const __m128i greater = _mm_set1_epi8('>');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i space = _mm_set1_epi8(0x20);
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, less)),
-                                   _mm_or_si128(_mm_cmpeq_epi8(v, greater), _mm_cmpeq_epi8(v, cr)));
-        if (check) {
-            hit = _mm_or_si128(hit, _mm_cmplt_epi8(v, space));
-        }
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) {
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        }
-        p += 16;
-    }
-#endif
-    for (; p < end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == '&' || c == '<' || c == '>' || c == '\r' || (check && (c < 0x20 || c >= 0x80))) {
-            return p;
-        }
-    }
-    return p;
-}
-
-/// Returns the length of a valid UTF-8 sequence at s holding a character XML allows, or 0.
-int validSequence(const unsigned char* s, std::size_t avail)
-{
-    const unsigned char c = s[0];
-    auto cont = [&](std::size_t i, unsigned char lo, unsigned char hi) {
-        return i < avail && s[i] >= lo && s[i] <= hi;
-    };
-    if (c >= 0xC2 && c < 0xE0) {
-        return cont(1, 0x80, 0xBF) ? 2 : 0;
-    }
-    if (c >= 0xE0 && c < 0xF0) {
-        if (!cont(1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) || !cont(2, 0x80, 0xBF)) {
-            return 0;
-        }
-        return (c == 0xEF && s[1] == 0xBF && s[2] >= 0xBE) ? 0 : 3;
-    }
-    if (c >= 0xF0 && c < 0xF5) {
-        return cont(1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF)
-                   ? 4
-                   : 0;
-    }
-    return 0;
-}
-
-/// Civil date of a day count since 1970-01-01.
-void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
 
 class Writer {
 public:
@@ -314,8 +209,8 @@ private:
         const std::string_view key = hasKey ? store.keys.text(node.keyId()) : std::string_view();
         const std::string_view text = code == NodeCode::String ? store.bytes(node) : std::string_view();
         if (key.size() + text.size() > 2048 ||
-            scanEscapes(key.data(), key.data() + key.size(), false) != key.data() + key.size() ||
-            scanEscapes(text.data(), text.data() + text.size(), false) != text.data() + text.size()) {
+            scanEscapes(key.data(), key.data() + key.size(), EscapeScan::Markup) != key.data() + key.size() ||
+            scanEscapes(text.data(), text.data() + text.size(), EscapeScan::Markup) != text.data() + text.size()) {
             return false;
         }
         const std::size_t need = depth + key.size() + text.size() + 96;
@@ -482,71 +377,30 @@ private:
 
     void writeReal(double number)
     {
+        char text[kRealTextSize];
+        const std::size_t length = formatReal(number, text);
         put("<real>");
-        if (std::isnan(number)) {
-            put("nan");
-        } else if (std::isinf(number)) {
-            put(number > 0 ? "+infinity" : "-infinity");
-        } else {
-            char text[40];
-            char* end = std::to_chars(text, text + sizeof text, number).ptr;  // the shortest exact form
-            put(std::string_view(text, static_cast<std::size_t>(end - text)));
-        }
+        put(std::string_view(text, length));
         put("</real>\n");
     }
 
     void writeDate(std::int64_t seconds)
     {
-        std::int64_t days = seconds / 86400;
-        std::int64_t rest = seconds % 86400;
-        if (rest < 0) {
-            rest += 86400;
-            --days;
-        }
-        std::int64_t year;
-        unsigned month, day;
-        civilFromDays(days, year, month, day);
-        if (year < 0 || year > 9999) {
-            char text[64];
-            const int n = std::snprintf(text, sizeof text, "<date>%04lld-%02u-%02uT%02d:%02d:%02dZ</date>\n",
-                                        static_cast<long long>(year), month, day, static_cast<int>(rest / 3600),
-                                        static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
-            put(std::string_view(text, static_cast<std::size_t>(n)));
-            return;
-        }
-        char text[] = "<date>YYYY-MM-DDTHH:MM:SSZ</date>\n";
-        auto two = [&](int at, unsigned value) {
-            text[at] = static_cast<char>('0' + value / 10);
-            text[at + 1] = static_cast<char>('0' + value % 10);
-        };
-        two(6, static_cast<unsigned>(year / 100));
-        two(8, static_cast<unsigned>(year % 100));
-        two(11, month);
-        two(14, day);
-        two(17, static_cast<unsigned>(rest / 3600));
-        two(20, static_cast<unsigned>(rest / 60 % 60));
-        two(23, static_cast<unsigned>(rest % 60));
-        put(std::string_view(text, sizeof text - 1));
+        // The whole line at once: dates are many, and each put checks for room.
+        char line[kDateTextSize + 16] = "<date>";
+        char text[kDateTextSize];
+        const std::size_t length = formatDate(seconds, text);
+        std::memcpy(line + 6, text, length);
+        std::memcpy(line + 6 + length, "</date>\n", 8);
+        put(std::string_view(line, length + 14));
     }
 
     void writeData(std::string_view bytes, std::size_t depth)
     {
-        static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         put("<data>\n");
-        // 45 bytes make a line of 60 characters, as iTunes lays it out.
-        for (std::size_t start = 0; start < bytes.size(); start += 45) {
-            const std::size_t count = std::min<std::size_t>(45, bytes.size() - start);
+        for (std::size_t start = 0; start < bytes.size(); start += kBase64LineBytes) {
             char line[64];
-            std::size_t n = 0;
-            for (std::size_t i = 0; i < count; i += 3) {
-                const auto b0 = static_cast<unsigned char>(bytes[start + i]);
-                const auto b1 = i + 1 < count ? static_cast<unsigned char>(bytes[start + i + 1]) : 0u;
-                const auto b2 = i + 2 < count ? static_cast<unsigned char>(bytes[start + i + 2]) : 0u;
-                line[n++] = kAlphabet[b0 >> 2];
-                line[n++] = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
-                line[n++] = i + 1 < count ? kAlphabet[((b1 & 15) << 2) | (b2 >> 6)] : '=';
-                line[n++] = i + 2 < count ? kAlphabet[b2 & 63] : '=';
-            }
+            std::size_t n = encodeBase64Line(bytes.substr(start), line);
             line[n++] = '\n';
             indent(depth);
             put(std::string_view(line, n));
@@ -559,9 +413,9 @@ private:
     {
         const char* p = text.data();
         const char* end = p + text.size();
-        const bool check = !trusted;
+        const EscapeScan scan = trusted ? EscapeScan::Markup : EscapeScan::MarkupAndCharacters;
         while (p < end) {
-            const char* stop = scanEscapes(p, end, check);
+            const char* stop = scanEscapes(p, end, scan);
             put(std::string_view(p, static_cast<std::size_t>(stop - p)));
             if (stop == end) {
                 return;
@@ -588,8 +442,8 @@ private:
             default:
                 break;
             }
-            const int n = c >= 0x80 ? validSequence(reinterpret_cast<const unsigned char*>(stop),
-                                                    static_cast<std::size_t>(end - stop))
+            const int n = c >= 0x80 ? utf8Sequence(reinterpret_cast<const unsigned char*>(stop),
+                                                   static_cast<std::size_t>(end - stop))
                                     : 0;
             if (n > 0) {
                 put(std::string_view(stop, static_cast<std::size_t>(n)));
@@ -675,130 +529,9 @@ bool appendToString(void* context, const char* data, std::size_t size)
     return true;
 }
 
-/// Writes the buffers handed over on a thread of its own, so that making the text, copying
-/// it into the kernel and the disk's writeback overlap; each buffer's range is sent on its
-/// way to the disk at once, which leaves little for the final fsync.
-class FileTarget {
-public:
-    explicit FileTarget(int fd) : m_fd(fd)
-    {
-        try {
-            m_thread = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-            m_inline = true;  // no thread to be had: each buffer is written as it is handed over
-        }
-    }
-    ~FileTarget() { finish(); }
-    FileTarget(const FileTarget&) = delete;
-    FileTarget& operator=(const FileTarget&) = delete;
-
-    /// Waits for the previous buffer, then starts writing this one; false after a failure.
-    bool submit(const char* data, std::size_t size)
-    {
-        if (m_inline) {
-            if (m_error == 0) {
-                m_error = writeAll(data, size);
-            }
-            return m_error == 0;
-        }
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_job == nullptr; });
-        if (m_error != 0) {
-            return false;
-        }
-        m_job = data;
-        m_jobSize = size;
-        m_changed.notify_all();
-        return true;
-    }
-    /// Waits for everything handed over; returns the first errno, 0 when all went well.
-    int finish()
-    {
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_job == nullptr; });
-            m_stop = true;
-            m_changed.notify_all();
-        }
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-        return m_error;
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_job != nullptr || m_stop; });
-            if (m_job == nullptr) {
-                return;
-            }
-            const char* data = m_job;
-            std::size_t size = m_jobSize;
-            lock.unlock();
-            const int error = writeAll(data, size);
-            lock.lock();
-            if (error != 0 && m_error == 0) {
-                m_error = error;
-            }
-            m_job = nullptr;
-            m_changed.notify_all();
-        }
-    }
-    int writeAll(const char* data, std::size_t size)
-    {
-        if (int fault = injectedFault(WriteStep::Write)) {
-            return fault;
-        }
-        const off_t start = m_offset;
-        while (size > 0) {
-            const ssize_t n = ::write(m_fd, data, size);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return errno;
-            }
-            data += n;
-            size -= static_cast<std::size_t>(n);
-            m_offset += n;
-        }
-#if defined(SYNC_FILE_RANGE_WRITE)
-        ::sync_file_range(m_fd, start, m_offset - start, SYNC_FILE_RANGE_WRITE);
-#endif
-        return 0;
-    }
-
-    int m_fd;
-    off_t m_offset = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    const char* m_job = nullptr;
-    std::size_t m_jobSize = 0;
-    int m_error = 0;
-    bool m_stop = false;
-    bool m_inline = false;
-    std::thread m_thread;
-};
-
 bool writeToFile(void* context, const char* data, std::size_t size)
 {
-    return static_cast<FileTarget*>(context)->submit(data, size);
-}
-
-std::error_code errorOf(int error)
-{
-    return {error, std::generic_category()};
-}
-
-std::string temporaryName(const std::string& name)
-{
-    static thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()) << 32};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random()));
-    return "." + name + suffix + ".tmp";
+    return static_cast<detail::FileTarget*>(context)->submit(data, size);
 }
 
 }  // namespace
@@ -815,87 +548,17 @@ std::string writeLibraryToText(const LibraryDocument& document)
 
 std::error_code writeLibrary(const LibraryDocument& document, const std::filesystem::path& path)
 {
-    const std::string name = path.filename().string();
-    if (name.empty() || name == "." || name == "..") {
-        return std::make_error_code(std::errc::is_a_directory);
-    }
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        return std::make_error_code(std::errc::is_a_directory);
-    }
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) {
-        return errorOf(errno);
-    }
-
-    std::string temporary;
-    int fd = -1;
-    int error = injectedFault(WriteStep::Open);
-    for (int attempt = 0; error == 0 && attempt < 16; ++attempt) {
-        temporary = temporaryName(name);
-        fd = ::openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            break;
-        }
-        if (errno != EEXIST) {
-            error = errno;
-        }
-    }
-    if (fd < 0) {
-        ::close(folderFd);
-        return errorOf(error != 0 ? error : EEXIST);
-    }
-    if (exists && S_ISREG(existing.st_mode)) {
-        ::fchmod(fd, existing.st_mode & 07777);  // the new file keeps the permissions of the one it replaces
-    }
-
-    bool written = false;
-    bool substituted = false;
-    int writeError = 0;
-    {
-        FileTarget target(fd);
+    return replaceFileAtomically(path, [&document](int fd) {
+        detail::FileTarget target(fd);
         Writer writer(writeToFile, &target);
-        written = writer.write(document);
-        substituted = writer.substituted();
-        writeError = target.finish();
-    }
-    if (!written || writeError != 0) {
-        error = writeError != 0 ? writeError : EILSEQ;
-    } else if (substituted) {
-        error = EILSEQ;  // a text XML cannot hold; better no file than a changed one
-    }
-    if (error == 0) {
-        error = injectedFault(WriteStep::Sync);
-        if (error == 0 && ::fsync(fd) != 0) {
-            error = errno;
+        const bool written = writer.write(document);
+        const int writeError = target.finish();
+        if (writeError != 0) {
+            return writeError;
         }
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0) {
-        error = injectedFault(WriteStep::Rename);
-        if (error == 0 && ::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0) {
-            error = errno;
-        }
-    }
-    if (error != 0) {
-        ::unlinkat(folderFd, temporary.c_str(), 0);
-        ::close(folderFd);
-        return errorOf(error);
-    }
-    // The rename is durable only once the folder is synced.
-    error = injectedFault(WriteStep::SyncFolder);
-    if (error == 0 && ::fsync(folderFd) != 0) {
-        error = errno;
-    }
-    ::close(folderFd);
-    return error == 0 ? std::error_code() : errorOf(error);
+        // A text XML cannot hold: better no file than a changed one.
+        return written && !writer.substituted() ? 0 : EILSEQ;
+    });
 }
 
 }  // namespace quarrow::library

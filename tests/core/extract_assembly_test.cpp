@@ -190,10 +190,8 @@ TEST_F(ExtractAssembly, itemsAndTracksLackingAnIdentifierArePassedOver)
 TEST_F(ExtractAssembly, artistsAreMatchedAndWrittenByTheirNamesAsRead)
 {
     // The row shows "R&B" but the tracks say "R&amp;B"; only the name as read finds them.
-    host.state.lists.artists = {
-        core::SelectionRow{
-            .name = "R&B", .nameAsRead = "R&amp;B", .playlistPersistentId = std::nullopt, .selected = true},
-        artistRow("alpha", true)};
+    host.state.lists.artists = {artistRow("R&B", true), artistRow("alpha", true)};
+    host.state.lists.artists.front().nameAsRead = "R&amp;B";
     const library::LibraryPtr document = extracted();
     const Value root = document->root();
     EXPECT_EQ(keysOf(root.find("Tracks")), std::vector<std::string>{"4"}) << "letter case counts: alpha is not Alpha";

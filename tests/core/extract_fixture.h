@@ -223,14 +223,21 @@ inline library::LibraryPtr parseLibrary(const std::string& text)
 
 inline core::SelectionRow playlistRow(const std::string& name, const std::string& persistentId, bool selected)
 {
-    return core::SelectionRow{
-        .name = name, .nameAsRead = name, .playlistPersistentId = persistentId, .selected = selected};
+    core::SelectionRow row;
+    row.name = name;
+    row.nameAsRead = name;
+    row.playlistPersistentId = persistentId;
+    row.selected = selected;
+    return row;
 }
 
 inline core::SelectionRow artistRow(const std::string& name, bool selected)
 {
-    return core::SelectionRow{
-        .name = name, .nameAsRead = name, .playlistPersistentId = std::nullopt, .selected = selected};
+    core::SelectionRow row;
+    row.name = name;
+    row.nameAsRead = name;
+    row.selected = selected;
+    return row;
 }
 
 /// The fakes set up for an extraction whose save panel answers a path of the sandbox.

@@ -21,42 +21,6 @@ namespace {
 
 using test::TempFolder;
 
-TEST(UnescapeEntitiesTest, decodesTheFivePredefinedEntitiesAndCharacterReferences)
-{
-    struct Case {
-        const char* name;
-        const char* input;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"plain text is unchanged", "Road Trip", "Road Trip"},
-        {"ampersand", "R&amp;B", "R&B"},
-        {"all five", "&lt;&gt;&quot;&apos;&amp;", "<>\"'&"},
-        {"decoded once only", "&amp;amp;", "&amp;"},
-        {"decimal reference", "Caf&#233;", "Caf\u00e9"},
-        {"hexadecimal reference", "Caf&#xE9; &#x1F600;", "Caf\u00e9 \U0001F600"},
-        {"leading zeros", "&#0065;&#x0041;", "AA"},
-        {"references side by side", "&#65;&#66;&amp;", "AB&"},
-        {"a bare ampersand stays", "Simon & Garfunkel", "Simon & Garfunkel"},
-        {"no semicolon stays", "&amp", "&amp"},
-        {"unknown entity stays", "&nbsp;&copy;", "&nbsp;&copy;"},
-        {"entity names are case-sensitive", "&AMP;", "&AMP;"},
-        {"empty reference stays", "&#; &#x; &;", "&#; &#x; &;"},
-        {"bad digits stay", "&#12a; &#xZZ;", "&#12a; &#xZZ;"},
-        {"capital X is not a hexadecimal reference", "&#X41;", "&#X41;"},
-        {"NUL is not a character XML allows", "&#0;", "&#0;"},
-        {"surrogates stay", "&#xD800;", "&#xD800;"},
-        {"beyond Unicode stays", "&#x110000; &#99999999999999999999;", "&#x110000; &#99999999999999999999;"},
-        {"a malformed one does not hide the next", "&bad &amp;", "&bad &"},
-        {"ampersand at the end", "Tom &", "Tom &"},
-        {"UTF-8 text passes through", "\u00e9&amp;\u4e00", "\u00e9&\u4e00"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(unescapeEntities(c.input), c.expected);
-    }
-}
-
 // A running copy of sleep under another name, ended by its process id.
 class NamedProcess {
 public:

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quarrow::library {
 namespace {
@@ -156,6 +158,65 @@ TEST_F(Lookups, GiveNothingWithoutALibraryOrItsKeys)
     EXPECT_FALSE(isArtist("x", odd.document.get()));
     EXPECT_FALSE(getMasterPlaylistFromLibrary(odd.document.get()));
     EXPECT_EQ(getIdFromTrack(Value::string("7")), std::nullopt);
+}
+
+TEST(LookupsOfReplacedEntries, FindOnlyTheTracksOfTheEntriesThatStay)
+{
+    auto track = [](int id, const char* persistentId) {
+        return "<dict><key>Track ID</key><integer>" + std::to_string(id) +
+               "</integer><key>Persistent ID</key><string>" + persistentId + "</string></dict>";
+    };
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::vector<std::pair<int, const char*>> found;  // track id and persistent id
+        std::vector<std::pair<int, const char*>> missing;
+    };
+    const Case cases[] = {
+        {.name = "a later Tracks replaces the earlier one",
+         .entries = "<key>Tracks</key><dict><key>1</key>" + track(1, "OLD1") + "</dict><key>Tracks</key><dict>" +
+                    "<key>2</key>" + track(2, "NEW2") + "</dict>",
+         .found = {{2, "NEW2"}},
+         .missing = {{1, "OLD1"}}},
+        {.name = "a later Tracks that is no dictionary leaves no tracks",
+         .entries = "<key>Tracks</key><dict><key>1</key>" + track(1, "OLD1") + "</dict><key>Tracks</key><true/>",
+         .found = {},
+         .missing = {{1, "OLD1"}}},
+        {.name = "a later track under the same key replaces the earlier one",
+         .entries = "<key>Tracks</key><dict><key>1</key>" + track(1, "FIRST") + "<key>3</key>" + track(3, "THREE") +
+                    "<key>1</key>" + track(1, "SECOND") + "</dict>",
+         .found = {{1, "SECOND"}, {3, "THREE"}},
+         .missing = {{1, "FIRST"}}},
+        {.name = "a track replaced by a string is gone",
+         .entries = "<key>Tracks</key><dict><key>1</key>" + track(1, "GONE") + "<key>1</key><string>x</string></dict>",
+         .found = {},
+         .missing = {{1, "GONE"}}},
+        {.name = "a Tracks dictionary deeper down does not count",
+         .entries = "<key>Other</key><dict><key>Tracks</key><dict><key>4</key>" + track(4, "DEEP") +
+                    "</dict></dict><key>Tracks</key><dict><key>5</key>" + track(5, "TOP") + "</dict>",
+         .found = {{5, "TOP"}},
+         .missing = {{4, "DEEP"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadResult read = readLibraryFromText(test::plistWithEntries(c.entries));
+        ASSERT_TRUE(read.document) << read.message();
+        DocumentBuilder builder;
+        for (const Entry& entry : read.document->root().entries()) {
+            builder.root().append(entry.key, entry.value);
+        }
+        const LibraryPtr built = builder.finish();
+        for (const LibraryDocument* library : {read.document.get(), built.get()}) {
+            for (const auto& [id, persistentId] : c.found) {
+                EXPECT_EQ(getPersistentIdFromTrack(getTrackWithId(id, library)), persistentId);
+                EXPECT_EQ(getIdFromTrack(getTrackWithPersistentId(persistentId, library)), id);
+            }
+            for (const auto& [id, persistentId] : c.missing) {
+                EXPECT_FALSE(getTrackWithPersistentId(persistentId, library)) << persistentId;
+                EXPECT_NE(getPersistentIdFromTrack(getTrackWithId(id, library)), persistentId);
+            }
+        }
+    }
 }
 
 }  // namespace

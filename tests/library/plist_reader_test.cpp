@@ -469,6 +469,8 @@ TEST_F(BlockPlacements, FaultsAfterLongTextsAreReportedWhereTheyAreInMemory)
         {"a key without a value", "<key>" + text + "</key></dict>"},
         {"a long string where a key belongs", "<key>a</key><true/><string>" + text + "</string>"},
         {"the file ends inside a long CDATA section", "<key>a</key><string><![CDATA[" + text},
+        {"invalid UTF-8 in a long processing instruction target", "<?" + std::string(200, 'p') + "\xC3( x?>"},
+        {"a long element name", "<key>a</key><" + std::string(200, 's') + ">"},
     };
     const std::string head = std::string(test::kHeader) + "<plist version=\"1.0\">\n<dict>";
     for (const Case& c : cases) {
