@@ -5,14 +5,17 @@
 //      ticked and nothing left to copy (the second run in a row) against the reader on the
 //      source and the target;
 //   3. copying: the export folder's copier against cp on the same files, the small audio files
-//      make-library writes and a set of large ones.
+//      make-library writes and a set of large ones;
+//   4. the plan of a synchronizing run of a 300,000-track library with every row ticked: the first
+//      plan, and the plan again after one more tick (its file look-ups kept), against the reader.
 //
 //   bench_extract [CACHE_FOLDER [PART...]]    (default /tmp/quarrow-bench, where the inputs are made
-//   once; PART is half, sync or copy, all three by default)
+//   once; PART is half, sync, copy or plan, all four by default)
 
 #include "bench/bench_host.h"
 #include "bench/bench_support.h"
 #include "core/export_folder.h"
+#include "core/sync_plan.h"
 #include "library/plist_reader.h"
 
 #include <algorithm>
@@ -232,6 +235,27 @@ int main(int argc, char** argv)
         });
         std::uint64_t afterBytes = 0;
         const std::size_t copiesAfter = filesUnder(exportFolder, &afterBytes).size();
+        // The plan of the same run, made beside it: what a dry run would have said.
+        core::SyncPlan planned;
+        double planSeconds = 0;
+        {
+            Host host;
+            host.settings.strings["SourceLibrary"] = source;
+            host.settings.strings["TargetLibrary"] = target.string();
+            if (!host.load()) {
+                std::exit(1);
+            }
+            tickAll(host.state.lists);
+            core::PlanInputs inputs;
+            inputs.lists = &host.state.lists;
+            inputs.source = host.state.sourceLibrary();
+            inputs.target = host.state.targetLibrary();
+            inputs.synchronizing = true;
+            inputs.exportFolder = exportFolder.string();
+            const Clock::time_point start = Clock::now();
+            planned = core::SyncPlanner::plan(inputs);
+            planSeconds = secondsSince(start);
+        }
         std::printf("synchronizing a 100,000-track library, every row ticked, load included\n");
         std::printf("  first run (copies everything):  %7.3f s  (%zu tracks exported, %zu files copied, %zu "
                     "tracks without a copyable file)\n",
@@ -241,6 +265,10 @@ int main(int argc, char** argv)
                     kRounds, copies, copiesAfter);
         std::printf("    of which the load:            %7.3f s\n", secondLoad);
         std::printf("  second run / reader:            %7.3f    (target <= 3)\n", second / read);
+        std::printf("  its plan (dry run), every size:  %7.3f s  (copy %zu, keep %zu, %.1f MB, remove %zu, cannot "
+                    "copy %zu)\n",
+                    planSeconds, planned.copyCount, planned.keepCount, static_cast<double>(planned.keepBytes) / 1e6,
+                    planned.removals.size(), planned.cannotCopyCount);
         std::fflush(stdout);
         fs::remove_all(exportFolder, error);
         fs::remove(target, error);
@@ -263,6 +291,47 @@ int main(int argc, char** argv)
             }
         }
         copyFigures("large files", large, cache / "copy-scratch");
+    }
+
+    // 4. The plan of 300,000 ticked tracks, and again after one more tick.
+    if (wanted("plan")) {
+        const fs::path audio300 = cache / "audio-300000";
+        const std::string source = makeLibrary(cache, 300000, audio300);
+        const double read = bestOf(kRounds, [&] { return readSeconds({source}); });
+        Host host;
+        host.settings.strings["SourceLibrary"] = source;
+        host.settings.strings["TargetLibrary"] = (cache / "no-target.xml").string();
+        if (!host.load()) {
+            return 1;
+        }
+        tickAll(host.state.lists);
+        core::SelectionRow& last = host.state.lists.artists.back();
+        last.selected = false;
+        core::PlanInputs inputs;
+        inputs.lists = &host.state.lists;
+        inputs.source = host.state.sourceLibrary();
+        inputs.synchronizing = true;
+        inputs.exportFolder = (cache / "plan-export").string();
+        core::PlanCache cache300;
+        Clock::time_point start = Clock::now();
+        const core::SyncPlan first = core::SyncPlanner::plan(inputs, &cache300);
+        const double firstSeconds = secondsSince(start);
+        core::SyncPlan again;
+        const double againSeconds = bestOf(kRounds, [&] {
+            last.selected = !last.selected;
+            core::SyncPlan previous = std::move(again);  // freed outside the timing
+            const Clock::time_point tick = Clock::now();
+            again = core::SyncPlanner::plan(inputs, &cache300);
+            return secondsSince(tick);
+        });
+        std::printf("planning a synchronizing run of a 300,000-track library, every row ticked\n");
+        std::printf("  reader alone, source:           %7.3f s\n", read);
+        std::printf("  first plan (every file looked up): %7.3f s  (%zu tracks, copy %zu, %.0f MB)\n", firstSeconds,
+                    first.selection.tracks().size(), first.copyCount, static_cast<double>(first.copyBytes) / 1e6);
+        std::printf("  plan after one more tick:       %7.3f s  (best of %d; %zu tracks, copy %zu, %.0f MB)\n",
+                    againSeconds, kRounds, again.selection.tracks().size(), again.copyCount,
+                    static_cast<double>(again.copyBytes) / 1e6);
+        std::printf("  plan after a tick / reader:     %7.3f    (target <= 0.1)\n", againSeconds / read);
     }
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace quarrow::cli {
 
 void writeOut(std::string_view text)
@@ -20,7 +22,36 @@ void writeError(std::string_view text)
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-CliWindow::CliWindow(StatusLines statusLines) : m_statusLines(statusLines) {}
+CliWindow::CliWindow(StatusLines statusLines) : m_statusLines(statusLines), m_terminal(::isatty(2) == 1) {}
+
+void CliWindow::endStatusLine()
+{
+    if (m_lineOpen) {
+        writeError("\n");
+        m_lineOpen = false;
+    }
+}
+
+bool CliWindow::askCreateExportFolder(const std::string& folder)
+{
+    if (createMissingFolder) {
+        return true;
+    }
+    endStatusLine();
+    folderMissing = true;
+    const std::string format = texts != nullptr ? texts->text("message.export_folder_not_there") : "%1";
+    writeError("quarrow-cli: " + core::formatText(format, {folder}) + "\n");
+    return false;
+}
+
+bool CliWindow::askRemoveMany(std::size_t count, std::size_t copies)
+{
+    // Said, not asked: a command has nobody to answer, and the user chose the selection.
+    endStatusLine();
+    const std::string format = texts != nullptr ? texts->text("message.removing_many") : "%1 %2";
+    writeError("quarrow-cli: " + core::formatText(format, {std::to_string(count), std::to_string(copies)}) + "\n");
+    return true;
+}
 
 void CliWindow::startProgress()
 {
@@ -41,6 +72,13 @@ void CliWindow::updateStatus(const std::string& text)
     }
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "[%3d%%] ", static_cast<int>(std::lround(m_percent)));
+    if (m_terminal) {
+        // One line that each status replaces: a long copy shows where it is without scrolling.
+        writeError(std::string("\r\033[K") + prefix + text + "...");
+        m_lineOpen = true;
+        std::fflush(stderr);
+        return;
+    }
     writeError(prefix + text + "...\n");
 }
 
@@ -88,6 +126,7 @@ int CliWindow::exitStatus() const
 
 void CliWindow::finish(Outcome outcome, const std::string& text)
 {
+    endStatusLine();
     m_outcome = outcome;
     m_outcomeText = text;
 }
@@ -104,6 +143,7 @@ std::unique_ptr<platform::QtSettings> openSettings(const QString& settingsFile)
 CliHost::CliHost(std::unique_ptr<core::Settings> store, StatusLines statusLines)
     : window(statusLines), settings(std::move(store)), environment(platform::userEnvironment())
 {
+    window.texts = &texts;
     static bool translatorsInstalled = false;
     if (!translatorsInstalled && QCoreApplication::instance() != nullptr) {
         platform::installTranslators(*QCoreApplication::instance());

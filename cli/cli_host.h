@@ -58,6 +58,8 @@ public:
     void reloadArtistTable() override {}
     bool isSynchronizeOn() override { return synchronize; }
     std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override;
+    bool askCreateExportFolder(const std::string& folder) override;
+    bool askRemoveMany(std::size_t count, std::size_t copies) override;
 
     /// Returns how the task ended.
     [[nodiscard]] Outcome outcome() const { return m_outcome; }
@@ -70,13 +72,24 @@ public:
     bool synchronize = false;
     /// What the save panel answers: the path to save to, or nullopt to cancel.
     std::optional<std::string> savePanelAnswer;
+    /// Whether a missing export folder is made (the user named it) or ends the run with a message.
+    bool createMissingFolder = true;
+    /// Whether the run ended because the export folder was missing.
+    bool folderMissing = false;
+    /// The texts of the questions' messages.
+    const core::Texts* texts = nullptr;
     /// The folder and file name of each save panel asked for, in order.
     std::vector<std::pair<std::string, std::string>> savePanelRequests;
 
 private:
     void finish(Outcome outcome, const std::string& text);
 
+    /// Ends the self-updating status line on a terminal, so what follows starts on a line of its own.
+    void endStatusLine();
+
     StatusLines m_statusLines;
+    bool m_terminal = false;  // stderr is a terminal: status lines replace each other in place
+    bool m_lineOpen = false;  // a status line stands without its newline
     double m_percent = 0;
     Outcome m_outcome = Outcome::None;
     std::string m_outcomeText;

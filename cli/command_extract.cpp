@@ -6,9 +6,13 @@
 #include "core/audio_conversion.h"
 #include "core/extract_task.h"
 #include "core/selection.h"
+#include "core/sync_plan.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <string>
 #include <vector>
@@ -30,9 +34,84 @@ struct ExtractRequest {
     bool keepSelection = false;
     std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
     std::optional<std::string> exportFolder;
+    bool updateChanged = false;
+    bool dryRun = false;
+    bool json = false;
     /// nullopt: the stored conversion settings; a settings value without a target: no conversion.
     std::optional<core::ConversionSettings> conversion;
 };
+
+/// Returns the plan as the one JSON object of a dry run.
+QByteArray planJson(const core::SyncPlan& plan, bool withUpdates)
+{
+    const auto countAndBytes = [](std::size_t count, std::uint64_t bytes) {
+        return QJsonObject{{QStringLiteral("count"), static_cast<qint64>(count)},
+                           {QStringLiteral("bytes"), static_cast<qint64>(bytes)}};
+    };
+    QJsonObject root;
+    root.insert(QStringLiteral("selected"),
+                QJsonObject{{QStringLiteral("tracks"), static_cast<qint64>(plan.selection.tracks().size())},
+                            {QStringLiteral("bytes"), static_cast<qint64>(plan.selectedBytes)}});
+    if (plan.synchronizing) {
+        root.insert(QStringLiteral("copy"), countAndBytes(plan.copyCount, plan.copyBytes));
+        root.insert(QStringLiteral("keep"), countAndBytes(plan.keepCount, plan.keepBytes));
+        if (withUpdates) {
+            root.insert(QStringLiteral("update"), countAndBytes(plan.updateCount, plan.updateBytes));
+        }
+        root.insert(QStringLiteral("remove"), countAndBytes(plan.removals.size(), plan.removeBytes));
+        QJsonArray cannot;
+        const std::vector<core::SelectedTrack>& tracks = plan.selection.tracks();
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const core::TrackAction& action = plan.actions[i];
+            if (action.kind != core::TrackAction::Kind::CannotCopy) {
+                continue;
+            }
+            const std::string_view location = tracks[i].track.find("Location").asString().value_or("");
+            const std::string_view reason = core::cannotCopyName(action.reason);
+            cannot.append(QJsonObject{
+                {QStringLiteral("persistentId"),
+                 QString::fromUtf8(tracks[i].persistentId.data(),
+                                   static_cast<qsizetype>(tracks[i].persistentId.size()))},
+                {QStringLiteral("location"),
+                 QString::fromUtf8(location.data(), static_cast<qsizetype>(location.size()))},
+                {QStringLiteral("reason"), QString::fromLatin1(reason.data(), static_cast<qsizetype>(reason.size()))},
+            });
+        }
+        root.insert(QStringLiteral("cannotCopy"), cannot);
+        root.insert(QStringLiteral("exportFolder"),
+                    QJsonObject{{QStringLiteral("path"), QString::fromStdString(plan.exportFolder)},
+                                {QStringLiteral("exists"), plan.folderExists},
+                                {QStringLiteral("freeBytes"), static_cast<qint64>(plan.freeBytes)},
+                                {QStringLiteral("freeBytesAfter"), static_cast<qint64>(plan.freeBytesAfter)}});
+        root.insert(QStringLiteral("fits"), plan.fits);
+    }
+    return QJsonDocument(root).toJson(QJsonDocument::Compact) + '\n';
+}
+
+/// Returns the plan in a few lines a person reads.
+std::string planText(const core::SyncPlan& plan, const core::Texts& texts)
+{
+    std::string text = core::describePlan(plan, texts) + "\n";
+    if (!plan.synchronizing) {
+        return text;
+    }
+    const std::vector<core::SelectedTrack>& tracks = plan.selection.tracks();
+    const std::string format = texts.text("message.cant_copy_because");
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const core::TrackAction& action = plan.actions[i];
+        if (action.kind != core::TrackAction::Kind::CannotCopy) {
+            continue;
+        }
+        const std::string_view location = tracks[i].track.find("Location").asString().value_or(tracks[i].persistentId);
+        text += "  " + core::formatText(format, {location, core::cannotCopyName(action.reason)}) + "\n";
+    }
+    //% "Export folder: %1, %2 free now"
+    //% "Export folder: %1 (not there yet), %2 free on its drive"
+    text += core::formatText(texts.text(plan.folderExists ? "plan.folder_line" : "plan.folder_line_missing"),
+                             {plan.exportFolder, core::formatByteSize(plan.freeBytes, texts)}) +
+            "\n";
+    return text;
+}
 
 std::string absolutePath(const QString& path)
 {
@@ -94,6 +173,9 @@ int runRequest(const ExtractRequest& request)
     if (request.exportFolder) {
         settings->setString(core::kSettingExportFolder, *request.exportFolder);
     }
+    if (request.updateChanged) {
+        settings->setBool(core::kSettingUpdateChangedFiles, true);
+    }
     if (request.conversion) {
         if (request.conversion->target) {
             settings->setString(core::kSettingConvertFormat, core::conversionTargetText(*request.conversion->target));
@@ -117,10 +199,32 @@ int runRequest(const ExtractRequest& request)
 
     host.window.synchronize =
         request.synchronize.value_or(host.settings->boolValue(core::kSettingSynchronize).value_or(false));
+    // A folder the user just named is made; a stored one that is missing may be a drive not
+    // plugged in, and a scheduled run must not fill the computer's own disk instead.
+    host.window.createMissingFolder = request.exportFolder.has_value();
+    if (request.dryRun) {
+        core::PlanInputs inputs;
+        inputs.lists = &host.state.lists;
+        inputs.source = host.state.sourceLibrary();
+        inputs.target = host.state.targetLibrary();
+        inputs.synchronizing = host.window.synchronize;
+        inputs.exportFolder = core::exportFolderPath(*host.settings, host.environment);
+        inputs.updateChanged = host.settings->boolValue(core::kSettingUpdateChangedFiles).value_or(false);
+        inputs.conversion = core::conversionSettings(*host.settings);
+        inputs.measure = core::Measure::All;
+        const core::SyncPlan plan = core::SyncPlanner::plan(inputs);
+        if (request.json) {
+            const QByteArray json = planJson(plan, inputs.updateChanged);
+            writeOut(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+        } else {
+            writeOut(planText(plan, host.texts));
+        }
+        return 0;
+    }
     host.window.savePanelAnswer = request.output.value_or(core::targetLibraryPath(*host.settings, host.environment));
     host.window.startProgress();
     const core::ExtractReport report = core::runExtraction(context);
-    if (host.window.outcome() != Outcome::Success) {
+    if (host.window.outcome() != Outcome::Success || host.window.folderMissing) {
         return 1;
     }
     for (const std::string& problem : report.problems) {
@@ -169,6 +273,14 @@ int runExtract(const QStringList& arguments)
     const QCommandLineOption sync(QStringLiteral("sync"), qtTrId("help.cli.option.sync"), QStringLiteral("DIR"));
     //% "Do not synchronize."
     const QCommandLineOption noSync(QStringLiteral("no-sync"), qtTrId("help.cli.option.no_sync"));
+    //% "Print what the export would do, and change nothing."
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"), qtTrId("help.cli.option.dry_run"));
+    //% "With --dry-run, print the plan as JSON."
+    const QCommandLineOption json(QStringLiteral("json"), qtTrId("help.cli.option.json_plan"));
+    const QCommandLineOption updateChanged(QStringLiteral("update-changed"),
+                                           //% "Copy a kept copy again when its track's file has changed in size or "
+                                           //% "modification time."
+                                           qtTrId("help.cli.option.update_changed"));
     const QCommandLineOption convert(QStringLiteral("convert"),
                                      //% "While synchronizing, convert lossless and unusual formats into FORMAT (mp3, "
                                      //% "aac or opus) at BITRATE kbit/s (default 192, 256 and 160), keeping tags and "
@@ -181,7 +293,7 @@ int runExtract(const QStringList& arguments)
                                        //% "Copy every file as it is, whatever the settings say."
                                        qtTrId("help.cli.option.no_convert"));
     parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, convert, convertAbove, noConvert,
-                       common.settings, common.quiet});
+                       dryRun, json, updateChanged, common.settings, common.quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;
     }
@@ -213,8 +325,16 @@ int runExtract(const QStringList& arguments)
         conversion = core::ConversionSettings{};
     }
 
+    if (parser.isSet(json) && !parser.isSet(dryRun)) {
+        writeError("quarrow-cli extract: --json needs --dry-run\n");
+        return 2;
+    }
+
     ExtractRequest request;
     request.command = "extract";
+    request.dryRun = parser.isSet(dryRun);
+    request.json = parser.isSet(json);
+    request.updateChanged = parser.isSet(updateChanged);
     request.settingsFile = parser.value(common.settings);
     request.statusLines = parser.isSet(common.quiet) ? StatusLines::Hide : StatusLines::Show;
     if (parser.isSet(source)) {

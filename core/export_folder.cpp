@@ -3,6 +3,7 @@
 #include "core/selection_order.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <random>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -476,7 +478,7 @@ std::optional<std::string> ExportFolder::copyOf(const fs::path& file, std::strin
     return std::string(*name);
 }
 
-RemoveResult ExportFolder::removeCopy(const fs::path& file, std::string_view persistentId)
+RemoveResult ExportFolder::removeCopy(const fs::path& file, std::string_view persistentId, std::error_code* reason)
 {
     const std::optional<std::string> name = copyOf(file, persistentId);
     if (!name) {
@@ -485,6 +487,9 @@ RemoveResult ExportFolder::removeCopy(const fs::path& file, std::string_view per
     std::error_code error;
     fs::remove(m_state->pathOf(*name), error);
     if (error) {
+        if (reason != nullptr) {
+            *reason = error;
+        }
         return RemoveResult::Failed;
     }
     m_state->forget(*name);
@@ -517,6 +522,11 @@ ExportFolder::NameUse ExportFolder::use(std::string_view name, std::string* list
     return NameUse::OtherCase;
 }
 
+void ExportFolder::clearClaims()
+{
+    m_state->claims.clear();
+}
+
 void ExportFolder::reserveClaims(std::size_t count)
 {
     m_state->claims.reserve(count);
@@ -540,6 +550,7 @@ struct FolderCopier::State {
         int fd = -1;
         std::string temporary;  // empty for a file without a name
         std::string destination;
+        bool replace = false;  // renamed over the file under the name
     };
 
     State(fs::path folderPath, bool unnamed)
@@ -547,8 +558,16 @@ struct FolderCopier::State {
     {}
 
     /// Gives a flushed copy its name, never over a file already there.
-    static CopyResult name(Written& written)
+    static CopyResult name(Written& written, std::error_code& error)
     {
+        if (written.replace) {
+            if (::rename(written.temporary.c_str(), written.destination.c_str()) == 0) {
+                written.temporary.clear();
+                return CopyResult::Copied;
+            }
+            error = std::error_code(errno, std::generic_category());
+            return CopyResult::Failed;
+        }
         if (!written.temporary.empty()) {
             switch (publishFile(written.temporary, written.destination)) {
             case Publish::Done:
@@ -557,6 +576,7 @@ struct FolderCopier::State {
             case Publish::Exists:
                 return isRegularFile(written.destination) ? CopyResult::AlreadyPresent : CopyResult::Failed;
             case Publish::Failed:
+                error = std::error_code(errno, std::generic_category());
                 return CopyResult::Failed;
             }
         }
@@ -568,6 +588,7 @@ struct FolderCopier::State {
         if (errno == EEXIST) {
             return isRegularFile(written.destination) ? CopyResult::AlreadyPresent : CopyResult::Failed;
         }
+        error = std::error_code(errno, std::generic_category());
         return CopyResult::Failed;
     }
 
@@ -589,17 +610,20 @@ struct FolderCopier::State {
         // One flush of the filesystem for every copy written meanwhile; a write error anywhere
         // fails them all, and the next run copies them again.
         const bool flushed = ::syncfs(group.front().fd) == 0;
+        const std::error_code flushError =
+            flushed ? std::error_code() : std::error_code(errno, std::generic_category());
         bool named = false;
-        std::vector<std::pair<std::size_t, CopyResult>> outcomes;
+        std::vector<std::tuple<std::size_t, CopyResult, std::error_code>> outcomes;
         outcomes.reserve(group.size());
         for (Written& written : group) {
-            const CopyResult result = flushed ? name(written) : CopyResult::Failed;
+            std::error_code error = flushError;
+            const CopyResult result = flushed ? name(written, error) : CopyResult::Failed;
             named = named || result == CopyResult::Copied;
             ::close(written.fd);
             if (!written.temporary.empty()) {
                 ::unlink(written.temporary.c_str());
             }
-            outcomes.emplace_back(written.ticket, result);
+            outcomes.emplace_back(written.ticket, result, error);
         }
         if (named) {
             // The new names themselves must reach the disk too.
@@ -609,8 +633,9 @@ struct FolderCopier::State {
             }
         }
         lock.lock();
-        for (const auto& [ticket, result] : outcomes) {
+        for (const auto& [ticket, result, error] : outcomes) {
             results[ticket] = result;
+            errors[ticket] = error;
         }
         inFlight -= group.size();
         changed.notify_all();
@@ -647,7 +672,10 @@ struct FolderCopier::State {
     const fs::path folder;
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<CopyResult> results;  // by ticket, since the last publish()
+    std::vector<CopyResult> results;      // by ticket, since the last publish()
+    std::vector<std::error_code> errors;  // by ticket: why a copy failed
+    std::vector<std::error_code> lastErrors;
+    std::atomic<std::uint64_t> bytesCopied{0};
     std::vector<Written> queue;
     std::uint64_t queueBytes = 0;
     std::size_t inFlight = 0;  // written and not yet named
@@ -678,25 +706,52 @@ FolderCopier::~FolderCopier()
 
 void FolderCopier::add(const fs::path& source, std::string_view name)
 {
+    addCopy(source, name, false);
+}
+
+void FolderCopier::replace(const fs::path& source, std::string_view name)
+{
+    addCopy(source, name, true);
+}
+
+const std::vector<std::error_code>& FolderCopier::lastErrors() const
+{
+    return m_state->lastErrors;
+}
+
+std::uint64_t FolderCopier::bytesCopied() const
+{
+    return m_state->bytesCopied.load();
+}
+
+void FolderCopier::addCopy(const fs::path& source, std::string_view name, bool replace)
+{
     State& state = *m_state;
     std::size_t ticket = 0;
     {
         const std::lock_guard lock(state.mutex);
         ticket = state.results.size();
         state.results.push_back(CopyResult::Failed);
+        state.errors.emplace_back();
     }
     const auto settle = [&state, ticket](CopyResult result) {
         const std::lock_guard lock(state.mutex);
         state.results[ticket] = result;
     };
+    const auto fail = [&state, ticket](int code) {
+        const std::lock_guard lock(state.mutex);
+        state.errors[ticket] = std::error_code(code, std::generic_category());
+    };
     if (!isSafeFileName(name)) {
+        fail(EINVAL);
         return;
     }
     State::Written written;
     written.ticket = ticket;
     written.destination = (state.folder / name).string();
+    written.replace = replace;
     std::error_code error;
-    if (fs::exists(fs::symlink_status(written.destination, error))) {
+    if (!replace && fs::exists(fs::symlink_status(written.destination, error))) {
         // Taken as the copy, never compared or overwritten; a folder or a dangling link is no copy.
         settle(isRegularFile(written.destination) ? CopyResult::AlreadyPresent : CopyResult::Failed);
         return;
@@ -706,7 +761,12 @@ void FolderCopier::add(const fs::path& source, std::string_view name)
     // and it changes nothing for a regular file.
     FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat sourceStatus {};
-    if (in.get() < 0 || ::fstat(in.get(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode)) {
+    if (in.get() < 0 || ::fstat(in.get(), &sourceStatus) != 0) {
+        fail(errno);
+        return;
+    }
+    if (!S_ISREG(sourceStatus.st_mode)) {
+        fail(S_ISDIR(sourceStatus.st_mode) ? EISDIR : EINVAL);
         return;
     }
     {
@@ -717,13 +777,13 @@ void FolderCopier::add(const fs::path& source, std::string_view name)
 
     const mode_t mode = sourceStatus.st_mode & 0777;
     int out = -1;
-    if (state.unnamedFiles) {
+    if (state.unnamedFiles && !replace) {
         out = ::open(state.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (out < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
             state.unnamedFiles = false;  // the filesystem cannot (FAT): hidden temporary names instead
         }
     }
-    if (out < 0 && !state.unnamedFiles) {
+    if (out < 0 && (!state.unnamedFiles || replace)) {
         std::string temporary;
         for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
             temporary = state.temporaryName();
@@ -737,10 +797,13 @@ void FolderCopier::add(const fs::path& source, std::string_view name)
         }
     }
     if (out < 0) {
+        fail(errno);
         return;
     }
     written.fd = out;
+    errno = 0;
     if (!copyContents(in.get(), out, static_cast<std::uint64_t>(sourceStatus.st_size))) {
+        fail(errno != 0 ? errno : EIO);
         ::close(out);
         if (!written.temporary.empty()) {
             ::unlink(written.temporary.c_str());
@@ -750,6 +813,7 @@ void FolderCopier::add(const fs::path& source, std::string_view name)
     // Like a copy in a file manager, the copy keeps the source's modification time.
     const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
     (void)::futimens(out, times);
+    state.bytesCopied += static_cast<std::uint64_t>(sourceStatus.st_size);
 
     bool wake = false;
     {
@@ -790,6 +854,8 @@ std::vector<CopyResult> FolderCopier::publish()
     state.draining = false;
     std::vector<CopyResult> results;
     results.swap(state.results);
+    state.lastErrors.clear();
+    state.lastErrors.swap(state.errors);
     return results;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -74,12 +75,16 @@ public:
 
     /// Removes file when copyOf finds it to be the track's copy (a link, not what it points to);
     /// anything else is left untouched and gives NotACopy.
-    [[nodiscard]] RemoveResult removeCopy(const std::filesystem::path& file, std::string_view persistentId);
+    /// On Failed, *error (when given) receives the system's reason.
+    [[nodiscard]] RemoveResult removeCopy(const std::filesystem::path& file, std::string_view persistentId,
+                                          std::error_code* error = nullptr);
 
     /// Returns what answers to name in the folder; for OtherCase, *listedName receives the name
     /// as the folder lists it.
     [[nodiscard]] NameUse use(std::string_view name, std::string* listedName = nullptr) const;
 
+    /// Forgets every claim, for the next plan over the same listing.
+    void clearClaims();
     /// Makes room for count claims.
     void reserveClaims(std::size_t count);
     /// Claims name for one track of this run. Returns false, leaving *claimedName with the name
@@ -125,11 +130,22 @@ public:
     /// as the copy; a source that is not a regular file (a FIFO, a folder, a device), an unsafe
     /// name and any read or write error fail, leaving nothing behind. publish() gives the result.
     void add(const std::filesystem::path& source, std::string_view name);
+    /// Copies source as add() does, to take the place of the file under name only when whole:
+    /// the copy waits under a hidden name and is renamed over the old file, which stays as it
+    /// was when anything fails.
+    void replace(const std::filesystem::path& source, std::string_view name);
+    /// Returns the system's reason for each failed result of the last publish(), by position;
+    /// empty codes for the others.
+    [[nodiscard]] const std::vector<std::error_code>& lastErrors() const;
+    /// Returns how many bytes of the sources have been copied since the copier was made.
+    [[nodiscard]] std::uint64_t bytesCopied() const;
     /// Waits until every copy added so far is on disk under its name (or has failed) and returns
     /// each add()'s result since the last publish(), in order.
     [[nodiscard]] std::vector<CopyResult> publish();
 
 private:
+    void addCopy(const std::filesystem::path& source, std::string_view name, bool replace);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

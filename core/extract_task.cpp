@@ -1,23 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/extract_task.h"
 
 #include "core/audio_conversion.h"
 #include "core/export_folder.h"
 #include "core/file_url.h"
 #include "core/folder_converter.h"
+#include "core/sync_plan.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,50 +26,6 @@ namespace fs = std::filesystem;
 using library::Value;
 
 namespace {
-
-/// One selected track: the "Track ID" that the exported playlists list it by, and its persistent id.
-struct SelectedTrack {
-    std::int64_t trackId;
-    std::string_view persistentId;
-    Value track;
-};
-
-/// The selected tracks in the order they were reached, each once. The walks over them, and so
-/// the exported file, come out the same from run to run.
-class Selection {
-public:
-    void reserve(std::size_t count)
-    {
-        m_tracks.reserve(count);
-        m_trackIds.reserve(count);
-        m_persistentIds.reserve(count);
-    }
-
-    /// Adds track, known as trackId. A track reached before (by its persistent id) keeps the id it
-    /// came with; a track lacking an identifier, or claiming the id of another selected track (only
-    /// in a damaged library), is passed over, so every exported id names one track.
-    void add(std::optional<std::int64_t> trackId, Value track)
-    {
-        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(track);
-        if (!trackId || !persistentId || m_persistentIds.contains(*persistentId) || m_trackIds.contains(*trackId)) {
-            return;
-        }
-        m_trackIds.insert(*trackId);
-        m_persistentIds.insert(*persistentId);
-        m_tracks.push_back(SelectedTrack{*trackId, *persistentId, track});
-    }
-
-    [[nodiscard]] bool containsPersistentId(std::string_view persistentId) const
-    {
-        return m_persistentIds.contains(persistentId);
-    }
-    [[nodiscard]] const std::vector<SelectedTrack>& tracks() const { return m_tracks; }
-
-private:
-    std::vector<SelectedTrack> m_tracks;
-    std::unordered_set<std::int64_t> m_trackIds;
-    std::unordered_set<std::string_view> m_persistentIds;
-};
 
 class Extraction {
 public:
@@ -122,42 +77,30 @@ private:
     bool stopRequested() const { return m_context.shouldStop && m_context.shouldStop(); }
     std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
 
-    void selectPlaylists();
-    void selectArtists();
+    void copyPlaylists();
     void buildMasterPlaylist();
     void fillTracksFromSource();
+    [[nodiscard]] bool passGuards();
     void removeUnselectedCopies();
-    void decideWhatToCopy();
+    void fileKeptCopies();
     void copyFiles();
     void save();
-    void fileTrack(std::int64_t trackId, Value track);
-    /// Returns the export folder as this run lists it.
-    ExportFolder& exportFolder()
-    {
-        if (!m_folder) {
-            m_folder.emplace(m_exportFolder);
-        }
-        return *m_folder;
-    }
+    void fileTrack(std::int64_t trackId, Value track) { m_tracks->append(trackKey(trackId), track); }
     void fileCopy(const SelectedTrack& selected, std::string_view location);
     void fileConvertedCopy(const SelectedTrack& selected, std::string_view location, Value converted);
-    void fileConversion(const SelectedTrack& selected, const std::string& copyName,
-                        const std::optional<ConversionTarget>& target, const ConvertedFile& converted);
-    [[nodiscard]] bool earlierServes(Value sourceTrack, Value earlierTrack) const;
-    void keepReplaced(const SelectedTrack& selected);
-    void removeReplaced(const SelectedTrack& selected, std::string_view copyName);
-
-    /// Returns the local file that a library's "Location" names; nullopt for anything that is
-    /// not a local file (a stream, a remote file). Source and earlier export alike go through here.
-    [[nodiscard]] std::optional<fs::path> localFileOf(std::string_view location) const
+    void fileConversion(const SelectedTrack& selected, const TrackAction& action, const ConvertedFile& converted);
+    void keepReplaced(const SelectedTrack& selected, const TrackAction& action);
+    void removeReplaced(const SelectedTrack& selected, const TrackAction& action);
+    void cannotCopy(const SelectedTrack& selected, const TrackAction& action);
+    void stopWith(void (Progress::*call)(const std::string&), const std::string& text)
     {
-        return pathFromFileUrl(location);
+        m_context.mainThread.invokeBlocking([this, call, &text] { (m_context.window.*call)(text); });
     }
-    /// Returns the "Location" under which the exported library names the copy called copyName.
     [[nodiscard]] std::string copyLocation(std::string_view copyName) const
     {
-        return m_exportFolderUrl + percentEncodePath(copyName);
+        return copyLocationIn(m_exportFolderUrl, copyName);
     }
+    [[nodiscard]] std::string bytesText(std::uint64_t bytes) const { return formatByteSize(bytes, m_context.texts); }
 
     TaskContext& m_context;
     const library::LibraryPtr m_source;
@@ -167,23 +110,17 @@ private:
     library::MutableArray* m_playlists = nullptr;
     library::MutableArray* m_artists = nullptr;
     std::vector<std::string> m_problems;
-    Selection m_selection;
-    std::vector<const SelectedTrack*> m_tracksToCopy;
-    std::optional<ExportFolder> m_folder;  // listed when first needed, by the first step of synchronizing
+    PlanCache m_cache;  // this run's own: the folder as it is now
+    SyncPlan m_plan;
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
     bool m_retainedTarget = false;
-    ConversionSettings m_conversion;
-    /// The earlier copies in the export folder that are not what the conversion setting asks for
-    /// now, by persistent id: the copy's name and the earlier export's entry.
-    std::unordered_map<std::string_view, std::pair<std::string, Value>> m_replacing;
 };
 
 ExtractReport Extraction::run()
 {
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
-    m_conversion = conversionSettings(m_context.settings);
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
     // earlier export's tracks that it files unchanged (then that document is retained too).
@@ -192,7 +129,8 @@ ExtractReport Extraction::run()
     root.append("Major Version", Value::integer(1));
     root.append("Minor Version", Value::integer(1));
     root.append("Application Version", Value::string("10.5"));
-    if (isSynchronizeOn()) {
+    const bool synchronizing = isSynchronizeOn();
+    if (synchronizing) {
         root.append("Music Folder", Value::string(m_builder.keep(m_exportFolderUrl)));
     }
     m_tracks = &m_builder.newDictionary();
@@ -204,24 +142,33 @@ ExtractReport Extraction::run()
 
     progress(10);
     status("status.search_to_copy");
-    if (m_source) {
-        m_selection.reserve(m_source->root().find("Tracks").size());
-    }
-    selectPlaylists();
-    selectArtists();
+    // One plan decides every track and copy; the rest of the run carries it out.
+    PlanInputs inputs;
+    inputs.lists = &m_context.state.lists;
+    inputs.source = m_source;
+    inputs.target = m_target;
+    inputs.synchronizing = synchronizing;
+    inputs.exportFolder = m_exportFolder;
+    inputs.updateChanged = m_context.settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
+    inputs.conversion = conversionSettings(m_context.settings);
+    inputs.measure = Measure::ForRun;
+    m_plan = SyncPlanner::plan(inputs, &m_cache);
+    copyPlaylists();
 
     progress(25);
     status("status.create_playlist");
     buildMasterPlaylist();
 
-    const bool synchronizing = isSynchronizeOn();
     progress(30);
     if (!synchronizing) {
         status("status.create_library");
         fillTracksFromSource();
     } else {
+        if (!passGuards()) {
+            return {};
+        }
         removeUnselectedCopies();
-        decideWhatToCopy();
+        fileKeptCopies();
         copyFiles();
     }
     if (stopRequested()) {
@@ -232,7 +179,7 @@ ExtractReport Extraction::run()
     return ExtractReport{std::move(m_problems)};
 }
 
-void Extraction::selectPlaylists()
+void Extraction::copyPlaylists()
 {
     for (const SelectionRow& row : m_context.state.lists.playlists) {
         if (!row.selected) {
@@ -243,32 +190,10 @@ void Extraction::selectPlaylists()
         // The exported library has no folders: every copied playlist sits at the top.
         copy.remove("Parent Persistent ID");
         m_playlists->append(copy.value());
-        for (const Value item : copy.find("Playlist Items").elements()) {
-            // The item's own "Track ID" is what the exported playlists list; an item without one,
-            // or naming no track, selects nothing.
-            const std::optional<std::int64_t> trackId = library::getIdFromTrack(item);
-            m_selection.add(trackId, library::getTrackWithId(trackId, m_source.get()));
-        }
     }
-}
-
-void Extraction::selectArtists()
-{
-    // One pass over the tracks for all ticked artists together, matched by the names as read.
-    std::unordered_set<std::string_view> names;
     for (const SelectionRow& row : m_context.state.lists.artists) {
         if (row.selected) {
             m_artists->append(Value::string(m_builder.keep(row.nameAsRead)));
-            names.insert(row.nameAsRead);
-        }
-    }
-    if (names.empty() || !m_source) {
-        return;
-    }
-    for (const library::Entry entry : m_source->root().find("Tracks").entries()) {
-        const std::optional<std::string_view> artist = entry.value.find("Artist").asString();
-        if (artist && names.contains(*artist)) {
-            m_selection.add(library::getIdFromTrack(entry.value), entry.value);
         }
     }
 }
@@ -277,54 +202,13 @@ void Extraction::buildMasterPlaylist()
 {
     library::MutableDictionary& master = m_builder.shallowCopy(library::getMasterPlaylistFromLibrary(m_source.get()));
     library::MutableArray& items = m_builder.newArray();
-    for (const SelectedTrack& selected : m_selection.tracks()) {
+    for (const SelectedTrack& selected : m_plan.selection.tracks()) {
         library::MutableDictionary& item = m_builder.newDictionary();
         item.append("Track ID", Value::integer(selected.trackId));
         items.append(item.value());
     }
     master.set("Playlist Items", items.value());
     m_playlists->append(master.value());
-}
-
-void Extraction::fileTrack(std::int64_t trackId, Value track)
-{
-    m_tracks->append(trackKey(trackId), track);
-}
-
-/// Returns whether earlier holds exactly source's entries in source's order, except that its
-/// "Location" is location (where source has none, as the last entry).
-bool isSourceWithLocation(Value earlier, Value source, std::string_view location)
-{
-    const library::DictionaryRange earlierEntries = earlier.entries();
-    auto at = earlierEntries.begin();
-    bool locationSeen = false;
-    for (const library::Entry entry : source.entries()) {
-        if (at == earlierEntries.end()) {
-            return false;
-        }
-        const library::Entry other = *at++;
-        if (other.key != entry.key) {
-            return false;
-        }
-        if (entry.key == "Location") {
-            locationSeen = true;
-            if (other.value.asString() != location) {
-                return false;
-            }
-        } else if (!library::deepEqual(other.value, entry.value)) {
-            return false;
-        }
-    }
-    if (!locationSeen) {
-        if (at == earlierEntries.end()) {
-            return false;
-        }
-        const library::Entry other = *at++;
-        if (other.key != "Location" || other.value.asString() != location) {
-            return false;
-        }
-    }
-    return at == earlierEntries.end();
 }
 
 void Extraction::fileCopy(const SelectedTrack& selected, std::string_view location)
@@ -355,53 +239,24 @@ void Extraction::fileConvertedCopy(const SelectedTrack& selected, std::string_vi
     fileTrack(selected.trackId, track.value());
 }
 
-/// Returns the last part of a URL, where the conversion rules find the file's extension; one
-/// holding an escape is decoded, since an escape may hide a dot.
-std::string_view lastSegmentOf(std::string_view url, std::string& decoded)
-{
-    const std::string_view segment = url.substr(url.find_last_of('/') + 1);
-    if (segment.find('%') == std::string_view::npos) {
-        return segment;
-    }
-    const std::optional<fs::path> path = pathFromFileUrl(url);
-    decoded = path ? path->filename().string() : std::string(segment);
-    return decoded;
-}
-
-/// Answers whether an earlier copy is in the format and at the bit rate the conversion setting
-/// asks for now. Runs for many tracks taken over, so it reads the URLs without decoding them.
-bool Extraction::earlierServes(Value sourceTrack, Value earlierTrack) const
-{
-    const std::optional<std::string_view> sourceUrl = sourceTrack.find("Location").asString();
-    const std::optional<std::string_view> earlierUrl = earlierTrack.find("Location").asString();
-    if (!sourceUrl || !earlierUrl) {
-        return true;
-    }
-    std::string sourceStorage;
-    std::string earlierStorage;
-    const std::string_view sourceFile = lastSegmentOf(*sourceUrl, sourceStorage);
-    const std::string_view earlierFile = lastSegmentOf(*earlierUrl, earlierStorage);
-    return earlierCopyServes(m_conversion, conversionFor(m_conversion, sourceTrack, sourceFile), sourceTrack,
-                             sourceFile, earlierTrack, earlierFile);
-}
-
-void Extraction::fileConversion(const SelectedTrack& selected, const std::string& copyName,
-                                const std::optional<ConversionTarget>& target, const ConvertedFile& converted)
+void Extraction::fileConversion(const SelectedTrack& selected, const TrackAction& action,
+                                const ConvertedFile& converted)
 {
     if (converted.status != ConvertedFile::Status::Converted) {
         if (converted.status == ConvertedFile::Status::Failed) {
-            problem(target ? "message.cant_convert" : "message.cant_copy",
+            //% "Could not convert %1: %2"
+            problem(action.target ? "message.cant_convert" : "message.cant_copy_because",
                     {trackArgument(selected.track), converted.reason});
         }
-        keepReplaced(selected);
+        keepReplaced(selected, action);
         return;
     }
     library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
-    track.set("Location", Value::string(m_builder.keep(copyLocation(copyName))));
-    if (target) {
-        track.set("Kind", Value::string(kindOf(target->format)));
+    track.set("Location", Value::string(m_builder.keep(copyLocation(action.copyName))));
+    if (action.target) {
+        track.set("Kind", Value::string(kindOf(action.target->format)));
         track.set("Size", Value::integer(static_cast<std::int64_t>(converted.size)));
-        track.set("Bit Rate", Value::integer(target->bitRate));
+        track.set("Bit Rate", Value::integer(action.target->bitRate));
         if (converted.sampleRate) {
             track.set("Sample Rate", Value::integer(*converted.sampleRate));
         } else {
@@ -409,159 +264,145 @@ void Extraction::fileConversion(const SelectedTrack& selected, const std::string
         }
     }
     fileTrack(selected.trackId, track.value());
-    removeReplaced(selected, copyName);
+    removeReplaced(selected, action);
 }
 
-void Extraction::keepReplaced(const SelectedTrack& selected)
+void Extraction::keepReplaced(const SelectedTrack& selected, const TrackAction& action)
 {
-    // The earlier copy, when still there, serves until a new one is made.
-    const auto replacing = m_replacing.find(selected.persistentId);
-    if (replacing != m_replacing.end() &&
-        isReachable(fileUrlForFile(fs::path(m_exportFolder) / replacing->second.first))) {
-        // Its entry describes the file that is there, whatever the setting asks for now.
-        fileConvertedCopy(selected, copyLocation(replacing->second.first), replacing->second.second);
+    // The earlier copy, when still there, serves until a new one is made; its entry describes
+    // the file that is there, whatever the setting asks for now.
+    if (action.replacing && isReachable(fileUrlForFile(fs::path(m_exportFolder) / action.replacingName))) {
+        fileConvertedCopy(selected, copyLocation(action.replacingName), action.earlier);
     }
 }
 
-void Extraction::removeReplaced(const SelectedTrack& selected, std::string_view copyName)
+void Extraction::removeReplaced(const SelectedTrack& selected, const TrackAction& action)
 {
     // The copy in the former format goes once the new one is in place; one of the same name has
     // been replaced already.
-    const auto replacing = m_replacing.find(selected.persistentId);
-    if (replacing == m_replacing.end() || replacing->second.first == copyName) {
+    if (!action.replacing || action.replacingName == action.copyName) {
         return;
     }
-    const fs::path file = fs::path(m_exportFolder) / replacing->second.first;
-    if (exportFolder().removeCopy(file, selected.persistentId) == RemoveResult::Failed) {
-        problem("message.cant_remove", {fileUrlForFile(file)});
+    const fs::path file = fs::path(m_exportFolder) / action.replacingName;
+    std::error_code error;
+    if (SyncPlanner::folderOf(m_cache)->removeCopy(file, selected.persistentId, &error) == RemoveResult::Failed) {
+        problem("message.cant_remove_because", {fileUrlForFile(file), error.message()});
     }
 }
 
 void Extraction::fillTracksFromSource()
 {
-    for (const SelectedTrack& selected : m_selection.tracks()) {
+    for (const SelectedTrack& selected : m_plan.selection.tracks()) {
         fileTrack(selected.trackId, selected.track);
     }
+}
+
+/// Stops the run, with nothing touched, when the export folder's drive seems to be missing, when
+/// the copies cannot fit, or when the user does not want most of the folder's copies removed.
+/// Returns false when the run has ended.
+bool Extraction::passGuards()
+{
+    if (!m_plan.folderExists) {
+        bool create = false;
+        m_context.mainThread.invokeBlocking(
+            [this, &create] { create = m_context.window.askCreateExportFolder(m_exportFolder); });
+        if (!create) {
+            m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
+            return false;
+        }
+    }
+    if (!m_plan.fits) {
+        // "The music to copy needs %1, but the export folder's drive has only %2 free, ..."
+        const std::string text =
+            formatText(m_context.texts.text("message.will_not_fit"),
+                       {bytesText(m_plan.bytesNeeded), bytesText(m_plan.freeBytes + m_plan.bytesFreed)});
+        stopWith(&Progress::stopError, text);
+        return false;
+    }
+    if (m_plan.removesMost()) {
+        bool goOn = false;
+        const std::size_t copies = m_plan.keepCount + m_plan.updateCount + m_plan.removals.size();
+        m_context.mainThread.invokeBlocking(
+            [this, &goOn, copies] { goOn = m_context.window.askRemoveMany(m_plan.removals.size(), copies); });
+        if (!goOn) {
+            m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
+            return false;
+        }
+    }
+    return true;
 }
 
 void Extraction::removeUnselectedCopies()
 {
     status("status.remove_unused");
-    if (!m_target) {
-        return;
-    }
-    for (const library::Entry entry : m_target->root().find("Tracks").entries()) {
-        const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(entry.value);
-        if (!persistentId || m_selection.containsPersistentId(*persistentId)) {
-            continue;
-        }
-        const std::optional<std::string_view> location = entry.value.find("Location").asString();
-        const std::optional<fs::path> file = location ? localFileOf(*location) : std::nullopt;
-        // Only a copy of ours in the current export folder goes; a file the target names
-        // elsewhere (the user's own library, a former export folder) stays.
-        if (file && exportFolder().removeCopy(*file, *persistentId) == RemoveResult::Failed) {
-            problem("message.cant_remove", {*location});
+    ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
+    for (const Removal& removal : m_plan.removals) {
+        std::error_code error;
+        if (folder.removeCopy(removal.file, removal.persistentId, &error) == RemoveResult::Failed) {
+            //% "Could not remove %1: %2"
+            problem("message.cant_remove_because", {removal.location, error.message()});
         }
     }
 }
 
-/// Runs work(begin, end) over the items 0 to count in parts, on a few threads when there are
-/// many: on a large export each item waits for lookups and the filesystem, and the items do not
-/// depend on each other.
-void inParts(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work)
+void Extraction::cannotCopy(const SelectedTrack& selected, const TrackAction& action)
 {
-    constexpr std::size_t kPerThread = 4096;  // fewer items are not worth a thread
-    constexpr std::size_t kMaxThreads = 8;    // the filesystem answers no faster to more
-    const std::size_t threads =
-        std::min<std::size_t>({kMaxThreads, std::max(1U, std::thread::hardware_concurrency()), count / kPerThread});
-    if (threads <= 1) {
-        work(0, count);
+    const std::string_view argument = trackArgument(selected.track);
+    if (action.reason == CannotCopy::NameTaken) {
+        //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
+        problem("message.copy_name_taken", {argument, action.copyName, action.otherName});
         return;
     }
-    std::vector<std::thread> helpers;
-    const std::size_t chunk = (count + threads - 1) / threads;
-    for (std::size_t begin = chunk; begin < count; begin += chunk) {
-        const std::size_t end = std::min(count, begin + chunk);
-        try {
-            helpers.emplace_back(work, begin, end);
-        } catch (const std::system_error&) {
-            work(begin, end);  // no thread to be had: this thread does that part too
-        }
+    if (action.noFileOfItsOwn) {
+        return;  // named once, as a group
     }
-    work(0, std::min(count, chunk));
-    for (std::thread& helper : helpers) {
-        helper.join();
+    std::string_view key;
+    switch (action.reason) {
+    case CannotCopy::NoLocation:
+        //% "it has no file in the library"
+        key = "copy_reason.no_location";
+        break;
+    case CannotCopy::NotAFile:
+        //% "it is not a file on this computer"
+        key = "copy_reason.not_a_file";
+        break;
+    case CannotCopy::NotFound:
+        //% "not found on this computer"
+        key = "copy_reason.not_found";
+        break;
+    case CannotCopy::UnsafeName:
+    case CannotCopy::NameTaken:
+        //% "its copy cannot have a safe name in the export folder"
+        key = "copy_reason.unsafe_name";
+        break;
     }
+    //% "Could not copy %1: %2"
+    problem("message.cant_copy_because", {argument, m_context.texts.text(key)});
 }
 
-void Extraction::decideWhatToCopy()
+void Extraction::fileKeptCopies()
 {
     progress(40);
     status("status.prepare_copy");
-    const std::vector<SelectedTrack>& tracks = m_selection.tracks();
-
-    // What the earlier export left for each track, found on a few threads.
-    struct Earlier {
-        Value track;
-        std::optional<std::string> copyName;  // its file is this track's copy in the current folder
-        std::string location;                 // the copy's "Location" in this export
-        bool unchanged = false;               // the earlier entry is the source track naming the copy
-    };
-    std::vector<Earlier> earlier(tracks.size());
-    const library::detail::CompactStore* targetStore = m_target ? m_target->root().compactStore() : nullptr;
-    const ExportFolder& folder = exportFolder();  // listed here, before the threads ask it
-    inParts(tracks.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            // The earlier export's file serves again only when it is this track's copy in the
-            // current export folder; files it named elsewhere stay where they are, unused.
-            Earlier& found = earlier[i];
-            found.track = library::getTrackWithPersistentId(tracks[i].persistentId, m_target.get());
-            const std::optional<std::string_view> location = found.track.find("Location").asString();
-            const std::optional<fs::path> file = location ? localFileOf(*location) : std::nullopt;
-            found.copyName = file ? folder.copyOf(*file, tracks[i].persistentId) : std::nullopt;
-            if (found.copyName) {
-                found.location = copyLocation(*found.copyName);
-                // An entry read from the target file that is just the source track naming the
-                // copy (nothing changed in iTunes since) is filed as it is: the same entry, and
-                // far quicker to index and write than a copy of the source's.
-                found.unchanged = targetStore != nullptr && found.track.compactStore() == targetStore &&
-                                  isSourceWithLocation(found.track, tracks[i].track, found.location);
-            }
-        }
-    });
-
-    m_tracksToCopy.reserve(tracks.size());
-    exportFolder().reserveClaims(tracks.size());
+    // The tracks whose earlier copy serves are filed first, in list order, as they were decided.
+    const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const SelectedTrack& selected = tracks[i];
-        Earlier& found = earlier[i];
-        if (!found.copyName) {
-            m_tracksToCopy.push_back(&selected);
+        const TrackAction& action = m_plan.actions[i];
+        if (!action.earlierCopy) {
             continue;
         }
-        std::string claimedName;
-        if (!exportFolder().claim(*found.copyName, &claimedName)) {
-            // Two selected tracks never share one copy: the one reached second is left out.
-            //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
-            problem("message.copy_name_taken", {trackArgument(selected.track), *found.copyName, claimedName});
-            continue;
-        }
-        if (!earlierServes(selected.track, found.track)) {
-            // A copy in another format or at another bit rate than the conversion setting asks
-            // for now: made again, and until then the earlier one stays.
-            m_replacing.emplace(selected.persistentId, std::pair(std::move(*found.copyName), found.track));
-            m_tracksToCopy.push_back(&selected);
-        } else if (found.unchanged) {
+        if (action.kind == TrackAction::Kind::CannotCopy) {
+            cannotCopy(tracks[i], action);
+        } else if (action.unchanged) {
             if (!m_retainedTarget) {
                 m_builder.retain(m_target);
                 m_retainedTarget = true;
             }
-            fileTrack(selected.trackId, found.track);
-        } else if (conversionFor(m_conversion, selected.track,
-                                 selected.track.find("Location").asString().value_or(""))) {
-            fileConvertedCopy(selected, found.location, found.track);
+            fileTrack(tracks[i].trackId, action.earlier);
+        } else if (action.convertedKeep) {
+            fileConvertedCopy(tracks[i], copyLocation(action.copyName), action.earlier);
         } else {
-            fileCopy(selected, found.location);
+            fileCopy(tracks[i], copyLocation(action.copyName));
         }
     }
 }
@@ -573,118 +414,135 @@ void Extraction::copyFiles()
     std::error_code ignored;
     fs::create_directories(m_exportFolder, ignored);
 
+    const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
     // The copier names each copy once it is on disk, the converter each converted one; the
     // tracks are filed, in list order, at the end.
-    struct Pending {
-        const SelectedTrack* selected = nullptr;
-        std::string copyName;
-        std::string problemText;  // not empty: the track failed before its copy was made
-        bool copying = false;     // handed to the copier, whose result decides
-        bool converting = false;  // handed to the converter, whose result decides
-        std::optional<ConversionTarget> target = std::nullopt;
-    };
-    std::vector<Pending> pending;
+    std::vector<std::size_t> copying;     // the actions handed to the copier, in order
+    std::vector<std::size_t> converting;  // the actions handed to the converter, in order
     FolderCopier copier(m_exportFolder);
     FolderConverter converter(m_exportFolder);
-    const auto settle = [&] {
-        const std::vector<CopyResult> results = copier.publish();
-        const std::vector<ConvertedFile> conversions = converter.finish();
-        auto result = results.begin();
-        auto conversion = conversions.begin();
-        for (Pending& copy : pending) {
-            if (!copy.problemText.empty()) {
-                m_problems.push_back(std::move(copy.problemText));
-                keepReplaced(*copy.selected);
-                continue;
-            }
-            if (copy.converting) {
-                fileConversion(*copy.selected, copy.copyName, copy.target, *conversion++);
-                continue;
-            }
-            if (copy.copying && *result++ == CopyResult::Failed) {
-                problem("message.cant_copy", {trackArgument(copy.selected->track)});
-                keepReplaced(*copy.selected);
-                continue;
-            }
-            fileCopy(*copy.selected, copyLocation(copy.copyName));
-            removeReplaced(*copy.selected, copy.copyName);
-        }
-        pending.clear();
+    const auto isMade = [](TrackAction::Kind kind) {
+        return kind == TrackAction::Kind::Copy || kind == TrackAction::Kind::Update ||
+               kind == TrackAction::Kind::Convert;
     };
-
-    const std::string count = std::to_string(m_tracksToCopy.size());
+    std::size_t count = 0;
+    for (const TrackAction& action : m_plan.actions) {
+        count += isMade(action.kind) ? 1 : 0;
+    }
+    const std::uint64_t totalBytes = m_plan.copyBytes + m_plan.updateBytes;
+    const std::string countText = std::to_string(count);
+    const std::string totalText = bytesText(totalBytes);
     const std::string format = m_context.texts.text("status.copy_file");
     const std::string convertFormat = m_context.texts.text("status.convert_file");
+    //% "%1 · %2 of %3"
+    const std::string bytesFormat = m_context.texts.text("status.copy_bytes");
+    //% "%1 · %2"
+    const std::string timeFormat = m_context.texts.text("status.copy_time_left");
+    const auto started = std::chrono::steady_clock::now();
     std::size_t position = 0;
-    for (const SelectedTrack* selected : m_tracksToCopy) {
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = m_plan.actions[i];
+        if (!isMade(action.kind)) {
+            continue;
+        }
         if (stopRequested()) {
             converter.cancel();
             break;  // what is copied so far is named and stays, as after any run
         }
         ++position;
-        Pending& copy = pending.emplace_back();
-        copy.selected = selected;
-        const std::string_view argument = trackArgument(selected->track);
-        const std::optional<std::string_view> location = selected->track.find("Location").asString();
-        const std::optional<fs::path> sourceFile = location ? localFileOf(*location) : std::nullopt;
-        copy.target = sourceFile ? conversionFor(m_conversion, selected->track, sourceFile->native()) : std::nullopt;
-        m_context.mainThread.invokeQueued(
-            [&window = m_context.window,
-             text = formatText(copy.target ? convertFormat : format, {std::to_string(position), count})] {
-                window.updateStatus(text);
-            });
-        std::optional<std::string> copyName;
-        if (sourceFile) {
-            copyName = copyNameFor(selected->persistentId,
-                                   copy.target ? fs::path("copy").replace_extension(extensionOf(copy.target->format))
-                                               : *sourceFile);
-        }
-        if (!copyName) {
-            // No "Location", a stream, a remote file, or a persistent id that is no file name.
-            copy.problemText = problemText("message.cant_copy", {argument});
-            continue;
-        }
-        // An earlier copy that no longer serves is replaced under its own name, which stays claimed.
-        const auto replacing = m_replacing.find(selected->persistentId);
-        const bool replacesSameName = replacing != m_replacing.end() && replacing->second.first == *copyName;
-        std::string otherName;
-        if (!replacesSameName && !exportFolder().claim(*copyName, &otherName)) {
-            copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
-            continue;
-        }
-        switch (exportFolder().use(*copyName, &otherName)) {
-        case ExportFolder::NameUse::Present:
-            if (copy.target || replacesSameName) {
-                copy.converting = true;  // a copy of ours that no longer serves: made again, in its place
+        // Bytes move the bar from 55 % to 90 %; the time left follows once the speed is known.
+        const std::uint64_t done = std::min(copier.bytesCopied(), totalBytes);
+        std::string text =
+            formatText(action.kind == TrackAction::Kind::Convert && action.target ? convertFormat : format,
+                       {std::to_string(position), countText});
+        if (totalBytes > 0) {
+            text = formatText(bytesFormat, {text, bytesText(done), totalText});
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (elapsed >= 2 && done > 0) {
+                const double left = elapsed * static_cast<double>(totalBytes - done) / static_cast<double>(done);
+                text = formatText(timeFormat, {text, formatTimeLeft(left, m_context.texts)});
             }
-            break;  // otherwise a file already under the copy name is taken as it is, never compared or overwritten
-        case ExportFolder::NameUse::Occupied:
-            copy.problemText = problemText("message.cant_copy", {argument});
+        }
+        const double percent = totalBytes > 0
+                                   ? 55 + 35 * static_cast<double>(done) / static_cast<double>(totalBytes)
+                                   : 55 + 35 * static_cast<double>(position - 1) / static_cast<double>(count);
+        m_context.mainThread.invokeQueued([&window = m_context.window, text = std::move(text), percent] {
+            window.updateProgress(percent);
+            window.updateStatus(text);
+        });
+        switch (action.kind) {
+        case TrackAction::Kind::Update:
+            copier.replace(action.sourceFile, action.copyName);
+            copying.push_back(i);
+            break;
+        case TrackAction::Kind::Convert:
+            converter.add(action.sourceFile, action.copyName, action.target);
+            converting.push_back(i);
+            break;
+        default:
+            copier.add(action.sourceFile, action.copyName);
+            copying.push_back(i);
+            break;
+        }
+    }
+    const std::vector<CopyResult> results = copier.publish();
+    const std::vector<std::error_code>& errors = copier.lastErrors();
+    const std::vector<ConvertedFile> conversions = converter.finish();
+
+    // Filed and named in list order: what could not be copied is a problem, with its reason.
+    std::size_t nextCopy = 0;
+    std::size_t nextConversion = 0;
+    std::size_t noFileOfItsOwn = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = m_plan.actions[i];
+        if (action.earlierCopy && action.kind != TrackAction::Kind::Update) {
             continue;
-        case ExportFolder::NameUse::OtherCase:
-            if (isCopyNameOf(otherName, selected->persistentId)) {
-                // This track's own copy, from a source file whose extension has changed case.
-                copyName = std::move(otherName);
-                copy.converting = copy.target.has_value() || replacesSameName;
-                break;
+        }
+        switch (action.kind) {
+        case TrackAction::Kind::CannotCopy:
+            noFileOfItsOwn += action.noFileOfItsOwn ? 1 : 0;
+            cannotCopy(tracks[i], action);
+            keepReplaced(tracks[i], action);
+            break;
+        case TrackAction::Kind::Keep:
+            fileCopy(tracks[i], copyLocation(action.copyName));
+            removeReplaced(tracks[i], action);
+            break;
+        case TrackAction::Kind::Convert:
+            if (nextConversion < converting.size() && converting[nextConversion] == i) {
+                fileConversion(tracks[i], action, conversions[nextConversion++]);
             }
-            copy.problemText = problemText("message.copy_name_taken", {argument, *copyName, otherName});
-            continue;
-        case ExportFolder::NameUse::Free:
-            if (copy.target) {
-                copy.converting = true;
+            break;
+        case TrackAction::Kind::Copy:
+        case TrackAction::Kind::Update: {
+            if (nextCopy >= copying.size() || copying[nextCopy] != i) {
+                break;  // stopped before this one
+            }
+            const bool failed = results[nextCopy] == CopyResult::Failed;
+            if (failed) {
+                const std::error_code error = nextCopy < errors.size() ? errors[nextCopy] : std::error_code();
+                problem("message.cant_copy_because",
+                        {trackArgument(tracks[i].track),
+                         error ? error.message() : m_context.texts.text("copy_reason.copy_failed")});
+            }
+            ++nextCopy;
+            if (action.earlierCopy) {
+                break;  // an update: filed with the kept copies, and a failed one leaves the old copy whole
+            }
+            if (failed && action.kind == TrackAction::Kind::Copy) {
+                keepReplaced(tracks[i], action);
             } else {
-                copier.add(*sourceFile, *copyName);
-                copy.copying = true;
+                fileCopy(tracks[i], copyLocation(action.copyName));
+                removeReplaced(tracks[i], action);
             }
             break;
         }
-        if (copy.converting) {
-            converter.add(*sourceFile, *copyName, copy.target);
         }
-        copy.copyName = std::move(*copyName);
     }
-    settle();
+    if (noFileOfItsOwn > 0) {
+        //% "%1 tracks have no file to copy: streams or cloud tracks"
+        problem("message.no_file_of_its_own", {formatCount(noFileOfItsOwn, m_context.texts)});
+    }
 }
 
 void Extraction::save()
@@ -711,6 +569,9 @@ void Extraction::save()
         return;
     }
     m_context.state.setTargetLibrary(document);
+    if (!m_problems.empty()) {
+        m_context.mainThread.invokeBlocking([this] { m_context.window.setOutcomeDetails(m_problems); });
+    }
     const std::string text =
         m_context.texts.text(m_problems.empty() ? "message.extract_success" : "message.extract_problem");
     m_context.mainThread.invokeBlocking([this, &text] { m_context.window.stopSuccess(text); });

@@ -79,3 +79,61 @@ std::string exportFolderPath(const Settings& settings, const Environment& enviro
 }
 
 }  // namespace quarrow::core
+
+namespace quarrow::core {
+
+std::string formatCount(std::uint64_t count, const Texts& texts)
+{
+    //% ","
+    const std::string separator = texts.text("number.group_separator");
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, separator);
+    }
+    return digits;
+}
+
+std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
+{
+    // Units of 1024 with one decimal, as the lists give each row's size, so the figures agree.
+    static constexpr const char* kUnits[] = {"size.kb", "size.mb", "size.gb", "size.tb"};
+    if (bytes < 1024) {
+        //% "%1 bytes"
+        return formatText(texts.text("size.bytes"), {std::to_string(bytes)});
+    }
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (value >= 1023.95 && unit + 1 < std::size(kUnits)) {
+        value /= 1024;
+        ++unit;
+    }
+    const auto tenths = static_cast<std::uint64_t>(value * 10 + 0.5);
+    //% "."
+    const std::string number =
+        formatCount(tenths / 10, texts) + texts.text("number.decimal_point") + std::to_string(tenths % 10);
+    //% "%1 KB"
+    //% "%1 MB"
+    //% "%1 GB"
+    //% "%1 TB"
+    return formatText(texts.text(kUnits[unit]), {number});
+}
+
+std::string formatTimeLeft(double seconds, const Texts& texts)
+{
+    if (seconds < 60) {
+        //% "less than a minute left"
+        return texts.text("time.left_under_minute");
+    }
+    if (seconds < 90) {
+        //% "about a minute left"
+        return texts.text("time.left_minute");
+    }
+    if (seconds < 5400) {
+        //% "about %1 minutes left"
+        return formatText(texts.text("time.left_minutes"), {std::to_string(static_cast<int>(seconds / 60 + 0.5))});
+    }
+    //% "about %1 hours left"
+    return formatText(texts.text("time.left_hours"), {std::to_string(static_cast<int>(seconds / 3600 + 0.5))});
+}
+
+}  // namespace quarrow::core

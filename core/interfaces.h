@@ -4,11 +4,14 @@
 // The window implements them, so does the command line, so do the tests'
 // recording fakes. Nothing here depends on Qt.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarrow::core {
 
@@ -55,6 +58,23 @@ public:
     /// Asks where to save the exported library, seeded with a folder and a file name;
     /// returns the chosen absolute path, or nullopt when the user cancels.
     virtual std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) = 0;
+    /// Asks whether to create the export folder folder, which is missing at the start of a run
+    /// (its drive may not be connected); returns false to end the run with nothing changed.
+    virtual bool askCreateExportFolder(const std::string& folder)
+    {
+        (void)folder;
+        return true;
+    }
+    /// Asks whether to go on with a run that removes count of the copies copies in the export
+    /// folder; returns false to end the run with nothing changed.
+    virtual bool askRemoveMany(std::size_t count, std::size_t copies)
+    {
+        (void)count;
+        (void)copies;
+        return true;
+    }
+    /// Receives, before the outcome call, one line per file that could not be copied or removed.
+    virtual void setOutcomeDetails(const std::vector<std::string>& lines) { (void)lines; }
     /// The load has failed with text: by default stopSevere(text); a window may also show the
     /// failure's details and offer to choose another library.
     virtual void stopLoadFailed(const std::string& text, const LoadFailure& failure)
@@ -90,6 +110,8 @@ inline constexpr std::string_view kSettingSourceLibrary = "SourceLibrary";
 inline constexpr std::string_view kSettingTargetLibrary = "TargetLibrary";
 inline constexpr std::string_view kSettingExportFolder = "ExportFolder";
 inline constexpr std::string_view kSettingSynchronize = "Synchronize";
+/// Whether a kept copy whose source file has changed (size or modification time) is copied again.
+inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
 /// What copies are converted into while synchronizing, "mp3:192", "aac:256" or "opus:160"; absent: no conversion.
 inline constexpr std::string_view kSettingConvertFormat = "ConvertFormat";
 /// Whether lossy sources above the conversion's bit rate are converted too (bool, off by default).
@@ -107,6 +129,13 @@ public:
 
 /// Replaces %1, %2, ... in format with the arguments, as Qt Linguist texts expect.
 [[nodiscard]] std::string formatText(std::string_view format, std::initializer_list<std::string_view> arguments);
+
+/// Returns bytes as a person reads them ("950 MB", "8.1 GB"), with the texts' decimal point.
+[[nodiscard]] std::string formatByteSize(std::uint64_t bytes, const Texts& texts);
+/// Returns count with the texts' thousands separator ("1,234").
+[[nodiscard]] std::string formatCount(std::uint64_t count, const Texts& texts);
+/// Returns how long seconds are as "about 2 minutes left" and the like.
+[[nodiscard]] std::string formatTimeLeft(double seconds, const Texts& texts);
 
 /// The folders the defaults are formed from.
 struct Environment {

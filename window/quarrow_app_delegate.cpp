@@ -4,6 +4,7 @@
 #include "window/check_box_delegate.h"
 #include "window/elided_widgets.h"
 #include "window/formatted.h"
+#include "window/plan_line.h"
 #include "window/preferences_dialog.h"
 #include "window/qt_main_thread.h"
 #include "window/selection_table_model.h"
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -39,6 +41,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace quarrow::window {
 
@@ -159,6 +162,22 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
         widget->setSizePolicy(policy);
         widget->hide();
     }
+
+    // What an export will do, under the lists, kept current as rows are ticked.
+    m_labelPlan = new QLabel(m_ui->centralWidget);
+    m_labelPlan->setObjectName(QStringLiteral("labelPlan"));
+    m_labelPlan->setTextFormat(Qt::PlainText);
+    m_labelPlan->setWordWrap(true);
+    m_ui->layoutWindow->insertWidget(m_ui->layoutWindow->indexOf(m_ui->tabType) + 1, m_labelPlan);
+    m_planLine = new PlanLine(
+        m_labelPlan, m_state, m_settings, m_texts, m_environment,
+        [this] { return m_ui->buttonSynchronize->checkState() == Qt::Checked; }, this);
+    for (SelectionTableModel* model : {m_playlistModel, m_artistModel}) {
+        connect(model, &QAbstractItemModel::dataChanged, m_planLine, &PlanLine::schedule);
+        connect(model, &QAbstractItemModel::modelReset, m_planLine, &PlanLine::refresh);
+    }
+    connect(m_ui->buttonSynchronize, &QCheckBox::toggled, m_planLine, &PlanLine::schedule);
+    connect(this, &QuarrowAppDelegate::taskEnded, m_planLine, &PlanLine::refresh);
 
     m_lockOrder = {m_ui->tableArtist,   m_ui->tablePlaylist,     m_ui->buttonExtract,
                    m_ui->buttonRefresh, m_ui->buttonSynchronize, m_ui->buttonChooseFolder};
@@ -706,6 +725,9 @@ QMessageBox* QuarrowAppDelegate::showSheet(bool critical, const char* titleKey, 
                                   fromUtf8(message), QMessageBox::NoButton, m_window.get());
     sheet->setObjectName(critical ? QStringLiteral("sheetError") : QStringLiteral("sheetSuccess"));
     sheet->setTextFormat(Qt::PlainText);  // messages carry file addresses: shown word for word
+    if (!m_outcomeDetails.isEmpty()) {
+        sheet->setDetailedText(std::exchange(m_outcomeDetails, QString()));
+    }
     //% "OK"
     sheet->addButton(text("ok"), QMessageBox::AcceptRole);
     sheet->setWindowModality(Qt::WindowModal);
@@ -813,6 +835,38 @@ std::optional<std::string> QuarrowAppDelegate::runSavePanel(const std::string& f
     return QFileInfo(panel.selectedFiles().constFirst()).absoluteFilePath().toStdString();
 }
 
+bool QuarrowAppDelegate::askCreateExportFolder(const std::string& folder)
+{
+    assert(onMainThread() && "questions are asked on the main thread only");
+    if (m_presence->isGone()) {
+        return false;
+    }
+    const QString message = text("message.create_export_folder").arg(QDir::toNativeSeparators(fromUtf8(folder)));
+    return askQuestion(m_window.get(), message, "message.button.create_folder", "cancel");
+}
+
+bool QuarrowAppDelegate::askRemoveMany(std::size_t count, std::size_t copies)
+{
+    assert(onMainThread() && "questions are asked on the main thread only");
+    if (m_presence->isGone()) {
+        return false;
+    }
+    const QString message = text("message.remove_many")
+                                .arg(QLocale().toString(static_cast<qulonglong>(count)),
+                                     QLocale().toString(static_cast<qulonglong>(copies)));
+    return askQuestion(m_window.get(), message, "message.button.remove", "cancel");
+}
+
+void QuarrowAppDelegate::setOutcomeDetails(const std::vector<std::string>& lines)
+{
+    QStringList details;
+    details.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines) {
+        details.append(fromUtf8(line));
+    }
+    m_outcomeDetails = details.join(QLatin1Char('\n'));
+}
+
 // ---- commands ----
 
 void QuarrowAppDelegate::actionRefresh()
@@ -890,6 +944,7 @@ void QuarrowAppDelegate::actionPreferences()
     }
     PreferencesDialog dialog(m_settings, m_texts, m_window.get());
     m_runDialog(dialog);
+    m_planLine->refresh();  // the settings may change what an export does
 }
 
 void QuarrowAppDelegate::actionAbout()
@@ -1082,6 +1137,7 @@ void QuarrowAppDelegate::actionChooseFolder()
     }
     m_settings.setString(core::kSettingExportFolder,
                          QFileInfo(panel.selectedFiles().constFirst()).absoluteFilePath().toStdString());
+    m_planLine->refresh();
     labelExportFolder();
 }
 

@@ -43,6 +43,7 @@ class MainWindow;
 namespace quarrow::window {
 
 class CheckBoxDelegate;
+class PlanLine;
 class ElidingButton;
 class QtMainThread;
 class SelectionTableModel;
@@ -98,6 +99,9 @@ public:
     [[nodiscard]] CheckBoxDelegate* tableArtistRow() const { return m_tableArtistRow; }
     [[nodiscard]] QProgressBar* progress() const;
     [[nodiscard]] QLabel* status() const;
+    /// The line under the lists that says what an export will do.
+    [[nodiscard]] QLabel* labelPlan() const { return m_labelPlan; }
+    [[nodiscard]] PlanLine* planLine() const { return m_planLine; }
     [[nodiscard]] QPushButton* buttonStop() const;
     [[nodiscard]] ElidingButton* buttonExportFolder() const;
     [[nodiscard]] QLineEdit* filterPlaylist() const;
@@ -150,6 +154,9 @@ public:
     void reloadArtistTable() override;
     bool isSynchronizeOn() override;
     std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override;
+    bool askCreateExportFolder(const std::string& folder) override;
+    bool askRemoveMany(std::size_t count, std::size_t copies) override;
+    void setOutcomeDetails(const std::vector<std::string>& lines) override;
     void stopLoadFailed(const std::string& text, const core::LoadFailure& failure) override;
 
     /// Locks the controls and loads the libraries on a thread of its own.
@@ -224,6 +231,10 @@ private:
     SelectionTableModel* m_artistModel = nullptr;
     CheckBoxDelegate* m_tablePlaylistRow = nullptr;
     CheckBoxDelegate* m_tableArtistRow = nullptr;
+    QLabel* m_labelPlan = nullptr;
+    PlanLine* m_planLine = nullptr;
+    // The files that could not be copied or removed, shown with the next outcome message.
+    QString m_outcomeDetails;
     QGraphicsOpacityEffect* m_chooseFolderOpacity = nullptr;
     QPointer<QAbstractAnimation> m_synchronizeAnimation;
     // The switch's frame in the off state; both moves are measured from it.

@@ -661,5 +661,189 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <source>Converting copies while synchronizing</source>
         <translation>Kopien beim Synchronisieren umwandeln</translation>
     </message>
+    <message id="message.will_not_fit">
+        <source>The music to copy needs %1, but the export folder's drive has only %2 free, even after removing the copies no longer selected. Nothing was changed.</source>
+        <translation>Die zu kopierende Musik braucht %1, auf dem Laufwerk des Exportordners sind aber nur %2 frei, auch nach dem Entfernen der nicht mehr ausgewählten Kopien. Es wurde nichts verändert.</translation>
+    </message>
+    <message id="message.cant_remove_because">
+        <source>Could not remove %1: %2</source>
+        <translation>%1 konnte nicht entfernt werden: %2</translation>
+    </message>
+    <message id="message.cant_copy_because">
+        <source>Could not copy %1: %2</source>
+        <translation>%1 konnte nicht kopiert werden: %2</translation>
+    </message>
+    <message id="message.no_file_of_its_own">
+        <source>%1 tracks have no file to copy: streams or cloud tracks</source>
+        <translation>%1 Titel haben keine Datei zum Kopieren: Streams oder Titel aus der Cloud</translation>
+    </message>
+    <message id="status.copy_bytes">
+        <source>%1 · %2 of %3</source>
+        <translation>%1 · %2 von %3</translation>
+    </message>
+    <message id="status.copy_time_left">
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message id="number.group_separator">
+        <source>,</source>
+        <translation>.</translation>
+    </message>
+    <message id="number.decimal_point">
+        <source>.</source>
+        <translation>,</translation>
+    </message>
+    <message id="size.bytes">
+        <source>%1 bytes</source>
+        <translation>%1 Byte</translation>
+    </message>
+    <message id="size.kb">
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message id="size.mb">
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message id="size.gb">
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message id="size.tb">
+        <source>%1 TB</source>
+        <translation>%1 TB</translation>
+    </message>
+    <message id="time.left_under_minute">
+        <source>less than a minute left</source>
+        <translation>weniger als eine Minute übrig</translation>
+    </message>
+    <message id="time.left_minute">
+        <source>about a minute left</source>
+        <translation>noch etwa eine Minute</translation>
+    </message>
+    <message id="time.left_minutes">
+        <source>about %1 minutes left</source>
+        <translation>noch etwa %1 Minuten</translation>
+    </message>
+    <message id="time.left_hours">
+        <source>about %1 hours left</source>
+        <translation>noch etwa %1 Stunden</translation>
+    </message>
+    <message id="plan.selected">
+        <source>%1 tracks, %2</source>
+        <translation>%1 Titel, %2</translation>
+    </message>
+    <message id="plan.sync">
+        <source>copy %1 (%2), remove %3 (%4), keep %5</source>
+        <translation>%1 kopieren (%2), %3 entfernen (%4), %5 behalten</translation>
+    </message>
+    <message id="plan.update">
+        <source>update %1 (%2)</source>
+        <translation>%1 erneuern (%2)</translation>
+    </message>
+    <message id="plan.cannot_copy">
+        <source>%1 cannot be copied</source>
+        <translation>%1 nicht kopierbar</translation>
+    </message>
+    <message id="plan.free_after">
+        <source>%1 free after</source>
+        <translation>danach %1 frei</translation>
+    </message>
+    <message id="plan.will_not_fit">
+        <source>will not fit: needs %1, only %2 free</source>
+        <translation>passt nicht: braucht %1, nur %2 frei</translation>
+    </message>
+    <message id="plan.folder_missing">
+        <source>the export folder is not there; is its drive connected?</source>
+        <translation>der Exportordner fehlt; ist sein Laufwerk angeschlossen?</translation>
+    </message>
+    <message id="plan.separator">
+        <source> · </source>
+        <translation> · </translation>
+    </message>
+    <message id="plan.list_separator">
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message id="plan.computing">
+        <source>Working out what an export will do…</source>
+        <translation>Es wird ermittelt, was ein Export tun wird …</translation>
+    </message>
+    <message id="message.create_export_folder">
+        <source>The export folder %1 is not there. Is its drive connected?
+
+Create the folder and copy the music into it anyway?</source>
+        <translation>Der Exportordner %1 ist nicht da. Ist sein Laufwerk angeschlossen?
+
+Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
+    </message>
+    <message id="message.button.create_folder">
+        <source>Create Folder</source>
+        <translation>Ordner anlegen</translation>
+    </message>
+    <message id="message.remove_many">
+        <source>This export removes %1 of the %2 copies in the export folder. Go on?</source>
+        <translation>Dieser Export entfernt %1 der %2 Kopien im Exportordner. Fortfahren?</translation>
+    </message>
+    <message id="message.button.remove">
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message id="message.removing_many">
+        <source>This export removes %1 of the %2 copies in the export folder.</source>
+        <translation>Dieser Export entfernt %1 der %2 Kopien im Exportordner.</translation>
+    </message>
+    <message id="plan.folder_line">
+        <source>Export folder: %1, %2 free now</source>
+        <translation>Exportordner: %1, jetzt %2 frei</translation>
+    </message>
+    <message id="plan.folder_line_missing">
+        <source>Export folder: %1 (not there yet), %2 free on its drive</source>
+        <translation>Exportordner: %1 (noch nicht da), %2 frei auf seinem Laufwerk</translation>
+    </message>
+    <message id="help.cli.option.dry_run">
+        <source>Print what the export would do, and change nothing.</source>
+        <translation>Ausgeben, was der Export tun würde, und nichts verändern.</translation>
+    </message>
+    <message id="help.cli.option.json_plan">
+        <source>With --dry-run, print the plan as JSON.</source>
+        <translation>Mit --dry-run den Plan als JSON ausgeben.</translation>
+    </message>
+    <message id="help.cli.option.update_changed">
+        <source>Copy a kept copy again when its track's file has changed in size or modification time.</source>
+        <translation>Eine behaltene Kopie erneut kopieren, wenn sich die Datei ihres Titels in Größe oder Änderungszeit geändert hat.</translation>
+    </message>
+    <message id="message.export_folder_not_there">
+        <source>The export folder %1 is not there. Is its drive connected? Nothing was exported.</source>
+        <translation>Der Exportordner %1 ist nicht da. Ist sein Laufwerk angeschlossen? Es wurde nichts exportiert.</translation>
+    </message>
+    <message id="copy_reason.no_location">
+        <source>it has no file in the library</source>
+        <translation>sie hat in der Mediathek keine Datei</translation>
+    </message>
+    <message id="copy_reason.not_a_file">
+        <source>it is not a file on this computer</source>
+        <translation>sie ist keine Datei auf diesem Computer</translation>
+    </message>
+    <message id="copy_reason.not_found">
+        <source>not found on this computer</source>
+        <translation>auf diesem Computer nicht gefunden</translation>
+    </message>
+    <message id="copy_reason.unsafe_name">
+        <source>its copy cannot have a safe name in the export folder</source>
+        <translation>ihre Kopie kann im Exportordner keinen sicheren Namen bekommen</translation>
+    </message>
+    <message id="copy_reason.copy_failed">
+        <source>the copy failed</source>
+        <translation>das Kopieren ist fehlgeschlagen</translation>
+    </message>
+    <message id="preferences.update_changed">
+        <source>Copy again when a track's file has changed</source>
+        <translation>Erneut kopieren, wenn sich die Datei eines Titels geändert hat</translation>
+    </message>
+    <message id="preferences.update_changed.tip">
+        <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>
+        <translation>Beim Synchronisieren wird eine Kopie erneut kopiert, wenn sich die Datei ihres Titels seitdem in Größe oder Änderungszeit geändert hat. Ist dies aus, vergleicht Quarrow keine Dateien und eine behaltene Kopie bleibt, wie sie ist.</translation>
+    </message>
 </context>
 </TS>

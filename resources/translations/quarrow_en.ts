@@ -661,5 +661,189 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <source>Converting copies while synchronizing</source>
         <translation>Converting copies while synchronizing</translation>
     </message>
+    <message id="message.will_not_fit">
+        <source>The music to copy needs %1, but the export folder's drive has only %2 free, even after removing the copies no longer selected. Nothing was changed.</source>
+        <translation>The music to copy needs %1, but the export folder's drive has only %2 free, even after removing the copies no longer selected. Nothing was changed.</translation>
+    </message>
+    <message id="message.cant_remove_because">
+        <source>Could not remove %1: %2</source>
+        <translation>Could not remove %1: %2</translation>
+    </message>
+    <message id="message.cant_copy_because">
+        <source>Could not copy %1: %2</source>
+        <translation>Could not copy %1: %2</translation>
+    </message>
+    <message id="message.no_file_of_its_own">
+        <source>%1 tracks have no file to copy: streams or cloud tracks</source>
+        <translation>%1 tracks have no file to copy: streams or cloud tracks</translation>
+    </message>
+    <message id="status.copy_bytes">
+        <source>%1 · %2 of %3</source>
+        <translation>%1 · %2 of %3</translation>
+    </message>
+    <message id="status.copy_time_left">
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message id="number.group_separator">
+        <source>,</source>
+        <translation>,</translation>
+    </message>
+    <message id="number.decimal_point">
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+    <message id="size.bytes">
+        <source>%1 bytes</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message id="size.kb">
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message id="size.mb">
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message id="size.gb">
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message id="size.tb">
+        <source>%1 TB</source>
+        <translation>%1 TB</translation>
+    </message>
+    <message id="time.left_under_minute">
+        <source>less than a minute left</source>
+        <translation>less than a minute left</translation>
+    </message>
+    <message id="time.left_minute">
+        <source>about a minute left</source>
+        <translation>about a minute left</translation>
+    </message>
+    <message id="time.left_minutes">
+        <source>about %1 minutes left</source>
+        <translation>about %1 minutes left</translation>
+    </message>
+    <message id="time.left_hours">
+        <source>about %1 hours left</source>
+        <translation>about %1 hours left</translation>
+    </message>
+    <message id="plan.selected">
+        <source>%1 tracks, %2</source>
+        <translation>%1 tracks, %2</translation>
+    </message>
+    <message id="plan.sync">
+        <source>copy %1 (%2), remove %3 (%4), keep %5</source>
+        <translation>copy %1 (%2), remove %3 (%4), keep %5</translation>
+    </message>
+    <message id="plan.update">
+        <source>update %1 (%2)</source>
+        <translation>update %1 (%2)</translation>
+    </message>
+    <message id="plan.cannot_copy">
+        <source>%1 cannot be copied</source>
+        <translation>%1 cannot be copied</translation>
+    </message>
+    <message id="plan.free_after">
+        <source>%1 free after</source>
+        <translation>%1 free after</translation>
+    </message>
+    <message id="plan.will_not_fit">
+        <source>will not fit: needs %1, only %2 free</source>
+        <translation>will not fit: needs %1, only %2 free</translation>
+    </message>
+    <message id="plan.folder_missing">
+        <source>the export folder is not there; is its drive connected?</source>
+        <translation>the export folder is not there; is its drive connected?</translation>
+    </message>
+    <message id="plan.separator">
+        <source> · </source>
+        <translation> · </translation>
+    </message>
+    <message id="plan.list_separator">
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message id="plan.computing">
+        <source>Working out what an export will do…</source>
+        <translation>Working out what an export will do…</translation>
+    </message>
+    <message id="message.create_export_folder">
+        <source>The export folder %1 is not there. Is its drive connected?
+
+Create the folder and copy the music into it anyway?</source>
+        <translation>The export folder %1 is not there. Is its drive connected?
+
+Create the folder and copy the music into it anyway?</translation>
+    </message>
+    <message id="message.button.create_folder">
+        <source>Create Folder</source>
+        <translation>Create Folder</translation>
+    </message>
+    <message id="message.remove_many">
+        <source>This export removes %1 of the %2 copies in the export folder. Go on?</source>
+        <translation>This export removes %1 of the %2 copies in the export folder. Go on?</translation>
+    </message>
+    <message id="message.button.remove">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message id="message.removing_many">
+        <source>This export removes %1 of the %2 copies in the export folder.</source>
+        <translation>This export removes %1 of the %2 copies in the export folder.</translation>
+    </message>
+    <message id="plan.folder_line">
+        <source>Export folder: %1, %2 free now</source>
+        <translation>Export folder: %1, %2 free now</translation>
+    </message>
+    <message id="plan.folder_line_missing">
+        <source>Export folder: %1 (not there yet), %2 free on its drive</source>
+        <translation>Export folder: %1 (not there yet), %2 free on its drive</translation>
+    </message>
+    <message id="help.cli.option.dry_run">
+        <source>Print what the export would do, and change nothing.</source>
+        <translation>Print what the export would do, and change nothing.</translation>
+    </message>
+    <message id="help.cli.option.json_plan">
+        <source>With --dry-run, print the plan as JSON.</source>
+        <translation>With --dry-run, print the plan as JSON.</translation>
+    </message>
+    <message id="help.cli.option.update_changed">
+        <source>Copy a kept copy again when its track's file has changed in size or modification time.</source>
+        <translation>Copy a kept copy again when its track's file has changed in size or modification time.</translation>
+    </message>
+    <message id="message.export_folder_not_there">
+        <source>The export folder %1 is not there. Is its drive connected? Nothing was exported.</source>
+        <translation>The export folder %1 is not there. Is its drive connected? Nothing was exported.</translation>
+    </message>
+    <message id="copy_reason.no_location">
+        <source>it has no file in the library</source>
+        <translation>it has no file in the library</translation>
+    </message>
+    <message id="copy_reason.not_a_file">
+        <source>it is not a file on this computer</source>
+        <translation>it is not a file on this computer</translation>
+    </message>
+    <message id="copy_reason.not_found">
+        <source>not found on this computer</source>
+        <translation>not found on this computer</translation>
+    </message>
+    <message id="copy_reason.unsafe_name">
+        <source>its copy cannot have a safe name in the export folder</source>
+        <translation>its copy cannot have a safe name in the export folder</translation>
+    </message>
+    <message id="copy_reason.copy_failed">
+        <source>the copy failed</source>
+        <translation>the copy failed</translation>
+    </message>
+    <message id="preferences.update_changed">
+        <source>Copy again when a track's file has changed</source>
+        <translation>Copy again when a track's file has changed</translation>
+    </message>
+    <message id="preferences.update_changed.tip">
+        <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>
+        <translation>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</translation>
+    </message>
 </context>
 </TS>

@@ -74,7 +74,6 @@ TEST_F(ExtractAssembly, makesTheCallsInOrderAndWaitsForEach)
         "updateStatus(Searching) wait",
         "updateProgress(25) wait",
         "updateStatus(status.create_playlist) wait",
-        "isSynchronizeOn wait",
         "updateProgress(30) wait",
         "updateStatus(status.create_library) wait",
         "updateProgress(90) wait",
@@ -292,7 +291,7 @@ TEST_F(ExtractAssembly, theStoredTargetSeedsTheSavePanelAndIsReplacedWhole)
     host.window.savePanelAnswer = stored.string();
     host.output = stored;
     const library::LibraryPtr document = extracted();
-    EXPECT_EQ(host.window.calls.at(10), "runSavePanel(" + (sandbox / "Sticks").string() + ", usb library.xml) wait");
+    EXPECT_EQ(host.window.calls.at(9), "runSavePanel(" + (sandbox / "Sticks").string() + ", usb library.xml) wait");
     EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"2"});
     EXPECT_EQ(namesOfFolder(sandbox / "Sticks"), std::vector<std::string>{"usb library.xml"});
 }

@@ -440,7 +440,7 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
          " --quiet --source " + quoted((sandbox / "missing.xml").string()) + " --output " + quoted(output.string()), 1,
          "", false},
         {"a stream that cannot be copied", files + " --artist Radio --artist Alpha --sync " + quoted(folder.string()),
-         3, "http://radio.example.com/live", true},
+         3, "1 tracks have no file to copy: streams or cloud tracks", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -476,6 +476,97 @@ TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
     EXPECT_TRUE(library::isPlaylist(std::optional<std::string_view>("MIX"), document.get()));
     EXPECT_EQ(readFile(settings), before);
     EXPECT_EQ(run("resync --quiet --settings " + quoted(settings.string()) + " extra").status, 2);
+}
+
+TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)
+{
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const fs::path settings = sandbox / "settings.ini";
+    writeFile(settings, "[General]\nSynchronize=false\n");
+    const std::string files = " --quiet --settings " + quoted(settings.string()) + " --source " +
+                              quoted(source.string()) + " --target " + quoted(target.string());
+    const std::string first = files + " --playlist MIX --artist 'R&B' --artist Radio --sync " + quoted(folder.string());
+
+    CliRun result = run("extract" + first + " --dry-run --json");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(fs::exists(sandbox / "Stick")) << "no folder made, no library written";
+    EXPECT_EQ(readFile(settings), "[General]\nSynchronize=false\n");
+    const std::string copyBytes = std::to_string(2 * audioBytes("x").size());
+    EXPECT_NE(result.out.find("\"copy\":{\"bytes\":" + copyBytes + ",\"count\":2}"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"cannotCopy\":[{\"location\":\"http://radio.example.com/live\","
+                              "\"persistentId\":\"P3\",\"reason\":\"not-a-file\"}]"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\"exists\":false"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"fits\":true"), std::string::npos) << result.out;
+
+    result = run("extract" + first);
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("1 tracks have no file to copy: streams or cloud tracks"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
+
+    SCOPED_TRACE("the plain plan of the next run, which removes one copy and keeps one");
+    result = run("extract" + files + " --artist Alpha --sync " + quoted(folder.string()) + " --dry-run");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("1 tracks, 0 bytes · copy 0 (0 bytes), remove 1 (2.9 KB), keep 1"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
+    EXPECT_EQ(run("extract" + files + " --json").status, 2) << "--json belongs to a dry run";
+    EXPECT_EQ(run("extract" + files + " --artist Nobody --dry-run").status, 2);
+}
+
+TEST_F(ExtractCommand, aMissingExportFolderStopsResyncAndIsMadeWhenNamed)
+{
+    const fs::path target = sandbox / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    ASSERT_EQ(run("extract --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
+                  " --playlist MIX --sync " + quoted(folder.string()))
+                  .status,
+              0)
+        << "a folder the user names is made";
+    EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"P1.mp3"});
+
+    // The stick is out: its mount point is gone, or empty.
+    fs::remove_all(sandbox / "Stick");
+    const fs::path settings = sandbox / "settings.ini";
+    writeFile(settings, "[General]\nSourceLibrary=" + source.string() + "\nTargetLibrary=" + target.string() +
+                            "\nExportFolder=" + folder.string() + "\nSynchronize=true\n");
+    const std::string before = readFile(target);
+    const CliRun result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("The export folder " + folder.string() + " is not there. Is its drive connected?"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(sandbox / "Stick"));
+    EXPECT_EQ(readFile(target), before) << "no library is written";
+}
+
+TEST_F(ExtractCommand, removingMostCopiesIsSaidAndDone)
+{
+    std::vector<TrackData> tracks;
+    std::vector<std::optional<std::int64_t>> items;
+    for (int i = 1; i <= 24; ++i) {
+        writeFile(music / ("S" + std::to_string(i) + ".mp3"), audioBytes(std::to_string(i)));
+        tracks.push_back({.id = i,
+                          .persistentId = "Q" + std::to_string(i),
+                          .artist = i == 1 ? "Keep" : "Many",
+                          .location = core::fileUrlForFile(music / ("S" + std::to_string(i) + ".mp3"))});
+        items.emplace_back(i);
+    }
+    writeFile(source,
+              libraryText(tracks, {{.name = "Library", .persistentId = "MASTER", .items = items, .master = true}}));
+    const fs::path target = sandbox / "Library.xml";
+    const fs::path folder = sandbox / "Music Copies";
+    const std::string files = " --source " + quoted(source.string()) + " --target " + quoted(target.string());
+    ASSERT_EQ(run("extract --quiet" + files + " --artist Keep --artist Many --sync " + quoted(folder.string())).status,
+              0);
+    const CliRun result = run("extract --quiet" + files + " --artist Keep --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("This export removes 23 of the 24 copies in the export folder."), std::string::npos)
+        << result.err;
+    EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"Q1.mp3"});
 }
 
 TEST_F(ExtractCommand, convertsWithTheOptionAndResyncFollowsTheSettings)

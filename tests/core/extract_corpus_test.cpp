@@ -103,7 +103,7 @@ TEST(ExtractCorpus, everyLoadableCorpusLibraryExtractsInBothModes)
             ASSERT_TRUE(file) << track.key;
             EXPECT_TRUE(fs::exists(*file)) << *file;
         }
-        EXPECT_EQ(synchronized->root().find("Tracks").size() + problems.size(), ids.size());
+        EXPECT_EQ(synchronized->root().find("Tracks").size() + tracksInProblems(problems), ids.size());
         EXPECT_EQ(namesOfFolder(sandbox.root()), (std::vector<std::string>{"Exported Library.xml", "Exported Music"}));
         ++extracted;
     }
@@ -148,7 +148,7 @@ TEST(ExtractCorpus, aGeneratedLibraryWithAudioFilesStaysInStep)
         const auto file = core::pathFromFileUrl(stringOf(track.value.find("Location")));
         withoutFile += file && fs::exists(*file) ? 0 : 1;
     }
-    EXPECT_EQ(problems.size(), withoutFile);
+    EXPECT_EQ(tracksInProblems(problems), withoutFile);
 
     SCOPED_TRACE("a load of the export and a second run copy nothing");
     ASSERT_TRUE(load(host, source, host.output));
@@ -158,7 +158,7 @@ TEST(ExtractCorpus, aGeneratedLibraryWithAudioFilesStaysInStep)
     for (const std::string& call : host.window.calls) {
         copyLines += call.starts_with("updateStatus(copy_file") ? 1 : 0;
     }
-    EXPECT_EQ(copyLines, problems.size()) << "only the tracks without a file are tried again";
+    EXPECT_EQ(copyLines, 0u) << "the tracks without a file are known to have none, and not tried";
     EXPECT_TRUE(library::deepEqual(host.state.targetLibrary()->root().find("Tracks"), tracks));
 
     SCOPED_TRACE("unticking every artist and playlist empties the export folder");

@@ -251,6 +251,10 @@ struct ExtractHost : FakeHost {
         texts.overrides["message.cant_copy"] = "cant_copy %1";
         texts.overrides["message.cant_remove"] = "cant_remove %1";
         texts.overrides["status.copy_file"] = "copy_file %1 %2";
+        texts.overrides["message.cant_copy_because"] = "cant_copy %1: %2";
+        texts.overrides["message.cant_remove_because"] = "cant_remove %1: %2";
+        texts.overrides["status.copy_bytes"] = "%1";
+        texts.overrides["message.no_file_of_its_own"] = "no_file %1";
     }
 
     void setSource(const std::string& text) { state.setSourceLibrary(parseLibrary(text)); }
@@ -278,6 +282,16 @@ struct ExtractHost : FakeHost {
     fs::path output;
     fs::path exportFolder;
 };
+
+/// Returns how many tracks problems name: one each, and the count of a "no_file N" group line.
+inline std::size_t tracksInProblems(const std::vector<std::string>& problems)
+{
+    std::size_t count = 0;
+    for (const std::string& problem : problems) {
+        count += problem.starts_with("no_file ") ? std::stoul(problem.substr(8)) : 1;
+    }
+    return count;
+}
 
 /// Returns the keys of a dictionary value in order.
 inline std::vector<std::string> keysOf(library::Value dictionary)

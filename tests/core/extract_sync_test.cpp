@@ -141,15 +141,19 @@ TEST_F(ExtractSync, copiesTheSelectedTracksUnderTheirPersistentIds)
         "updateStatus(status.search_to_copy) wait",
         "updateProgress(25) wait",
         "updateStatus(status.create_playlist) wait",
-        "isSynchronizeOn wait",
         "updateProgress(30) wait",
+        "askCreateExportFolder(" + host.exportFolder.string() + ") wait",
         "updateStatus(status.remove_unused) wait",
         "updateProgress(40) wait",
         "updateStatus(status.prepare_copy) wait",
         "updateProgress(55) wait",
         "updateStatus(status.copy_files) wait",
+        // The bar moves by the bytes copied, each of the three files being one third.
+        "updateProgress(55) queued",
         "updateStatus(copy_file 1 3) queued",
+        "updateProgress(66.6667) queued",
         "updateStatus(copy_file 2 3) queued",
+        "updateProgress(78.3333) queued",
         "updateStatus(copy_file 3 3) queued",
         "updateProgress(90) wait",
         "updateStatus(status.write_library) wait",
@@ -280,8 +284,11 @@ TEST_F(ExtractSync, tracksThatCannotBeCopiedAreReportedAndLeftOut)
     host.state.lists.playlists.at(1).selected = false;
     host.state.lists.artists.at(2).selected = true;
     const std::vector<std::string> problems = extract();
-    EXPECT_EQ(problems, (std::vector<std::string>{"cant_copy http://radio.example.com/live.mp3", "cant_copy Remote",
-                                                  "cant_copy " + itunesUrl(music / "Gamma" / "Six.mp3")}));
+    // The stream is one of a group, named once at the end.
+    EXPECT_EQ(problems,
+              (std::vector<std::string>{
+                  "cant_copy Remote: copy_reason.no_location",
+                  "cant_copy " + itunesUrl(music / "Gamma" / "Six.mp3") + ": copy_reason.unsafe_name", "no_file 1"}));
     EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
     EXPECT_EQ(keysOf(exportedTracks()), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}));
@@ -306,8 +313,11 @@ TEST_F(ExtractSync, aCopyThatFailsLeavesNoFileUnderItsNameAndTheRestGoesOn)
         FileSizeLimit limit(512 * 1024);
         problems = extract();
     }
-    EXPECT_EQ(problems, (std::vector<std::string>{"cant_copy " + itunesUrl(music / "Alpha" / "One.mp3"),
-                                                  "cant_copy " + core::fileUrlForFile(music / "Alpha" / "Three")}));
+    // The system's own reason for the copy that failed; the FIFO is known to be no file beforehand.
+    EXPECT_EQ(problems, (std::vector<std::string>{"cant_copy " + itunesUrl(music / "Alpha" / "One.mp3") + ": " +
+                                                      std::error_code(EFBIG, std::generic_category()).message(),
+                                                  "cant_copy " + core::fileUrlForFile(music / "Alpha" / "Three") +
+                                                      ": copy_reason.not_a_file"}));
     EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
     EXPECT_EQ(namesOfFolder(host.exportFolder), std::vector<std::string>{"P2.M4A"});
     EXPECT_EQ(keysOf(exportedTracks()), std::vector<std::string>{"2"});
@@ -329,7 +339,7 @@ TEST_F(ExtractSync, aFileAlreadyUnderTheCopyNameIsTakenAsIs)
     EXPECT_EQ(readFile(host.exportFolder / "P1.mp3"), "copied long ago");
     EXPECT_EQ(inodeOf(host.exportFolder / "P1.mp3"), inode);
     EXPECT_EQ(core::pathFromFileUrl(locationOf("1")), host.exportFolder / "P1.mp3");
-    EXPECT_EQ(copyLines(), 3);
+    EXPECT_EQ(copyLines(), 2) << "the file under the copy name is kept, not copied";
 }
 
 TEST_F(ExtractSync, aMissingExportFolderIsCreatedAndAnUnusableOneFailsEachCopy)

@@ -72,12 +72,33 @@ public:
         return savePanelAnswer;
     }
 
+    bool askCreateExportFolder(const std::string& folder) override
+    {
+        record("askCreateExportFolder(" + folder + ")");
+        return createFolderAnswer;
+    }
+    bool askRemoveMany(std::size_t count, std::size_t copies) override
+    {
+        record("askRemoveMany(" + std::to_string(count) + ", " + std::to_string(copies) + ")");
+        return removeManyAnswer;
+    }
+    void setOutcomeDetails(const std::vector<std::string>& lines) override
+    {
+        record("setOutcomeDetails");
+        details = lines;
+    }
+
     /// Every call so far, in order.
     std::vector<std::string> calls;
     /// Called after each call is recorded, with its line, to look at the state at that moment.
     std::function<void(const std::string&)> onCall;
     /// What isSynchronizeOn answers.
     bool synchronize = false;
+    /// What the questions answer.
+    bool createFolderAnswer = true;
+    bool removeManyAnswer = true;
+    /// The lines of the last setOutcomeDetails.
+    std::vector<std::string> details;
     /// What runSavePanel answers; nullopt is a cancelled panel.
     std::optional<std::string> savePanelAnswer;
 

@@ -209,6 +209,68 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
     }
 }
 
+TEST(TranslationsTest, thePlanTheGuardsAndTheProblemsHaveTheirTextsWithTheirPlaceholders)
+{
+    struct Case {
+        const char* key;
+        int placeholders;  // %1 to %N, each once or more
+    };
+    const Case cases[] = {
+        {"message.will_not_fit", 2},
+        {"message.cant_remove_because", 2},
+        {"message.cant_copy_because", 2},
+        {"message.no_file_of_its_own", 1},
+        {"copy_reason.no_location", 0},
+        {"copy_reason.not_a_file", 0},
+        {"copy_reason.not_found", 0},
+        {"copy_reason.unsafe_name", 0},
+        {"copy_reason.copy_failed", 0},
+        {"status.copy_bytes", 3},
+        {"status.copy_time_left", 2},
+        {"size.bytes", 1},
+        {"size.kb", 1},
+        {"size.mb", 1},
+        {"size.gb", 1},
+        {"size.tb", 1},
+        {"time.left_under_minute", 0},
+        {"time.left_minute", 0},
+        {"time.left_minutes", 1},
+        {"time.left_hours", 1},
+        {"plan.selected", 2},
+        {"plan.sync", 5},
+        {"plan.update", 2},
+        {"plan.cannot_copy", 1},
+        {"plan.free_after", 1},
+        {"plan.will_not_fit", 2},
+        {"plan.folder_missing", 0},
+        {"plan.folder_line", 2},
+        {"plan.folder_line_missing", 2},
+        {"message.export_folder_not_there", 1},
+        {"message.create_export_folder", 1},
+        {"message.remove_many", 2},
+        {"message.removing_many", 2},
+        {"message.button.create_folder", 0},
+        {"message.button.remove", 0},
+        {"preferences.update_changed", 0},
+        {"number.group_separator", 0},
+        {"number.decimal_point", 0},
+    };
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QStringLiteral(":/i18n/quarrow_%1.qm").arg(QLatin1String(language))));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            const QString text = translator.translate(nullptr, c.key);
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_NE(text, QLatin1String(c.key));
+            for (int marker = 1; marker <= 5; ++marker) {
+                EXPECT_EQ(text.contains(QStringLiteral("%%1").arg(marker)), marker <= c.placeholders) << marker;
+            }
+        }
+    }
+}
+
 TEST(TranslationsTest, installedTranslatorsAnswerTextsForKeysAndTheKeyForAnythingElse)
 {
     QCoreApplication& app = application();

@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The plan of an export against the run that follows it, and the guards that stop a run before
+// it touches anything: a missing folder, a run that does not fit, one that removes most copies.
+
+#include "core/sync_plan.h"
+#include "extract_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace quarrow::test {
+namespace {
+
+class SyncPlanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        music = sandbox / "Music";
+        std::vector<TrackData> tracks;
+        std::vector<std::optional<std::int64_t>> all;
+        for (int i = 1; i <= kTracks; ++i) {
+            const std::string name = "Song" + std::to_string(i);
+            writeFile(music / (name + ".mp3"), audioBytes(name, 1000 + static_cast<std::size_t>(i) * 100));
+            tracks.push_back({.id = i,
+                              .persistentId = "P" + std::to_string(i),
+                              .artist = i % 2 == 0 ? "Even" : "Odd",
+                              .location = core::fileUrlForFile(music / (name + ".mp3")),
+                              .name = name});
+            all.emplace_back(i);
+        }
+        tracks.push_back({.id = 90,
+                          .persistentId = "P90",
+                          .artist = "Odd",
+                          .location = "http://radio.example/x",
+                          .name = "Radio",
+                          .extra = "<key>Track Type</key><string>URL</string>\n"});
+        tracks.push_back({.id = 91,
+                          .persistentId = "../up",
+                          .artist = "Odd",
+                          .location = core::fileUrlForFile(music / "Song1.mp3"),
+                          .name = "Climber"});
+        writeFile(music / "Gone.mp3", "x");
+        tracks.push_back({.id = 92,
+                          .persistentId = "P92",
+                          .artist = "Odd",
+                          .location = core::fileUrlForFile(music / "Missing.mp3"),
+                          .name = "Missing"});
+        host.setSource(libraryText(tracks, {{.name = "Library", .persistentId = "MASTER", .items = all, .master = true},
+                                            {.name = "First", .persistentId = "FIRST", .items = {1, 2, 3}}}));
+        host.state.lists.playlists = {playlistRow("First", "FIRST", false)};
+        host.state.lists.artists = {artistRow("Even", false), artistRow("Odd", false)};
+        host.window.synchronize = true;
+    }
+
+    void tick(bool first, bool even, bool odd)
+    {
+        host.state.lists.playlists[0].selected = first;
+        host.state.lists.artists[0].selected = even;
+        host.state.lists.artists[1].selected = odd;
+    }
+
+    [[nodiscard]] core::SyncPlan plan(bool updateChanged = false) const
+    {
+        core::PlanInputs inputs;
+        inputs.lists = &host.state.lists;
+        inputs.source = host.state.sourceLibrary();
+        inputs.target = host.state.targetLibrary();
+        inputs.synchronizing = true;
+        inputs.exportFolder = host.exportFolder.string();
+        inputs.updateChanged = updateChanged;
+        return core::SyncPlanner::plan(inputs);
+    }
+
+    /// The export folder's files with their inodes: a kept copy keeps its inode.
+    [[nodiscard]] std::map<std::string, std::uint64_t> folderFiles() const
+    {
+        std::map<std::string, std::uint64_t> files;
+        for (const std::string& name : namesOfFolder(host.exportFolder)) {
+            files[name] = inodeOf(host.exportFolder / name);
+        }
+        return files;
+    }
+
+    static constexpr int kTracks = 30;
+    Sandbox sandbox;
+    ExtractHost host{sandbox};
+    fs::path music;
+};
+
+TEST_F(SyncPlanTest, thePlanPredictsTheRunThatFollowsCountForCountAndByteForByte)
+{
+    struct Case {
+        const char* name;
+        bool first, even, odd;
+        std::function<void(const fs::path& music)> before = {};
+    };
+    const Case cases[] = {
+        {.name = "first run", .first = true, .even = true, .odd = false},
+        {.name = "nothing to do", .first = true, .even = true, .odd = false},
+        {.name = "unticked playlist: its odd tracks go", .first = false, .even = true, .odd = false},
+        {.name = "streams, missing sources and unsafe names", .first = false, .even = true, .odd = true},
+        {.name = "a source gone since",
+         .first = false,
+         .even = true,
+         .odd = true,
+         .before = [](const fs::path& m) { fs::remove(m / "Song3.mp3"); }},
+        {.name = "everything unticked but one", .first = true, .even = false, .odd = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) {
+            c.before(music);
+        }
+        tick(c.first, c.even, c.odd);
+        const core::SyncPlan planned = plan();
+        const std::map<std::string, std::uint64_t> before = folderFiles();
+        const std::vector<std::string> problems = host.extract();
+        ASSERT_EQ(host.endings().size(), 1u);
+        ASSERT_TRUE(host.endings()[0].starts_with("stopSuccess")) << host.endings()[0];
+        const std::map<std::string, std::uint64_t> after = folderFiles();
+
+        std::size_t copied = 0, kept = 0, removed = 0;
+        std::uint64_t copiedBytes = 0, keptBytes = 0;
+        for (const auto& [name, inode] : after) {
+            const auto earlier = before.find(name);
+            const std::uint64_t size = fs::file_size(host.exportFolder / name);
+            if (earlier != before.end() && earlier->second == inode) {
+                ++kept;
+                keptBytes += size;
+            } else {
+                ++copied;
+                copiedBytes += size;
+            }
+        }
+        std::uint64_t removedBytes = 0;
+        for (const auto& [name, inode] : before) {
+            removed += after.contains(name) ? 0 : 1;
+        }
+        for (const core::Removal& removal : planned.removals) {
+            removedBytes += removal.bytes;
+        }
+        EXPECT_EQ(planned.copyCount, copied);
+        EXPECT_EQ(planned.copyBytes, copiedBytes);
+        EXPECT_EQ(planned.keepCount, kept);
+        EXPECT_EQ(planned.keepBytes, keptBytes);
+        EXPECT_EQ(planned.removals.size(), removed);
+        EXPECT_EQ(planned.cannotCopyCount, tracksInProblems(problems));
+        EXPECT_EQ(host.state.targetLibrary()->root().find("Tracks").size(), planned.keepCount + planned.copyCount);
+        EXPECT_TRUE(planned.fits);
+        (void)removedBytes;
+    }
+}
+
+TEST_F(SyncPlanTest, eachTrackThatCannotBeCopiedHasItsReasonAndStreamsAreOneGroup)
+{
+    tick(false, false, true);
+    const core::SyncPlan planned = plan();
+    std::map<std::string, std::string> reasons;
+    for (std::size_t i = 0; i < planned.actions.size(); ++i) {
+        if (planned.actions[i].kind == core::TrackAction::Kind::CannotCopy) {
+            reasons[std::string(planned.selection.tracks()[i].persistentId)] =
+                core::cannotCopyName(planned.actions[i].reason);
+        }
+    }
+    EXPECT_EQ(reasons, (std::map<std::string, std::string>{
+                           {"P90", "not-a-file"}, {"../up", "unsafe-name"}, {"P92", "not-found"}}));
+    EXPECT_EQ(planned.noFileOfItsOwnCount, 1u);
+
+    const std::vector<std::string> problems = host.extract();
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "cant_copy " + core::fileUrlForFile(music / "Song1.mp3") + ": copy_reason.unsafe_name",
+                            "cant_copy " + core::fileUrlForFile(music / "Missing.mp3") + ": copy_reason.not_found",
+                            "no_file 1"}));
+    EXPECT_EQ(host.window.details, problems) << "the outcome message lists every file";
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
+}
+
+TEST_F(SyncPlanTest, aMissingExportFolderIsCreatedOnlyWhenTheUserSaysSo)
+{
+    tick(true, false, false);
+    host.window.createFolderAnswer = false;
+    EXPECT_TRUE(host.extract().empty());
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopProgress wait"});
+    EXPECT_FALSE(fs::exists(host.exportFolder));
+    EXPECT_FALSE(fs::exists(host.output)) << "no library is written";
+    EXPECT_NE(std::find(host.window.calls.begin(), host.window.calls.end(),
+                        "askCreateExportFolder(" + host.exportFolder.string() + ") wait"),
+              host.window.calls.end());
+
+    host.window.createFolderAnswer = true;
+    EXPECT_TRUE(host.extract().empty());
+    EXPECT_EQ(namesOfFolder(host.exportFolder).size(), 3u);
+    host.window.createFolderAnswer = false;
+    EXPECT_TRUE(host.extract().empty()) << "a folder that is there is not asked about";
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_success) wait"});
+}
+
+TEST_F(SyncPlanTest, removingMostOfTheFolderIsAskedFirstAndADeclineChangesNothing)
+{
+    tick(false, true, true);
+    (void)host.extract();
+    const std::map<std::string, std::uint64_t> full = folderFiles();
+    ASSERT_EQ(full.size(), static_cast<std::size_t>(kTracks));
+    const auto libraryBefore = readFile(host.output);
+
+    tick(true, false, false);  // keeps 3 of 30
+    host.window.removeManyAnswer = false;
+    EXPECT_TRUE(host.extract().empty());
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopProgress wait"});
+    EXPECT_NE(std::find(host.window.calls.begin(), host.window.calls.end(), "askRemoveMany(27, 30) wait"),
+              host.window.calls.end());
+    EXPECT_EQ(folderFiles(), full);
+    EXPECT_EQ(readFile(host.output), libraryBefore);
+
+    host.window.removeManyAnswer = true;
+    EXPECT_TRUE(host.extract().empty());
+    EXPECT_EQ(folderFiles().size(), 3u);
+
+    SCOPED_TRACE("a few removals are not asked about");
+    tick(false, true, false);
+    (void)host.extract();
+    tick(true, false, false);
+    host.window.removeManyAnswer = false;
+    EXPECT_TRUE(host.extract().empty());
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_success) wait"});
+}
+
+TEST_F(SyncPlanTest, aChangedSourceIsCopiedAgainOnlyWhenAskedAndAFailedCopyLeavesTheOldOneWhole)
+{
+    tick(true, false, false);
+    (void)host.extract();
+    const fs::path copy = host.exportFolder / "P2.mp3";
+    const std::string old = readFile(copy);
+    writeFile(music / "Song2.mp3", audioBytes("new", 5000));
+
+    SCOPED_TRACE("off: the default run never compares");
+    EXPECT_EQ(plan(false).updateCount, 0u);
+    EXPECT_TRUE(host.extract().empty());
+    EXPECT_EQ(readFile(copy), old);
+
+    SCOPED_TRACE("on, and the new copy fails: the old stays whole");
+    host.settings.booleans["UpdateChangedFiles"] = true;
+    const core::SyncPlan planned = plan(true);
+    EXPECT_EQ(planned.updateCount, 1u);
+    EXPECT_EQ(planned.updateBytes, 5000u);
+    EXPECT_EQ(planned.keepCount, 2u);
+    std::vector<std::string> problems;
+    {
+        FileSizeLimit limit(4096);
+        problems = host.extract();
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].ends_with(std::error_code(EFBIG, std::generic_category()).message())) << problems[0];
+    EXPECT_EQ(readFile(copy), old);
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.mp3", "P3.mp3"}));
+
+    SCOPED_TRACE("on: replaced through a new file, and then in step");
+    EXPECT_TRUE(host.extract().empty());
+    EXPECT_EQ(readFile(copy), audioBytes("new", 5000));
+    EXPECT_EQ(plan(true).updateCount, 0u) << "the copy carries its source's time";
+    fs::last_write_time(music / "Song1.mp3", fs::last_write_time(music / "Song1.mp3") + std::chrono::hours(1));
+    EXPECT_EQ(plan(true).updateCount, 1u) << "a new modification time alone counts";
+}
+
+/// A small tmpfs mounted for one test; absent where this process may not mount.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const fs::path& where, const char* size) : m_where(where)
+    {
+        fs::create_directories(where);
+        const std::string options = std::string("size=") + size;
+        m_mounted = ::geteuid() == 0 && ::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted) {
+            ::umount2(m_where.c_str(), MNT_DETACH);
+        }
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    [[nodiscard]] bool mounted() const { return m_mounted; }
+
+private:
+    fs::path m_where;
+    bool m_mounted = false;
+};
+
+TEST_F(SyncPlanTest, aRunThatDoesNotFitStopsBeforeTheFirstRemovalOrCopyWithBothFigures)
+{
+    const fs::path stick = sandbox / "stick";
+    const SmallFileSystem small(stick, "64k");
+    if (!small.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    host.exportFolder = stick / "Music";
+    host.settings.strings["ExportFolder"] = host.exportFolder.string();
+    tick(true, false, false);
+    EXPECT_TRUE(host.extract().empty());
+    const std::map<std::string, std::uint64_t> three = folderFiles();
+    ASSERT_EQ(three.size(), 3u);
+
+    tick(false, true, true);  // 30 files of 4 KB blocks and more: far beyond 64 KB
+    const core::SyncPlan planned = plan();
+    EXPECT_FALSE(planned.fits);
+    EXPECT_LT(planned.freeBytesAfter, 0);
+    EXPECT_GT(planned.bytesNeeded, planned.copyBytes) << "counted in whole blocks";
+    host.texts.overrides["message.will_not_fit"] = "will_not_fit %1 %2";
+    std::filesystem::remove(host.output);
+    EXPECT_TRUE(host.extract().empty());
+    ASSERT_EQ(host.endings().size(), 1u);
+    EXPECT_EQ(host.endings()[0], "stopError(will_not_fit " + core::formatByteSize(planned.bytesNeeded, host.texts) +
+                                     " " + core::formatByteSize(planned.freeBytes + planned.bytesFreed, host.texts) +
+                                     ") wait");
+    EXPECT_EQ(folderFiles(), three) << "nothing removed, nothing copied";
+    EXPECT_FALSE(fs::exists(host.output)) << "no library is written";
+}
+
+}  // namespace
+}  // namespace quarrow::test

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The plan line under the lists, and what the window asks and shows around an export: a
+// missing export folder and the files that could not be copied.
+
+#include "tiny_library.h"
+#include "window/plan_line.h"
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTest>
+
+using quarrow::test::answerPath;
+using quarrow::test::answerQuestion;
+using quarrow::test::kTracks;
+using quarrow::test::tinyLibrary;
+using quarrow::test::TinyTrack;
+using quarrow::test::WindowFixture;
+using quarrow::window::QuarrowAppDelegate;
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool isIdle(const QuarrowAppDelegate& delegate)
+{
+    return !delegate.isTaskRunning() && delegate.buttonExtract()->isEnabled() && delegate.progress()->isHidden() &&
+           !delegate.planLine()->isBusy();
+}
+
+QMessageBox* visibleSheet(const QuarrowAppDelegate& delegate)
+{
+    for (QMessageBox* box : delegate.window()->findChildren<QMessageBox*>()) {
+        if (box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class WindowPlanTest : public QObject {
+    Q_OBJECT
+private slots:
+    void thePlanLineFollowsTheTicksAndTheGuardsAsk();
+};
+
+void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
+{
+    WindowFixture fixture;
+    QuarrowAppDelegate& delegate = *fixture.delegate;
+    fixture.texts.formats["plan.selected"] = "%1 tracks";
+    fixture.texts.formats["plan.sync"] = "copy %1, remove %3, keep %5";
+    fixture.texts.formats["plan.separator"] = " | ";
+    fixture.texts.formats["plan.list_separator"] = ", ";
+    fixture.texts.formats["plan.free_after"] = "fits";
+    fixture.texts.formats["plan.folder_missing"] = "missing";
+    fixture.texts.formats["message.create_export_folder"] = "create %1?";
+    fixture.texts.formats["message.cant_copy_because"] = "%1: %2";
+    const QString audio = fixture.path("audio");
+    QVERIFY(QDir().mkpath(audio));
+    for (const TinyTrack& track : kTracks) {
+        if (QByteArray(track.name) != "Lanterns") {  // its file is gone
+            QVERIFY(writeFile(QDir(audio).filePath(QString::fromUtf8(track.file)), QByteArray("ID3 ") + track.name));
+        }
+    }
+    const QString source = fixture.path("Source Library.xml");
+    QVERIFY(writeFile(source, tinyLibrary(audio)));
+    fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
+
+    QVERIFY(delegate.launch());
+    QTRY_VERIFY(isIdle(delegate));
+    QCOMPARE(delegate.labelPlan()->text(), QStringLiteral("0 tracks"));
+    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
+
+    // Ticking is answered at once; the line follows when its plan is made.
+    delegate.tabType()->setCurrentIndex(1);
+    QTest::qWait(1);
+    const QTableView* artists = delegate.tableArtist();
+    QTest::mouseClick(artists->viewport(), Qt::LeftButton, {},
+                      artists->visualRect(artists->model()->index(0, 0)).center());
+    QTRY_COMPARE(delegate.labelPlan()->text(), QStringLiteral("2 tracks"));
+
+    const QString stick = fixture.path("Stick");
+    const QString exportFolder = stick + QStringLiteral("/Music");
+    QVERIFY(QDir().mkpath(exportFolder));
+    fixture.answer(answerQuestion(true));
+    fixture.answer(answerPath(exportFolder));
+    delegate.buttonSynchronize()->click();
+    QVERIFY(delegate.buttonSynchronize()->isChecked());
+    QTRY_COMPARE(delegate.labelPlan()->text(), QStringLiteral("2 tracks | copy 1, remove 0, keep 0, "
+                                                              "plan.cannot_copy | fits"));
+
+    // the stick is out: the line says so, and the export asks before making the folder
+    QVERIFY(QDir(stick).removeRecursively());
+    delegate.planLine()->refresh();
+    QTRY_VERIFY(delegate.labelPlan()->text().endsWith(QStringLiteral(" | missing")));
+    const int dialogsBefore = static_cast<int>(fixture.dialogs.size());
+    fixture.answer(answerQuestion(false));
+    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
+    QCOMPARE(static_cast<int>(fixture.dialogs.size()), dialogsBefore + 1);
+    QCOMPARE(fixture.dialogs.back().message, QStringLiteral("create ") + exportFolder + QStringLiteral("?"));
+    QVERIFY(!QDir(stick).exists());
+    QVERIFY(!visibleSheet(delegate));
+
+    // made when the user says so; the outcome lists the file that could not be copied
+    fixture.answer(answerQuestion(true));
+    fixture.answer(answerPath(fixture.path("home/Desktop/Exported Library.xml")));
+    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
+    QCOMPARE(QDir(exportFolder).entryList(QDir::Files).size(), 1);
+    QMessageBox* sheet = visibleSheet(delegate);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->text(), QStringLiteral("message.extract_problem"));
+    QVERIFY2(sheet->detailedText().contains(QStringLiteral("lanterns.m4a: copy_reason.not_found")),
+             qPrintable(sheet->detailedText()));
+    QTRY_COMPARE(delegate.labelPlan()->text(), QStringLiteral("2 tracks | copy 0, remove 0, keep 1, "
+                                                              "plan.cannot_copy | fits"));
+}
+
+QTEST_MAIN(WindowPlanTest)
+#include "window_plan_test.moc"

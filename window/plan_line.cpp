@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/plan_line.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include <utility>
+
+namespace quarrow::window {
+
+namespace {
+
+// Ticks closer together than this are one change: a quick series of clicks makes one plan.
+constexpr int kCoalesceMilliseconds = 120;
+
+/// Returns the ticked rows alone: all a plan needs, and cheap to copy for another thread.
+core::SelectionLists tickedRows(const core::SelectionLists& lists)
+{
+    core::SelectionLists ticked;
+    for (const core::SelectionRow& row : lists.playlists) {
+        if (row.selected) {
+            ticked.playlists.push_back(row);
+        }
+    }
+    for (const core::SelectionRow& row : lists.artists) {
+        if (row.selected) {
+            ticked.artists.push_back(row);
+        }
+    }
+    return ticked;
+}
+
+}  // namespace
+
+PlanLine::PlanLine(QLabel* label, core::AppState& state, const core::Settings& settings, const core::Texts& texts,
+                   core::Environment environment, std::function<bool()> isSynchronizeOn, QObject* parent)
+    : QObject(parent)
+    , m_label(label)
+    , m_state(state)
+    , m_settings(settings)
+    , m_texts(texts)
+    , m_environment(std::move(environment))
+    , m_isSynchronizeOn(std::move(isSynchronizeOn))
+    , m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(kCoalesceMilliseconds);
+    connect(m_timer, &QTimer::timeout, this, [this] { start(); });
+}
+
+PlanLine::~PlanLine()
+{
+    *m_alive = false;
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+}
+
+void PlanLine::schedule()
+{
+    m_timer->start();
+}
+
+void PlanLine::refresh()
+{
+    m_forget = true;
+    schedule();
+}
+
+bool PlanLine::isBusy() const
+{
+    return m_timer->isActive() || m_working.load() || m_again;
+}
+
+void PlanLine::start()
+{
+    if (m_working.load()) {
+        m_again = true;  // taken up when the plan under way is shown
+        return;
+    }
+    if (m_worker.joinable()) {
+        m_worker.join();  // it has handed over its plan and is returning
+    }
+    core::PlanInputs inputs;
+    inputs.source = m_state.sourceLibrary();
+    if (!inputs.source) {
+        if (m_label) {
+            m_label->clear();
+        }
+        return;
+    }
+    auto lists = std::make_shared<core::SelectionLists>(tickedRows(m_state.lists));
+    inputs.lists = lists.get();
+    inputs.target = m_state.targetLibrary();
+    inputs.synchronizing = m_isSynchronizeOn();
+    inputs.exportFolder = core::exportFolderPath(m_settings, m_environment);
+    inputs.updateChanged = m_settings.boolValue(core::kSettingUpdateChangedFiles).value_or(false);
+    inputs.conversion = core::conversionSettings(m_settings);
+    inputs.measure = core::Measure::All;
+    const bool forget = std::exchange(m_forget, false);
+    m_working = true;
+    m_worker = std::thread([this, inputs = std::move(inputs), lists, forget, cache = m_cache, alive = m_alive] {
+        if (forget) {
+            cache->forget();
+        }
+        auto plan = std::make_shared<core::SyncPlan>(core::SyncPlanner::plan(inputs, cache.get()));
+        QMetaObject::invokeMethod(
+            this,
+            [this, plan, lists, alive] {
+                if (!*alive) {
+                    return;
+                }
+                m_working = false;
+                show(*plan);
+                if (std::exchange(m_again, false)) {
+                    start();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PlanLine::show(const core::SyncPlan& plan)
+{
+    if (!m_label) {
+        return;
+    }
+    m_label->setText(QString::fromStdString(core::describePlan(plan, m_texts)));
+    // A run that cannot go as planned stands out.
+    const bool warn = plan.synchronizing && (!plan.fits || !plan.folderExists);
+    m_label->setStyleSheet(warn ? QStringLiteral("color: #b3261e;") : QString());
+    emit planShown();
+}
+
+}  // namespace quarrow::window

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The line under the lists that says what an export will do, kept current as rows are ticked.
+// Plans are made on a thread of their own; ticks that come while one is made are taken together
+// into the next, so ticking stays instant on a large library.
+
+#include "core/app_state.h"
+#include "core/interfaces.h"
+#include "core/sync_plan.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class QLabel;
+class QTimer;
+
+namespace quarrow::window {
+
+class PlanLine : public QObject {
+    Q_OBJECT
+public:
+    /// label shows the line; the state, settings and texts must outlive this object.
+    PlanLine(QLabel* label, core::AppState& state, const core::Settings& settings, const core::Texts& texts,
+             core::Environment environment, std::function<bool()> isSynchronizeOn, QObject* parent = nullptr);
+    /// Waits for a plan under way.
+    ~PlanLine() override;
+    PlanLine(const PlanLine&) = delete;
+    PlanLine& operator=(const PlanLine&) = delete;
+
+    /// Makes a new plan soon; calls in quick succession make one plan.
+    void schedule();
+    /// Forgets what earlier plans found on disk (after an export or a load), then makes a new plan.
+    void refresh();
+    /// Returns whether a plan is being made or waits to be.
+    [[nodiscard]] bool isBusy() const;
+
+signals:
+    /// The line shows a new plan.
+    void planShown();
+
+private:
+    void start();
+    void show(const core::SyncPlan& plan);
+
+    QPointer<QLabel> m_label;
+    core::AppState& m_state;
+    const core::Settings& m_settings;
+    const core::Texts& m_texts;
+    core::Environment m_environment;
+    std::function<bool()> m_isSynchronizeOn;
+    QTimer* m_timer = nullptr;
+    std::shared_ptr<core::PlanCache> m_cache = std::make_shared<core::PlanCache>();
+    std::thread m_worker;
+    std::atomic<bool> m_working{false};
+    bool m_again = false;  // the ticks changed while a plan was made
+    bool m_forget = false;
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+};
+
+}  // namespace quarrow::window
