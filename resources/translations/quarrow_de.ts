@@ -172,12 +172,12 @@
         <translation>Die Mediathek wurde exportiert, aber einige Musikdateien konnten nicht entfernt oder kopiert werden.</translation>
     </message>
     <message id="message.write_library_failed">
-        <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
-        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden. Es wurde nichts verändert; prüfen Sie, ob der Ordner existiert und Sie darin schreiben dürfen.</translation>
+        <source>The new library file could not be saved; a file already at that place is left as it was. Check that the folder exists and that you may write to it.</source>
+        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden; eine Datei, die dort schon lag, bleibt unverändert. Prüfen Sie, ob der Ordner existiert und Sie darin schreiben dürfen.</translation>
     </message>
     <message id="view.convert.enable">
-        <source>Convert lossless files to</source>
-        <translation>Verlustfreie Dateien umwandeln in</translation>
+        <source>Con&amp;vert lossless files to</source>
+        <translation>Verlustfreie Dateien &amp;umwandeln in</translation>
     </message>
     <message id="view.convert.format.mp3">
         <source>MP3</source>
@@ -196,8 +196,8 @@
         <translation>%1 kbit/s</translation>
     </message>
     <message id="view.convert.above">
-        <source>Also convert MP3 and AAC files above this bit rate</source>
-        <translation>Auch MP3- und AAC-Dateien über dieser Bitrate umwandeln</translation>
+        <source>Also convert MP3 and AAC files a&amp;bove this bit rate</source>
+        <translation>Auch MP3- und AAC-Dateien ü&amp;ber dieser Bitrate umwandeln</translation>
     </message>
     <message id="view.convert.help">
         <source>While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with ffmpeg into copies that keep their tags and cover art. Other files are copied as they are.</source>
@@ -838,8 +838,8 @@ Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
         <translation>das Kopieren ist fehlgeschlagen</translation>
     </message>
     <message id="preferences.update_changed">
-        <source>Copy again when a track's file has changed</source>
-        <translation>Erneut kopieren, wenn sich die Datei eines Titels geändert hat</translation>
+        <source>Copy again &amp;when a track's file has changed</source>
+        <translation>Erneut &amp;kopieren, wenn sich die Datei eines Titels geändert hat</translation>
     </message>
     <message id="preferences.update_changed.tip">
         <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>

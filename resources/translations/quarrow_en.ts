@@ -172,12 +172,12 @@
         <translation>The library was exported, but some music files could not be removed or copied.</translation>
     </message>
     <message id="message.write_library_failed">
-        <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
-        <translation>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</translation>
+        <source>The new library file could not be saved; a file already at that place is left as it was. Check that the folder exists and that you may write to it.</source>
+        <translation>The new library file could not be saved; a file already at that place is left as it was. Check that the folder exists and that you may write to it.</translation>
     </message>
     <message id="view.convert.enable">
-        <source>Convert lossless files to</source>
-        <translation>Convert lossless files to</translation>
+        <source>Con&amp;vert lossless files to</source>
+        <translation>Con&amp;vert lossless files to</translation>
     </message>
     <message id="view.convert.format.mp3">
         <source>MP3</source>
@@ -196,8 +196,8 @@
         <translation>%1 kbit/s</translation>
     </message>
     <message id="view.convert.above">
-        <source>Also convert MP3 and AAC files above this bit rate</source>
-        <translation>Also convert MP3 and AAC files above this bit rate</translation>
+        <source>Also convert MP3 and AAC files a&amp;bove this bit rate</source>
+        <translation>Also convert MP3 and AAC files a&amp;bove this bit rate</translation>
     </message>
     <message id="view.convert.help">
         <source>While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with ffmpeg into copies that keep their tags and cover art. Other files are copied as they are.</source>
@@ -838,8 +838,8 @@ Create the folder and copy the music into it anyway?</translation>
         <translation>the copy failed</translation>
     </message>
     <message id="preferences.update_changed">
-        <source>Copy again when a track's file has changed</source>
-        <translation>Copy again when a track's file has changed</translation>
+        <source>Copy again &amp;when a track's file has changed</source>
+        <translation>Copy again &amp;when a track's file has changed</translation>
     </message>
     <message id="preferences.update_changed.tip">
         <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>

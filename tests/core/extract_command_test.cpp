@@ -453,6 +453,22 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
     }
 }
 
+TEST_F(ExtractCommand, aSaveThatFailsAfterSynchronizingSaysWhatWasChanged)
+{
+    // The copies are made before the library file is written, so a failed write leaves a changed
+    // export folder, and the message must not say that nothing changed.
+    const fs::path folder = sandbox / "Export";
+    const fs::path output = sandbox / "missing" / "out.xml";
+    const CliRun result = run("extract --quiet --source " + quoted(source.string()) + " --target " +
+                              quoted((sandbox / "none.xml").string()) + " --output " + quoted(output.string()) +
+                              " --artist Alpha --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_FALSE(fs::is_empty(folder)) << "the copies stay";
+    EXPECT_NE(result.err.find("could not be saved"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Nothing was changed"), std::string::npos) << result.err;
+}
+
 TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
 {
     const fs::path target = sandbox / "Stick" / "Library.xml";

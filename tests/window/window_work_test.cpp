@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 
@@ -143,6 +146,8 @@ private slots:
     void stopEndsTheExportAndSavesNothing();
     void closingDuringAnExportAsksFirst_data();
     void closingDuringAnExportAsksFirst();
+    void anExportReachingItsSavePanelWaitsForTheCloseQuestion_data();
+    void anExportReachingItsSavePanelWaitsForTheCloseQuestion();
     void refreshAsksBeforeDroppingTicks();
     void exportFolderIsShownAndOpens();
     void geometryFitsTheScreenAndIsRemembered();
@@ -502,6 +507,52 @@ void WindowWorkTest::closingDuringAnExportAsksFirst()
     QTRY_VERIFY_WITH_TIMEOUT(!delegate.isTaskRunning(), 20000);
     QCOMPARE(loaded.fixture.dialogNames().size(), stop ? 1 : 2);
     QVERIFY(!QFile::exists(loaded.fixture.path("home/Desktop/Exported Library.xml")));
+}
+
+void WindowWorkTest::anExportReachingItsSavePanelWaitsForTheCloseQuestion_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("go on exporting") << false;
+    QTest::newRow("stop and close") << true;
+}
+
+void WindowWorkTest::anExportReachingItsSavePanelWaitsForTheCloseQuestion()
+{
+    // The export runs on while the question is open and comes to its save panel before the
+    // question is answered: the panel must not open over the question, and stopping saves nothing.
+    QFETCH(bool, stop);
+    LoadedWindow loaded;
+    QuarrowAppDelegate& delegate = *loaded.fixture.delegate;
+    QVERIFY(loaded.launch());
+    HeldTask task(delegate);
+    delegate.buttonExtract()->click();
+    QTRY_VERIFY(task.held.load());
+
+    QPointer<QMessageBox> question;
+    loaded.fixture.answer([&](QDialog& dialog) {
+        question = &dynamic_cast<QMessageBox&>(dialog);
+        QAbstractButton* button =
+            stop ? static_cast<QAbstractButton*>(question->defaultButton()) : question->escapeButton();
+        QMetaObject::invokeMethod(
+            &dialog, [&task] { task.hold = false; }, Qt::QueuedConnection);
+        // Answered later than the export needs to come to its save panel.
+        QTimer::singleShot(1000, &dialog, [button] { button->click(); });
+        return dialog.exec();
+    });
+    bool panelOverQuestion = false;
+    const QString output = loaded.fixture.path("Exported.xml");
+    loaded.fixture.answer([&](QDialog& dialog) {
+        panelOverQuestion = question && question->isVisible();
+        return answerPath(output)(dialog);
+    });
+    delegate.window()->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate.isTaskRunning(), 20000);
+    QVERIFY(!panelOverQuestion);
+    QCOMPARE(loaded.fixture.dialogNames(),
+             stop ? QStringList{QStringLiteral("question")}
+                  : QStringList({QStringLiteral("question"), QStringLiteral("panelSave")}));
+    QCOMPARE(QFile::exists(output), !stop);
+    QCOMPARE(delegate.window()->isVisible(), !stop);
 }
 
 void WindowWorkTest::refreshAsksBeforeDroppingTicks()
