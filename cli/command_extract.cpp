@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrow-cli extract and resync: load as the window does, tick rows, extract.
 
 #include "cli/cli_host.h"

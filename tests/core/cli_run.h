@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs the built quarrow-cli as a user would, with its home inside a test's own folder so the
