@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
@@ -820,16 +819,6 @@ bool QuarrowAppDelegate::isSynchronizeOn()
 std::optional<std::string> QuarrowAppDelegate::runSavePanel(const std::string& folder, const std::string& fileName)
 {
     assert(onMainThread() && "the save panel runs on the main thread only");
-    if (m_closeQuestion) {
-        // The export came here while the window asks whether to stop it: the panel waits for the
-        // answer, and an export that is to stop saves nothing.
-        QEventLoop answered;
-        connect(m_closeQuestion, &QDialog::finished, &answered, &QEventLoop::quit);
-        answered.exec();
-        if (m_closeQuestion && m_closeQuestion->clickedButton() == m_closeQuestion->defaultButton()) {
-            return std::nullopt;
-        }
-    }
     if (m_presence->isGone()) {
         return std::nullopt;
     }
@@ -1160,7 +1149,7 @@ bool QuarrowAppDelegate::askQuestion(QWidget* parent, const char* messageKey, co
 }
 
 bool QuarrowAppDelegate::askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
-                                     const char* otherKey, QPointer<QMessageBox>* shown)
+                                     const char* otherKey)
 {
     //% "Quarrow"
     QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton, parent);
@@ -1171,9 +1160,6 @@ bool QuarrowAppDelegate::askQuestion(QWidget* parent, const QString& message, co
     question.setDefaultButton(defaultButton);
     question.setEscapeButton(otherButton);
     question.setWindowModality(Qt::ApplicationModal);
-    if (shown != nullptr) {
-        *shown = &question;
-    }
     m_runDialog(question);
     return question.clickedButton() == defaultButton;
 }
@@ -1215,8 +1201,7 @@ bool QuarrowAppDelegate::closeRequested()
     //% "copies made so far stay in the export folder."
     //% "Stop Export"
     //% "Continue Export"
-    return askQuestion(m_window.get(), text("message.stop_export"), "button.stop_export", "button.continue_export",
-                       &m_closeQuestion);
+    return askQuestion(m_window.get(), "message.stop_export", "button.stop_export", "button.continue_export");
 }
 
 void QuarrowAppDelegate::windowClosed()

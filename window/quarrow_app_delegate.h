@@ -214,7 +214,7 @@ private:
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);
     [[nodiscard]] bool askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
-                                   const char* otherKey, QPointer<QMessageBox>* shown = nullptr);
+                                   const char* otherKey);
     [[nodiscard]] std::optional<QString> chooseSourceLibrary(QWidget* parent);
     [[nodiscard]] bool hasUsableExportFolder() const;
     void animateSynchronize(bool on);
@@ -246,8 +246,6 @@ private:
     SystemModifierKeys m_systemModifierKeys;
     const ModifierKeys* m_modifierKeys = &m_systemModifierKeys;
     bool m_chooseLibraryAtLaunch = false;
-    // The question asked when the window closes during an export, while it is open.
-    QPointer<QMessageBox> m_closeQuestion;
     DialogRunner m_runDialog;
     UrlOpener m_openUrl;
 

@@ -172,8 +172,28 @@
         <translation>Die Mediathek wurde exportiert, aber einige Musikdateien konnten nicht entfernt oder kopiert werden.</translation>
     </message>
     <message id="message.write_library_failed">
-        <source>The new library file could not be saved; a file already at that place is left as it was. Check that the folder exists and that you may write to it.</source>
-        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden; eine Datei, die dort schon lag, bleibt unverändert. Prüfen Sie, ob der Ordner existiert und Sie darin schreiben dürfen.</translation>
+        <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
+        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden; die Datei an diesem Ort ist unverändert. Der Exportordner kann die Musik der neuen Auswahl bereits enthalten: Exportieren Sie erneut, sobald die Ursache behoben ist, etwa sobald auf dem Datenträger Platz ist.</translation>
+    </message>
+    <message id="message.cant_copy_changed">
+        <source>Could not copy %1: the file changed while it was copied</source>
+        <translation>%1 konnte nicht kopiert werden: Die Datei hat sich während des Kopierens verändert</translation>
+    </message>
+    <message id="message.output_is_source">
+        <source>The exported library cannot be saved over the iTunes library it is made from. Nothing was changed; choose another file to save it to.</source>
+        <translation>Die exportierte Mediathek kann nicht über die iTunes-Mediathek gespeichert werden, aus der sie entsteht. Es wurde nichts verändert; wählen Sie eine andere Datei zum Speichern.</translation>
+    </message>
+    <message id="message.cant_save_there">
+        <source>The new library cannot be saved at that place. Nothing was changed; check that the folder exists and that you may write to it.</source>
+        <translation>Die neue Mediathek kann an diesem Ort nicht gespeichert werden. Es wurde nichts verändert; prüfen Sie, ob der Ordner existiert und Sie darin schreiben dürfen.</translation>
+    </message>
+    <message id="status.wait_for_other_export">
+        <source>Waiting for another export</source>
+        <translation>Warte auf anderen Export</translation>
+    </message>
+    <message id="message.export_busy">
+        <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
+        <translation>Ein anderer Export arbeitet mit demselben Exportordner oder derselben Mediathek-Datei. Es wurde nichts verändert; exportieren Sie erneut, sobald er beendet ist.</translation>
     </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>

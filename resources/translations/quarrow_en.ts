@@ -172,8 +172,28 @@
         <translation>The library was exported, but some music files could not be removed or copied.</translation>
     </message>
     <message id="message.write_library_failed">
-        <source>The new library file could not be saved; a file already at that place is left as it was. Check that the folder exists and that you may write to it.</source>
-        <translation>The new library file could not be saved; a file already at that place is left as it was. Check that the folder exists and that you may write to it.</translation>
+        <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
+        <translation>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</translation>
+    </message>
+    <message id="message.cant_copy_changed">
+        <source>Could not copy %1: the file changed while it was copied</source>
+        <translation>Could not copy %1: the file changed while it was copied</translation>
+    </message>
+    <message id="message.output_is_source">
+        <source>The exported library cannot be saved over the iTunes library it is made from. Nothing was changed; choose another file to save it to.</source>
+        <translation>The exported library cannot be saved over the iTunes library it is made from. Nothing was changed; choose another file to save it to.</translation>
+    </message>
+    <message id="message.cant_save_there">
+        <source>The new library cannot be saved at that place. Nothing was changed; check that the folder exists and that you may write to it.</source>
+        <translation>The new library cannot be saved at that place. Nothing was changed; check that the folder exists and that you may write to it.</translation>
+    </message>
+    <message id="status.wait_for_other_export">
+        <source>Waiting for another export</source>
+        <translation>Waiting for another export</translation>
+    </message>
+    <message id="message.export_busy">
+        <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
+        <translation>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</translation>
     </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
