@@ -6,6 +6,7 @@
 
 #include "core/audio_conversion.h"
 #include "core/extract_task.h"
+#include "core/location_map.h"
 #include "core/selection.h"
 #include "core/sync_plan.h"
 
@@ -35,6 +36,8 @@ struct ExtractRequest {
     bool keepSelection = false;
     std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
     std::optional<std::string> exportFolder;
+    QStringList maps;                         // --map FROM=TO, in order
+    std::optional<std::string> locationBase;  // --location-base URL
     bool updateChanged = false;
     bool dryRun = false;
     bool json = false;
@@ -186,6 +189,19 @@ int runRequest(const ExtractRequest& request)
         settings->setBool(core::kSettingConvertAboveBitRate,
                           request.conversion->sources == core::ConvertSources::AboveBitRate);
     }
+    if (request.locationBase) {
+        if (!core::locationBaseUrl(*request.locationBase)) {
+            writeError("quarrow-cli " + request.command + ": --location-base " + *request.locationBase +
+                       ": expected a file: URL (file://localhost/E:/Music/, file:///Volumes/STICK/Music/) or an "
+                       "absolute path as the other computer writes it (E:\\Music)\n");
+            return 2;
+        }
+        settings->setString(core::kSettingLocationBase, *request.locationBase);
+    }
+    if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), request.maps,
+                     request.command)) {
+        return 2;
+    }
 
     CliHost host(std::move(settings), request.statusLines);
     core::TaskContext context = host.context();
@@ -213,6 +229,11 @@ int runRequest(const ExtractRequest& request)
         inputs.updateChanged = host.settings->boolValue(core::kSettingUpdateChangedFiles).value_or(false);
         inputs.conversion = core::conversionSettings(*host.settings);
         inputs.measure = core::Measure::All;
+        if (inputs.synchronizing) {
+            inputs.locations = core::exportLocations(inputs.source.get(), inputs.target.get(), inputs.exportFolder,
+                                                     *host.settings, host.environment)
+                                   .value_or(core::ExportLocations{});
+        }
         const core::SyncPlan plan = core::SyncPlanner::plan(inputs);
         if (request.json) {
             const QByteArray json = planJson(plan, inputs.updateChanged);
@@ -293,8 +314,15 @@ int runExtract(const QStringList& arguments)
     const QCommandLineOption noConvert(QStringLiteral("no-convert"),
                                        //% "Copy every file as it is, whatever the settings say."
                                        qtTrId("help.cli.option.no_convert"));
+    const QCommandLineOption map = mapOption();
+    const QCommandLineOption locationBase(
+        QStringLiteral("location-base"),
+        //% "Name the export folder in the exported library by URL, as the computer that uses the export sees it "
+        //% "(file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the "
+        //% "default is the folder's own URL."
+        qtTrId("help.cli.option.location_base"), QStringLiteral("URL"));
     parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, convert, convertAbove, noConvert,
-                       dryRun, json, updateChanged, common.settings, common.quiet});
+                       map, locationBase, dryRun, json, updateChanged, common.settings, common.quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;
     }
@@ -354,6 +382,10 @@ int runExtract(const QStringList& arguments)
         request.artists.push_back(platform::toStdString(value));
     }
     request.keepSelection = parser.isSet(keep);
+    request.maps = parser.values(map);
+    if (parser.isSet(locationBase)) {
+        request.locationBase = platform::toStdString(parser.value(locationBase));
+    }
     request.conversion = conversion;
     if (parser.isSet(sync)) {
         request.synchronize = true;

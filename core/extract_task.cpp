@@ -6,6 +6,7 @@
 #include "core/file_url.h"
 #include "core/folder_converter.h"
 #include "core/folder_lock.h"
+#include "core/location_map.h"
 #include "core/sync_plan.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
@@ -117,7 +118,7 @@ private:
     }
     [[nodiscard]] std::string copyLocation(std::string_view copyName) const
     {
-        return copyLocationIn(m_exportFolderUrl, copyName);
+        return copyLocationIn(m_locations.folderUrl, copyName);
     }
     [[nodiscard]] std::string bytesText(std::uint64_t bytes) const { return formatByteSize(bytes, m_context.texts); }
 
@@ -133,6 +134,7 @@ private:
     SyncPlan m_plan;
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
+    ExportLocations m_locations;  // where the Locations are here, and how this export names its folder
     bool m_retainedTarget = false;
     std::string m_chosenPath;  // where the user chose to save, as chosen
     library::LibraryFileWriter m_output;
@@ -143,6 +145,22 @@ ExtractReport Extraction::run()
 {
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
+    const bool synchronizing = isSynchronizeOn();
+    if (synchronizing) {
+        std::optional<ExportLocations> locations =
+            exportLocations(m_source.get(), m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
+        if (!locations) {
+            // Nothing is touched: an export named for the wrong place would serve nowhere.
+            const std::string text =
+                formatText(m_context.texts.text("message.location_base_invalid"),
+                           {m_context.settings.stringValue(kSettingLocationBase).value_or(std::string())});
+            stopWith(&Progress::stopError, text);
+            return {};
+        }
+        m_locations = std::move(*locations);
+    } else {
+        m_locations.folderUrl = m_exportFolderUrl;
+    }
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
     // earlier export's tracks that it files unchanged (then that document is retained too).
@@ -151,9 +169,8 @@ ExtractReport Extraction::run()
     root.append("Major Version", Value::integer(1));
     root.append("Minor Version", Value::integer(1));
     root.append("Application Version", Value::string("10.5"));
-    const bool synchronizing = isSynchronizeOn();
     if (synchronizing) {
-        root.append("Music Folder", Value::string(m_builder.keep(m_exportFolderUrl)));
+        root.append("Music Folder", Value::string(m_builder.keep(m_locations.folderUrl)));
     }
     m_tracks = &m_builder.newDictionary();
     m_playlists = &m_builder.newArray();
@@ -177,6 +194,7 @@ ExtractReport Extraction::run()
     inputs.updateChanged = m_context.settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
     inputs.conversion = conversionSettings(m_context.settings);
     inputs.measure = Measure::ForRun;
+    inputs.locations = m_locations;
     m_plan = SyncPlanner::plan(inputs, &m_cache);
     copyPlaylists();
 

@@ -111,6 +111,10 @@ inline constexpr std::string_view kSettingSourceLibrary = "SourceLibrary";
 inline constexpr std::string_view kSettingTargetLibrary = "TargetLibrary";
 inline constexpr std::string_view kSettingExportFolder = "ExportFolder";
 inline constexpr std::string_view kSettingSynchronize = "Synchronize";
+/// Where the user's own music folders lie, per source library: lines "library\tfrom\tto".
+inline constexpr std::string_view kSettingLocationRules = "LocationRules";
+/// The URL under which the export folder is seen where the exported library is used.
+inline constexpr std::string_view kSettingLocationBase = "LocationBase";
 /// Whether a kept copy whose source file has changed (size or modification time) is copied again.
 inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
 /// What copies are converted into while synchronizing, "mp3:192", "aac:256" or "opus:160"; absent: no conversion.

@@ -5,6 +5,7 @@
 #include "window/check_box_delegate.h"
 #include "window/elided_widgets.h"
 #include "window/formatted.h"
+#include "window/music_folder_line.h"
 #include "window/plan_line.h"
 #include "window/preferences_dialog.h"
 #include "window/qt_main_thread.h"
@@ -179,6 +180,17 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     }
     connect(m_ui->buttonSynchronize, &QCheckBox::toggled, m_planLine, &PlanLine::schedule);
     connect(this, &QuarrowAppDelegate::taskEnded, m_planLine, &PlanLine::refresh);
+    // Where the library's music is, under the lists; shown once a load has read the library.
+    m_musicFolderLine = new MusicFolderLine(m_settings, m_texts, m_environment, m_ui->centralWidget);
+    m_ui->layoutWindow->insertWidget(m_ui->layoutWindow->indexOf(m_ui->tabType) + 1, m_musicFolderLine);
+    connect(this, &QuarrowAppDelegate::taskEnded, m_musicFolderLine, [this] {
+        m_musicFolderLine->setEnabled(true);
+        if (m_taskKind == TaskKind::Load) {
+            m_musicFolderLine->showLibrary(m_state.sourceLibrary());
+        }
+    });
+    // A folder located anew changes where the export finds the library's files.
+    connect(m_musicFolderLine, &MusicFolderLine::located, m_planLine, &PlanLine::refresh);
 
     m_lockOrder = {m_ui->tableArtist,   m_ui->tablePlaylist,     m_ui->buttonExtract,
                    m_ui->buttonRefresh, m_ui->buttonSynchronize, m_ui->buttonChooseFolder};
@@ -243,13 +255,17 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     addPlatformKeys(m_ui->actionFind, QKeySequence::Find);
     addPlatformKeys(m_ui->actionPreferences, QKeySequence::Preferences);
 
-    // The keyboard's way through the window: each list after its filter, then the switch and its
-    // folder, then the two buttons. Set here, since the tab bar stands in for the tab widget.
-    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,    m_ui->buttonPlaylistAll,
-                                   m_ui->buttonPlaylistNone, m_ui->tablePlaylist,     m_ui->filterArtist,
-                                   m_ui->buttonArtistAll,    m_ui->buttonArtistNone,  m_ui->tableArtist,
-                                   m_ui->buttonStop,         m_ui->buttonSynchronize, m_ui->buttonChooseFolder,
-                                   m_ui->buttonExportFolder, m_ui->buttonRefresh,     m_ui->buttonExtract};
+    // The keyboard's way through the window: each list after its filter, the music folder's
+    // button, then the switch and its folder, then the two buttons. Set here, since the tab bar stands in for the tab
+    // widget.
+    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,
+                                   m_ui->buttonPlaylistAll,  m_ui->buttonPlaylistNone,
+                                   m_ui->tablePlaylist,      m_ui->filterArtist,
+                                   m_ui->buttonArtistAll,    m_ui->buttonArtistNone,
+                                   m_ui->tableArtist,        m_musicFolderLine->buttonLocateMusic(),
+                                   m_ui->buttonStop,         m_ui->buttonSynchronize,
+                                   m_ui->buttonChooseFolder, m_ui->buttonExportFolder,
+                                   m_ui->buttonRefresh,      m_ui->buttonExtract};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) {
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
@@ -288,6 +304,12 @@ QuarrowAppDelegate::~QuarrowAppDelegate()
         m_task.join();
     }
     QCoreApplication::removePostedEvents(m_handOff.get());
+}
+
+void QuarrowAppDelegate::setDialogRunner(DialogRunner runner)
+{
+    m_runDialog = runner;
+    m_musicFolderLine->setDialogRunner(std::move(runner));
 }
 
 QLabel* QuarrowAppDelegate::labelDescription() const
@@ -1013,6 +1035,7 @@ void QuarrowAppDelegate::startTask(TaskKind kind, void (*body)(core::TaskContext
         m_ui->buttonStop->setEnabled(true);
         m_ui->buttonStop->show();
     }
+    m_musicFolderLine->setEnabled(false);  // its rules are read by the task
     m_task = std::thread([this, body] {
         core::TaskContext context{m_state, *m_mainThread, *this,   m_settings,
                                   m_texts, m_environment, m_pause, m_isApplicationRunning};

@@ -46,6 +46,7 @@ namespace quarrow::window {
 class CheckBoxDelegate;
 class PlanLine;
 class ElidingButton;
+class MusicFolderLine;
 class QtMainThread;
 class SelectionTableModel;
 class WindowPresence;
@@ -111,6 +112,8 @@ public:
     [[nodiscard]] SelectionTableModel* artistModel() const { return m_artistModel; }
     /// Returns the menu bar's action of this object name ("actionExtract"), null when there is none.
     [[nodiscard]] QAction* action(const char* name) const;
+    /// The line that says where the library's music is, with its locate button.
+    [[nodiscard]] MusicFolderLine* musicFolderLine() const { return m_musicFolderLine; }
 
     /// The libraries and the two lists.
     [[nodiscard]] core::AppState& state() { return m_state; }
@@ -120,7 +123,7 @@ public:
     /// Asks for the source library at launch whatever the modifier keys say.
     void setChooseLibraryAtLaunch(bool ask) { m_chooseLibraryAtLaunch = ask; }
     /// Replaces how dialogs are run (modally, by default).
-    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    void setDialogRunner(DialogRunner runner);
     /// Replaces how a folder is opened in the file manager.
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     /// Replaces the pause after each status line (0.6 seconds, cut short when the window goes).
@@ -232,6 +235,7 @@ private:
     SelectionTableModel* m_artistModel = nullptr;
     CheckBoxDelegate* m_tablePlaylistRow = nullptr;
     CheckBoxDelegate* m_tableArtistRow = nullptr;
+    MusicFolderLine* m_musicFolderLine = nullptr;
     QLabel* m_labelPlan = nullptr;
     PlanLine* m_planLine = nullptr;
     // The files that could not be copied or removed, shown with the next outcome message.

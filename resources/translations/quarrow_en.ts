@@ -195,6 +195,34 @@
         <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
         <translation>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</translation>
     </message>
+    <message id="view.music.found">
+        <source>Music of this library: %1, found at %2</source>
+        <translation>Music of this library: %1, found at %2</translation>
+    </message>
+    <message id="view.music.not_found">
+        <source>Music of this library: %1, not found on this computer</source>
+        <translation>Music of this library: %1, not found on this computer</translation>
+    </message>
+    <message id="view.music.count">
+        <source>%1 of %2 found</source>
+        <translation>%1 of %2 found</translation>
+    </message>
+    <message id="view.music.counting">
+        <source>looking for the files…</source>
+        <translation>looking for the files…</translation>
+    </message>
+    <message id="view.button.locate_music">
+        <source>Locate…</source>
+        <translation>Locate…</translation>
+    </message>
+    <message id="view.panel.locate_music">
+        <source>Where is %1 on this computer?</source>
+        <translation>Where is %1 on this computer?</translation>
+    </message>
+    <message id="message.location_base_invalid">
+        <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
+        <translation>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</translation>
+    </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
         <translation>Con&amp;vert lossless files to</translation>
@@ -634,8 +662,8 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <translation>Do not synchronize.</translation>
     </message>
     <message id="help.cli.info.description">
-        <source>Reads a library file and prints its number of tracks, playlists and distinct artists.</source>
-        <translation>Reads a library file and prints its number of tracks, playlists and distinct artists.</translation>
+        <source>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</source>
+        <translation>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</translation>
     </message>
     <message id="help.cli.argument.library">
         <source>The library file to read.</source>
@@ -664,6 +692,22 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="message.export_stopped">
         <source>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</source>
         <translation>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</translation>
+    </message>
+    <message id="help.cli.option.json_info">
+        <source>Print the same as one JSON object.</source>
+        <translation>Print the same as one JSON object.</translation>
+    </message>
+    <message id="help.cli.option.map">
+        <source>Find the music that the library names under FROM (as the other computer writes it: C:\Users\anna\Music, /Users/anna/Music or a file: URL) in the folder TO here (repeatable; tried in order, before the stored rules).</source>
+        <translation>Find the music that the library names under FROM (as the other computer writes it: C:\Users\anna\Music, /Users/anna/Music or a file: URL) in the folder TO here (repeatable; tried in order, before the stored rules).</translation>
+    </message>
+    <message id="help.cli.option.location_base">
+        <source>Name the export folder in the exported library by URL, as the computer that uses the export sees it (file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the default is the folder's own URL.</source>
+        <translation>Name the export folder in the exported library by URL, as the computer that uses the export sees it (file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the default is the folder's own URL.</translation>
+    </message>
+    <message id="tip.locate_music">
+        <source>Choose the folder on this computer that holds this library's music; Quarrow keeps it for this library</source>
+        <translation>Choose the folder on this computer that holds this library's music; Quarrow keeps it for this library</translation>
     </message>
     <message id="help.cli.option.convert">
         <source>While synchronizing, convert lossless and unusual formats into FORMAT (mp3, aac or opus) at BITRATE kbit/s (default 192, 256 and 160), keeping tags and cover art.</source>

@@ -132,6 +132,8 @@ protected:
     CliRun run(const std::string& arguments) const { return runQuarrowCli(sandbox.root(), arguments); }
 
     static library::LibraryPtr read(const fs::path& path) { return library::readLibrary(path).document; }
+    /// A path as JSON writes it (the sandbox's paths need no escapes).
+    static std::string jsonText(const std::string& text) { return "\"" + text + "\""; }
 
     /// The file that the exported track filed under key names, empty when there is none.
     static fs::path fileOf(const library::LibraryPtr& document, const char* key)
@@ -444,6 +446,13 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
         {"a missing source",
          " --quiet --source " + quoted((sandbox / "missing.xml").string()) + " --output " + quoted(output.string()), 1,
          "", false},
+        {"a rule without its folder", files + " --artist Alpha --map 'C:\\Music=' --sync " + quoted(folder.string()), 2,
+         "--map", false},
+        {"a rule from a relative path", files + " --artist Alpha --map Music=/x --sync " + quoted(folder.string()), 2,
+         "--map", false},
+        {"a location base that is no URL",
+         files + " --artist Alpha --location-base Music --sync " + quoted(folder.string()), 2, "--location-base",
+         false},
         {"a stream that cannot be copied", files + " --artist Radio --artist Alpha --sync " + quoted(folder.string()),
          3, "1 tracks have no file to copy: streams or cloud tracks", true},
     };
@@ -456,6 +465,51 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
         EXPECT_EQ(fs::exists(folder), c.written) << "nothing copied";
         fs::remove(output);
     }
+}
+
+TEST_F(ExtractCommand, findsTheMusicOfAnotherComputerWithARuleAndWritesForAnotherOne)
+{
+    // The library names its files as a Windows computer did; they lie in the sandbox's music folder.
+    const fs::path windowsLibrary = sandbox / "Windows Library.xml";
+    std::string text = libraryText({{.id = 1,
+                                     .persistentId = "P1",
+                                     .artist = "Alpha",
+                                     .location = "file://localhost/D:/Users/anna/Music/ONE.MP3"}},
+                                   {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}});
+    const std::string placeholder = "file:///somewhere/";
+    writeFile(windowsLibrary,
+              text.replace(text.find(placeholder), placeholder.size(), "file://localhost/D:/Users/anna/Music/"));
+    const std::string rule = " --map " + quoted("D:\\Users\\anna\\Music=" + music.string());
+
+    CliRun info = run("info " + quoted(windowsLibrary.string()));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("music folder: D:\\Users\\anna\\Music\nfound at: not found on this computer\nrule: "
+                            "none\nfiles: 0 found, 1 not found\n"),
+              std::string::npos)
+        << info.out;
+    info = run("info --json" + rule + " " + quoted(windowsLibrary.string()));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("\"foundAt\":" + jsonText(music.string()) +
+                            ",\"rule\":{\"from\":\"D:\\\\Users\\\\anna\\\\Music\","
+                            "\"to\":" +
+                            jsonText(music.string()) + ",\"origin\":\"user\"},\"files\":{\"found\":1,\"notFound\":0}}"),
+              std::string::npos)
+        << info.out;
+
+    const CliRun list = run("list --source " + quoted(windowsLibrary.string()) + rule);
+    EXPECT_NE(list.err.find("found at " + music.string() + " (1 of 1 found)"), std::string::npos) << list.err;
+
+    const fs::path output = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const CliRun extract =
+        run("extract --quiet --source " + quoted(windowsLibrary.string()) + " --target " + quoted(output.string()) +
+            rule + " --artist Alpha --location-base 'E:\\' --sync " + quoted(folder.string()));
+    EXPECT_EQ(extract.status, 0) << extract.err;
+    EXPECT_TRUE(readFile(folder / "P1.mp3") == audioBytes("one")) << "named as the file found, One.mp3";
+    const library::LibraryPtr document = read(output);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(stringOf(document->root().find("Music Folder")), "file://localhost/E:/");
+    EXPECT_EQ(stringOf(document->root().find("Tracks").find("1").find("Location")), "file://localhost/E:/P1.mp3");
 }
 
 TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)

@@ -186,7 +186,11 @@ constexpr const char* kKeys[] = {"view.description",
                                  "message.output_is_source",
                                  "message.cant_save_there",
                                  "status.wait_for_other_export",
-                                 "message.export_busy"};
+                                 "message.export_busy",
+                                 "message.location_base_invalid",
+                                 "view.music.found",
+                                 "view.music.not_found",
+                                 "view.music.count"};
 
 TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
 {
@@ -205,10 +209,12 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
                     << "the window appends the dots to status lines";
             }
             const bool three = name == "message.copy_name_taken";
-            const bool two = three || name == "status.copy_file";
+            const bool two =
+                three || name == "status.copy_file" || name == "view.music.found" || name == "view.music.count";
             const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
                              name == "message.source_library_not_found" ||
-                             name == "message.read_source_library_failed" || name == "message.cant_copy_changed";
+                             name == "message.read_source_library_failed" || name == "message.cant_copy_changed" ||
+                             name == "message.location_base_invalid" || name == "view.music.not_found";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
             EXPECT_EQ(text.contains(QLatin1String("%3")), three);

@@ -12,7 +12,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 out=$("$cli" info "$data/small-library.plist") || fail "info exits non-zero on a good file"
-[ "$out" = "$(printf 'tracks: 3\nplaylists: 2\nartists: 2')" ] || fail "info prints: $out"
+[ "$out" = "$(printf 'tracks: 3\nplaylists: 2\nartists: 2\nmusic folder: none\nrule: none\nfiles: 0 found, 0 not found')" ] ||
+    fail "info prints: $out"
 
 "$cli" info "$data/array-root.plist" > "$scratch/out" 2> "$scratch/err"
 [ $? -eq 1 ] || fail "info on an array root does not exit 1"
