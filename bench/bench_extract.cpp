@@ -315,8 +315,10 @@ int main(int argc, char** argv)
         const fs::path exportFolder = cache / "export-100000";
         const fs::path target = cache / "export-100000.xml";
         double loadSeconds = 0;
+        bool playlistFiles = false;
         const auto run = [&](double* seconds, std::size_t* problems) {
             Host host;
+            host.settings.booleans["WritePlaylistFiles"] = playlistFiles;
             host.settings.strings["SourceLibrary"] = source;
             host.settings.strings["TargetLibrary"] = target.string();
             host.settings.strings["ExportFolder"] = exportFolder.string();
@@ -389,6 +391,24 @@ int main(int argc, char** argv)
                     "copy %zu)\n",
                     planSeconds, planned.copyCount, planned.keepCount, static_cast<double>(planned.keepBytes) / 1e6,
                     planned.removals.size(), planned.cannotCopyCount);
+        std::fflush(stdout);
+
+        // The same with playlist files: one run writes them, the measured ones find them unchanged.
+        playlistFiles = true;
+        double withPlaylists = 0;
+        run(&withPlaylists, &secondProblems);
+        std::size_t playlistCount = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(exportFolder, error)) {
+            playlistCount += entry.path().extension() == ".m3u8" ? 1 : 0;
+        }
+        const double secondWithPlaylists = bestOf(kRounds, [&] {
+            double seconds = 0;
+            run(&seconds, &secondProblems);
+            return seconds;
+        });
+        std::printf("  first run writing playlist files:%7.3f s  (%zu playlist files)\n", withPlaylists, playlistCount);
+        std::printf("  second run, with playlist files: %7.3f s  (best of %d, nothing rewritten)\n",
+                    secondWithPlaylists, kRounds);
         std::fflush(stdout);
         fs::remove_all(exportFolder, error);
         fs::remove(target, error);

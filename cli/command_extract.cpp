@@ -38,6 +38,7 @@ struct ExtractRequest {
     std::optional<std::string> exportFolder;
     QStringList maps;                         // --map FROM=TO, in order
     std::optional<std::string> locationBase;  // --location-base URL
+    std::optional<bool> playlistFiles;        // nullopt: the stored "WritePlaylistFiles"
     bool updateChanged = false;
     bool dryRun = false;
     bool json = false;
@@ -177,6 +178,9 @@ int runRequest(const ExtractRequest& request)
     if (request.exportFolder) {
         settings->setString(core::kSettingExportFolder, *request.exportFolder);
     }
+    if (request.playlistFiles) {
+        settings->setBool(core::kSettingWritePlaylistFiles, *request.playlistFiles);
+    }
     if (request.updateChanged) {
         settings->setBool(core::kSettingUpdateChangedFiles, true);
     }
@@ -314,6 +318,11 @@ int runExtract(const QStringList& arguments)
     const QCommandLineOption noConvert(QStringLiteral("no-convert"),
                                        //% "Copy every file as it is, whatever the settings say."
                                        qtTrId("help.cli.option.no_convert"));
+    //% "When synchronizing, also write an M3U8 playlist file for players into the export folder for each "
+    //% "exported playlist."
+    const QCommandLineOption m3u8(QStringLiteral("m3u8"), qtTrId("help.cli.option.m3u8"));
+    //% "Write no playlist files; those written by earlier runs are removed when synchronizing."
+    const QCommandLineOption noM3u8(QStringLiteral("no-m3u8"), qtTrId("help.cli.option.no_m3u8"));
     const QCommandLineOption map = mapOption();
     const QCommandLineOption locationBase(
         QStringLiteral("location-base"),
@@ -321,13 +330,18 @@ int runExtract(const QStringList& arguments)
         //% "(file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the "
         //% "default is the folder's own URL."
         qtTrId("help.cli.option.location_base"), QStringLiteral("URL"));
-    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, convert, convertAbove, noConvert,
-                       map, locationBase, dryRun, json, updateChanged, common.settings, common.quiet});
+    parser.addOptions({source,  target,        output,          playlist,    artist, keep, sync,         noSync,
+                       convert, convertAbove,  noConvert,       m3u8,        noM3u8, map,  locationBase, dryRun,
+                       json,    updateChanged, common.settings, common.quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;
     }
     if (parser.isSet(sync) && parser.isSet(noSync)) {
         writeError("quarrow-cli extract: --sync and --no-sync exclude each other\n");
+        return 2;
+    }
+    if (parser.isSet(m3u8) && parser.isSet(noM3u8)) {
+        writeError("quarrow-cli extract: --m3u8 and --no-m3u8 exclude each other\n");
         return 2;
     }
     if (parser.isSet(convert) && parser.isSet(noConvert)) {
@@ -392,6 +406,9 @@ int runExtract(const QStringList& arguments)
         request.exportFolder = absolutePath(parser.value(sync));
     } else if (parser.isSet(noSync)) {
         request.synchronize = false;
+    }
+    if (parser.isSet(m3u8) || parser.isSet(noM3u8)) {
+        request.playlistFiles = parser.isSet(m3u8);
     }
     return runRequest(request);
 }

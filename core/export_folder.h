@@ -177,4 +177,19 @@ void setCopyStartHook(std::function<void(const std::filesystem::path& source)> h
 
 }  // namespace detail
 
+/// A small file for writeFilesIntoFolder.
+struct FileToWrite {
+    std::string name;
+    std::string_view contents;
+    /// Whether a file already under the name is replaced by the new one; else it stays and the write fails.
+    bool replace = false;
+};
+
+/// Writes each file under a hidden temporary name (".quarrow-copy-XXXXXX", as the copies wait) in
+/// folder, flushes them all with one sync of the filesystem and only then renames each to its
+/// name, so a file under one of the names is always whole. Returns whether each file was written,
+/// in order; a failed one leaves the file under its name as it was and no temporary file.
+[[nodiscard]] std::vector<bool> writeFilesIntoFolder(const std::filesystem::path& folder,
+                                                     const std::vector<FileToWrite>& files);
+
 }  // namespace quarrow::core

@@ -7,6 +7,7 @@
 #include "core/folder_converter.h"
 #include "core/folder_lock.h"
 #include "core/location_map.h"
+#include "core/playlist_files.h"
 #include "core/sync_plan.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
@@ -104,6 +105,7 @@ private:
     void removeUnselectedCopies();
     void fileKeptCopies();
     void copyFiles();
+    void writePlaylistFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track) { m_tracks->append(trackKey(trackId), track); }
     void fileCopy(const SelectedTrack& selected, std::string_view location);
@@ -219,6 +221,9 @@ ExtractReport Extraction::run()
         removeUnselectedCopies();
         fileKeptCopies();
         copyFiles();
+        if (!stopRequested()) {
+            writePlaylistFiles();
+        }
     }
     if (stopRequested()) {
         m_locks.reset();
@@ -664,6 +669,35 @@ void Extraction::copyFiles()
     if (noFileOfItsOwn > 0) {
         //% "%1 tracks have no file to copy: streams or cloud tracks"
         problem("message.no_file_of_its_own", {formatCount(noFileOfItsOwn, m_context.texts)});
+    }
+}
+
+void Extraction::writePlaylistFiles()
+{
+    // Off, the files of earlier runs still go; with none there, nothing is touched.
+    std::vector<PlaylistFile> files;
+    if (m_context.settings.boolValue(kSettingWritePlaylistFiles).value_or(false)) {
+        progress(85);
+        //% "Writing the playlist files"
+        status("status.write_playlists");
+        std::vector<std::string> playlistIds;
+        for (const SelectionRow& row : m_context.state.lists.playlists) {
+            if (const std::optional<std::string_view> persistentId = getPersistentIdFromPlaylist(row);
+                row.selected && persistentId) {
+                playlistIds.emplace_back(*persistentId);
+            }
+        }
+        if (m_source) {
+            files = playlistFilesFor(*m_source, playlistIds, m_tracks->value(), m_exportFolder);
+        }
+    }
+    const PlaylistFilesReport report = updatePlaylistFiles(m_exportFolder, files);
+    for (const std::string& name : report.notWritten) {
+        //% "Could not write the playlist file %1"
+        problem("message.cant_write_playlist", {(fs::path(m_exportFolder) / name).string()});
+    }
+    for (const std::string& path : report.notRemoved) {
+        problem("message.cant_remove", {path});
     }
 }
 

@@ -115,6 +115,8 @@ inline constexpr std::string_view kSettingSynchronize = "Synchronize";
 inline constexpr std::string_view kSettingLocationRules = "LocationRules";
 /// The URL under which the export folder is seen where the exported library is used.
 inline constexpr std::string_view kSettingLocationBase = "LocationBase";
+/// Whether a synchronizing run also writes a playlist file for players per exported playlist (off when absent).
+inline constexpr std::string_view kSettingWritePlaylistFiles = "WritePlaylistFiles";
 /// Whether a kept copy whose source file has changed (size or modification time) is copied again.
 inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
 /// What copies are converted into while synchronizing, "mp3:192", "aac:256" or "opus:160"; absent: no conversion.

@@ -50,6 +50,8 @@ namespace quarrow::window {
 namespace {
 
 constexpr int kSwitchMove = 27;
+// The playlist-files box sits below the switch, indented as an option that depends on it.
+constexpr int kDependentIndent = 20;
 constexpr int kAnimationMilliseconds = 250;
 constexpr std::chrono::milliseconds kStatusPause{600};
 
@@ -200,6 +202,9 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     // clicked, not toggled: it fires only for the user's toggle, after the switch has its new state.
     connect(m_ui->buttonSynchronize, &QCheckBox::clicked, this, [this] { actionSynchronize(Sender::User); });
     connect(m_ui->buttonChooseFolder, &QPushButton::clicked, this, [this] { actionChooseFolder(); });
+    connect(m_ui->buttonPlaylistFiles, &QCheckBox::clicked, this,
+            [this](bool checked) { m_settings.setBool(core::kSettingWritePlaylistFiles, checked); });
+    updatePlaylistFilesBox();
     connect(m_ui->buttonStop, &QPushButton::clicked, this, [this] { actionStop(); });
     connect(m_ui->buttonExportFolder, &QPushButton::clicked, this, [this] { actionShowExportFolder(); });
 
@@ -256,16 +261,17 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     addPlatformKeys(m_ui->actionPreferences, QKeySequence::Preferences);
 
     // The keyboard's way through the window: each list after its filter, the music folder's
-    // button, then the switch and its folder, then the two buttons. Set here, since the tab bar stands in for the tab
-    // widget.
+    // button, then the switch, its folder and its playlist files, then the two buttons. Set here,
+    // since the tab bar stands in for the tab widget.
     const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,
                                    m_ui->buttonPlaylistAll,  m_ui->buttonPlaylistNone,
                                    m_ui->tablePlaylist,      m_ui->filterArtist,
                                    m_ui->buttonArtistAll,    m_ui->buttonArtistNone,
                                    m_ui->tableArtist,        m_musicFolderLine->buttonLocateMusic(),
                                    m_ui->buttonStop,         m_ui->buttonSynchronize,
-                                   m_ui->buttonChooseFolder, m_ui->buttonExportFolder,
-                                   m_ui->buttonRefresh,      m_ui->buttonExtract};
+                                   m_ui->buttonChooseFolder, m_ui->buttonPlaylistFiles,
+                                   m_ui->buttonExportFolder, m_ui->buttonRefresh,
+                                   m_ui->buttonExtract};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) {
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
@@ -331,6 +337,10 @@ QCheckBox* QuarrowAppDelegate::buttonSynchronize() const
 QPushButton* QuarrowAppDelegate::buttonChooseFolder() const
 {
     return m_ui->buttonChooseFolder;
+}
+QCheckBox* QuarrowAppDelegate::buttonPlaylistFiles() const
+{
+    return m_ui->buttonPlaylistFiles;
 }
 QTabWidget* QuarrowAppDelegate::tabType() const
 {
@@ -408,6 +418,7 @@ bool QuarrowAppDelegate::applicationWillFinishLaunching()
 
 void QuarrowAppDelegate::applicationDidFinishLaunching()
 {
+    m_ui->buttonPlaylistFiles->setChecked(m_settings.boolValue(core::kSettingWritePlaylistFiles).value_or(false));
     if (m_settings.boolValue(core::kSettingSynchronize).value_or(false)) {
         m_ui->buttonSynchronize->setChecked(true);
         actionSynchronize(Sender::Program);
@@ -558,6 +569,11 @@ void QuarrowAppDelegate::label()
     m_ui->buttonSynchronize->setToolTip(text("tip.synchronize"));
     //% "Choose the folder that holds the copies of the music"
     m_ui->buttonChooseFolder->setToolTip(text("tip.choose_folder"));
+    //% "&Playlist files for players"
+    m_ui->buttonPlaylistFiles->setText(text("view.button.playlist_files"));
+    //% "When synchronizing, also write an M3U8 playlist file for each exported playlist into the "
+    //% "music folder, for car stereos, phones and other players."
+    m_ui->buttonPlaylistFiles->setToolTip(text("view.tooltip.playlist_files"));
     //% "Stop the export after the file being copied; nothing is saved (Escape)"
     m_ui->buttonStop->setToolTip(text("tip.stop"));
     for (int tab = 0; tab < m_ui->tabType->count(); ++tab) {
@@ -681,8 +697,12 @@ void QuarrowAppDelegate::fitSynchronizeBox()
 {
     QWidget* box = m_ui->synchronizeBox;
     const int width = std::max({box->minimumWidth(), m_ui->buttonSynchronize->sizeHint().width(),
-                                m_ui->buttonChooseFolder->sizeHint().width()});
+                                m_ui->buttonChooseFolder->sizeHint().width(),
+                                kDependentIndent + m_ui->buttonPlaylistFiles->sizeHint().width()});
     box->setFixedWidth(width);
+    QRect playlistFilesFrame = m_ui->buttonPlaylistFiles->geometry();
+    playlistFilesFrame.setWidth(width - kDependentIndent);
+    m_ui->buttonPlaylistFiles->setGeometry(playlistFilesFrame);
     QRect chooseFrame = m_ui->buttonChooseFolder->geometry();
     chooseFrame.setWidth(width);
     m_ui->buttonChooseFolder->setGeometry(chooseFrame);
@@ -699,6 +719,13 @@ void QuarrowAppDelegate::setLocked(bool locked, std::size_t count)
         m_lockOrder[i]->setEnabled(!locked);
     }
     updateActions();
+    updatePlaylistFilesBox();
+}
+
+void QuarrowAppDelegate::updatePlaylistFilesBox()
+{
+    // The box has a meaning only for a synchronizing export, and is locked with the switch.
+    m_ui->buttonPlaylistFiles->setEnabled(m_ui->buttonSynchronize->isEnabled() && m_ui->buttonSynchronize->isChecked());
 }
 
 void QuarrowAppDelegate::startProgress()
@@ -1101,6 +1128,7 @@ void QuarrowAppDelegate::actionSynchronize(Sender sender)
 {
     const bool on = m_ui->buttonSynchronize->checkState() == Qt::Checked;
     animateSynchronize(on);
+    updatePlaylistFilesBox();
     m_settings.setBool(core::kSettingSynchronize, on);
     if (!on) {
         m_settings.remove(core::kSettingExportFolder);

@@ -94,6 +94,7 @@ public:
     [[nodiscard]] QPushButton* buttonExtract() const;
     [[nodiscard]] QCheckBox* buttonSynchronize() const;
     [[nodiscard]] QPushButton* buttonChooseFolder() const;
+    [[nodiscard]] QCheckBox* buttonPlaylistFiles() const;
     [[nodiscard]] QTabWidget* tabType() const;
     [[nodiscard]] QTableView* tablePlaylist() const;
     [[nodiscard]] CheckBoxDelegate* tablePlaylistRow() const { return m_tablePlaylistRow; }
@@ -213,6 +214,8 @@ private:
     [[nodiscard]] bool closeRequested();
     void fitSynchronizeBox();
     void setLocked(bool locked, std::size_t count);
+    /// Enables the playlist-files box while the switch is on and usable.
+    void updatePlaylistFilesBox();
     QMessageBox* showSheet(bool critical, const char* titleKey, const std::string& message);
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);

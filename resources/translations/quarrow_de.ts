@@ -35,6 +35,14 @@
         <source>&amp;Synchronize music folder</source>
         <translation>Musikordner &amp;synchronisieren</translation>
     </message>
+    <message id="view.button.playlist_files">
+        <source>&amp;Playlist files for players</source>
+        <translation>&amp;Wiedergabelisten-Dateien für Player</translation>
+    </message>
+    <message id="view.tooltip.playlist_files">
+        <source>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</source>
+        <translation>Beim Synchronisieren für jede exportierte Wiedergabeliste auch eine M3U8-Wiedergabelistendatei in den Musikordner schreiben, für Autoradios, Telefone und andere Player.</translation>
+    </message>
     <message id="view.button.choose_folder">
         <source>Choose Fol&amp;der…</source>
         <translation>&amp;Ordner wählen …</translation>
@@ -147,6 +155,14 @@
         <source>Could not copy %1</source>
         <translation>%1 konnte nicht kopiert werden</translation>
     </message>
+    <message id="status.write_playlists">
+        <source>Writing the playlist files</source>
+        <translation>Die Wiedergabelistendateien werden geschrieben</translation>
+    </message>
+    <message id="message.cant_write_playlist">
+        <source>Could not write the playlist file %1</source>
+        <translation>Die Wiedergabelistendatei %1 konnte nicht geschrieben werden</translation>
+    </message>
     <message id="status.convert_file">
         <source>Converting file %1 of %2</source>
         <translation>Datei %1 von %2 wird umgewandelt</translation>
@@ -168,8 +184,8 @@
         <translation>Die Mediathek wurde exportiert.</translation>
     </message>
     <message id="message.extract_problem">
-        <source>The library was exported, but some music files could not be removed or copied.</source>
-        <translation>Die Mediathek wurde exportiert, aber einige Musikdateien konnten nicht entfernt oder kopiert werden.</translation>
+        <source>The library was exported, but some files of the music folder could not be copied, written or removed.</source>
+        <translation>Die Mediathek wurde exportiert, aber einige Dateien des Musikordners konnten nicht kopiert, geschrieben oder entfernt werden.</translation>
     </message>
     <message id="message.write_library_failed">
         <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
@@ -660,6 +676,14 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="help.cli.option.no_sync">
         <source>Do not synchronize.</source>
         <translation>Nicht synchronisieren.</translation>
+    </message>
+    <message id="help.cli.option.m3u8">
+        <source>When synchronizing, also write an M3U8 playlist file for players into the export folder for each exported playlist.</source>
+        <translation>Beim Synchronisieren für jede exportierte Wiedergabeliste auch eine M3U8-Wiedergabelistendatei für Player in den Exportordner schreiben.</translation>
+    </message>
+    <message id="help.cli.option.no_m3u8">
+        <source>Write no playlist files; those written by earlier runs are removed when synchronizing.</source>
+        <translation>Keine Wiedergabelistendateien schreiben; die früherer Läufe werden beim Synchronisieren entfernt.</translation>
     </message>
     <message id="help.cli.info.description">
         <source>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</source>

@@ -35,6 +35,14 @@
         <source>&amp;Synchronize music folder</source>
         <translation>&amp;Synchronize music folder</translation>
     </message>
+    <message id="view.button.playlist_files">
+        <source>&amp;Playlist files for players</source>
+        <translation>&amp;Playlist files for players</translation>
+    </message>
+    <message id="view.tooltip.playlist_files">
+        <source>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</source>
+        <translation>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</translation>
+    </message>
     <message id="view.button.choose_folder">
         <source>Choose Fol&amp;der…</source>
         <translation>Choose Fol&amp;der…</translation>
@@ -147,6 +155,14 @@
         <source>Could not copy %1</source>
         <translation>Could not copy %1</translation>
     </message>
+    <message id="status.write_playlists">
+        <source>Writing the playlist files</source>
+        <translation>Writing the playlist files</translation>
+    </message>
+    <message id="message.cant_write_playlist">
+        <source>Could not write the playlist file %1</source>
+        <translation>Could not write the playlist file %1</translation>
+    </message>
     <message id="status.convert_file">
         <source>Converting file %1 of %2</source>
         <translation>Converting file %1 of %2</translation>
@@ -168,8 +184,8 @@
         <translation>The library was exported.</translation>
     </message>
     <message id="message.extract_problem">
-        <source>The library was exported, but some music files could not be removed or copied.</source>
-        <translation>The library was exported, but some music files could not be removed or copied.</translation>
+        <source>The library was exported, but some files of the music folder could not be copied, written or removed.</source>
+        <translation>The library was exported, but some files of the music folder could not be copied, written or removed.</translation>
     </message>
     <message id="message.write_library_failed">
         <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
@@ -660,6 +676,14 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="help.cli.option.no_sync">
         <source>Do not synchronize.</source>
         <translation>Do not synchronize.</translation>
+    </message>
+    <message id="help.cli.option.m3u8">
+        <source>When synchronizing, also write an M3U8 playlist file for players into the export folder for each exported playlist.</source>
+        <translation>When synchronizing, also write an M3U8 playlist file for players into the export folder for each exported playlist.</translation>
+    </message>
+    <message id="help.cli.option.no_m3u8">
+        <source>Write no playlist files; those written by earlier runs are removed when synchronizing.</source>
+        <translation>Write no playlist files; those written by earlier runs are removed when synchronizing.</translation>
     </message>
     <message id="help.cli.info.description">
         <source>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</source>

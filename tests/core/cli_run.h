@@ -4,6 +4,8 @@
 // Runs the built quarrow-cli as a user would, with its home inside a test's own folder so the
 // user's real settings stay out of it.
 
+#include "shell_quote.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,16 +28,6 @@ struct CliRun {
     std::string out;
     std::string err;
 };
-
-/// Quotes text for the shell.
-inline std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
 
 /// Returns the shell command that runs quarrow-cli with arguments (already quoted), HOME in
 /// folder and the C locale.

@@ -3,6 +3,7 @@
 // and audio files in a temporary folder.
 
 #include "audio_fixture.h"
+#include "case_insensitive_mount.h"
 #include "cli_run.h"
 #include "extract_fixture.h"
 
@@ -20,83 +21,6 @@
 
 namespace quarrow::test {
 namespace {
-
-/// A case-insensitive filesystem (FAT, else exFAT) in an image file, mounted through a loop
-/// device for one test and unmounted after it. Only root may mount; where it cannot be done,
-/// why() says why and the test skips.
-class CaseInsensitiveMount {
-public:
-    CaseInsensitiveMount(const fs::path& image, fs::path mountPoint) : m_mountPoint(std::move(mountPoint))
-    {
-        if (::geteuid() != 0) {
-            m_why = "mounting a filesystem needs root";
-            return;
-        }
-        fs::create_directories(m_mountPoint);
-        {
-            std::ofstream(image, std::ios::binary);
-        }
-        fs::resize_file(image, std::uintmax_t{32} << 20);
-        m_device = output("losetup -f --show " + test::quoted(image.string()) + " 2>/dev/null");
-        if (m_device.empty()) {
-            m_why = "no loop device to be had";
-            return;
-        }
-        // The kernel's FAT, else its exFAT, else exFAT through FUSE (what a desktop without the
-        // kernel's drivers uses for a stick).
-        const std::pair<const char*, const char*> ways[] = {
-            {"mkfs.vfat", "mount -t vfat"},
-            {"mkfs.exfat", "mount -t exfat"},
-            {"mkfs.exfat", "mount.exfat-fuse"},
-        };
-        const std::string device = test::quoted(m_device);
-        for (const auto& [mkfs, mount] : ways) {
-            if (run(std::string(mkfs) + " " + device) &&
-                run(std::string(mount) + " " + device + " " + test::quoted(m_mountPoint.string()))) {
-                m_mounted = true;
-                return;
-            }
-        }
-        m_why = "neither FAT nor exFAT can be made and mounted here (dosfstools, exfatprogs, exfat-fuse)";
-    }
-    ~CaseInsensitiveMount()
-    {
-        if (m_mounted && !run("umount " + test::quoted(m_mountPoint.string()))) {
-            run("umount -l " + test::quoted(m_mountPoint.string()));
-        }
-        if (!m_device.empty()) {
-            run("losetup -d " + test::quoted(m_device));
-        }
-    }
-    CaseInsensitiveMount(const CaseInsensitiveMount&) = delete;
-    CaseInsensitiveMount& operator=(const CaseInsensitiveMount&) = delete;
-
-    [[nodiscard]] bool mounted() const { return m_mounted; }
-    [[nodiscard]] const std::string& why() const { return m_why; }
-
-private:
-    static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-    static std::string output(const std::string& command)
-    {
-        std::string text;
-        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-                text += buffer;
-            }
-            ::pclose(pipe);
-        }
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-            text.pop_back();
-        }
-        return text;
-    }
-
-    fs::path m_mountPoint;
-    std::string m_device;
-    bool m_mounted = false;
-    std::string m_why;
-};
 
 class ExtractCommand : public ::testing::Test {
 protected:
@@ -708,6 +632,32 @@ TEST_F(ExtractCommand, convertsWithTheOptionAndResyncFollowsTheSettings)
     result = run("resync --quiet --settings " + quoted(settings.string()));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
+}
+
+TEST_F(ExtractCommand, m3u8WritesPlaylistFilesAndResyncFollowsTheSetting)
+{
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const std::string files = " --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string());
+    CliRun result = run("extract" + files + " --playlist MIX --m3u8 --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{".quarrow-playlists", "Mix.m3u8", "P1.mp3"}));
+    EXPECT_EQ(readFile(folder / "Mix.m3u8"), "#EXTM3U\r\n#EXTINF:-1,Alpha - Song\r\nP1.mp3\r\n");
+    EXPECT_EQ(run("extract" + files + " --playlist MIX --m3u8 --no-m3u8").status, 2);
+
+    const fs::path settings = sandbox / "settings.ini";
+    const std::string stored = "[General]\nSourceLibrary=" + source.string() + "\nTargetLibrary=" + target.string() +
+                               "\nExportFolder=" + folder.string() + "\nSynchronize=true\n";
+    writeFile(settings, stored + "WritePlaylistFiles=true\n");
+    const auto inode = inodeOf(folder / "Mix.m3u8");
+    result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(inodeOf(folder / "Mix.m3u8"), inode);
+
+    writeFile(settings, stored);
+    result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"P1.mp3"});
 }
 
 }  // namespace

@@ -177,6 +177,8 @@ constexpr const char* kKeys[] = {"view.description",
                                  "status.copy_files",
                                  "status.copy_file",
                                  "message.cant_copy",
+                                 "status.write_playlists",
+                                 "message.cant_write_playlist",
                                  "message.copy_name_taken",
                                  "status.write_library",
                                  "message.extract_success",
@@ -212,7 +214,7 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
             const bool two =
                 three || name == "status.copy_file" || name == "view.music.found" || name == "view.music.count";
             const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
-                             name == "message.source_library_not_found" ||
+                             name == "message.cant_write_playlist" || name == "message.source_library_not_found" ||
                              name == "message.read_source_library_failed" || name == "message.cant_copy_changed" ||
                              name == "message.location_base_invalid" || name == "view.music.not_found";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
