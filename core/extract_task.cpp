@@ -6,6 +6,8 @@
 #include "core/file_url.h"
 #include "core/folder_converter.h"
 #include "core/folder_lock.h"
+#include "core/location_map.h"
+#include "core/playlist_files.h"
 #include "core/sync_plan.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
@@ -95,6 +97,7 @@ private:
     void fileUnremovedCopies();
     void fileKeptCopies();
     void copyFiles();
+    void writePlaylistFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track) { m_tracks->append(trackKey(trackId), track); }
     void fileCopy(const SelectedTrack& selected, std::string_view location);
@@ -109,7 +112,7 @@ private:
     }
     [[nodiscard]] std::string copyLocation(std::string_view copyName) const
     {
-        return copyLocationIn(m_exportFolderUrl, copyName);
+        return copyLocationIn(m_locations.folderUrl, copyName);
     }
     [[nodiscard]] std::string bytesText(std::uint64_t bytes) const { return formatByteSize(bytes, m_context.texts); }
 
@@ -126,6 +129,7 @@ private:
     SyncPlan m_plan;
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
+    ExportLocations m_locations;  // where the Locations are here, and how this export names its folder
     bool m_retainedTarget = false;
     std::string m_chosenPath;  // where the user chose to save, as chosen
     library::LibraryFileWriter m_output;
@@ -136,6 +140,22 @@ ExtractReport Extraction::run()
 {
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
+    const bool synchronizing = isSynchronizeOn();
+    if (synchronizing) {
+        std::optional<ExportLocations> locations =
+            exportLocations(m_source.get(), m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
+        if (!locations) {
+            // Nothing is touched: an export named for the wrong place would serve nowhere.
+            const std::string text =
+                formatText(m_context.texts.text("message.location_base_invalid"),
+                           {m_context.settings.stringValue(kSettingLocationBase).value_or(std::string())});
+            stopWith(&Progress::stopError, text);
+            return {};
+        }
+        m_locations = std::move(*locations);
+    } else {
+        m_locations.folderUrl = m_exportFolderUrl;
+    }
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
     // earlier export's tracks that it files unchanged (then that document is retained too).
@@ -144,9 +164,8 @@ ExtractReport Extraction::run()
     root.append("Major Version", Value::integer(1));
     root.append("Minor Version", Value::integer(1));
     root.append("Application Version", Value::string("10.5"));
-    const bool synchronizing = isSynchronizeOn();
     if (synchronizing) {
-        root.append("Music Folder", Value::string(m_builder.keep(m_exportFolderUrl)));
+        root.append("Music Folder", Value::string(m_builder.keep(m_locations.folderUrl)));
     }
     m_tracks = &m_builder.newDictionary();
     m_playlists = &m_builder.newArray();
@@ -170,6 +189,7 @@ ExtractReport Extraction::run()
     inputs.updateChanged = m_context.settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
     inputs.conversion = conversionSettings(m_context.settings);
     inputs.measure = Measure::ForRun;
+    inputs.locations = m_locations;
     m_plan = SyncPlanner::plan(inputs, &m_cache);
     copyPlaylists();
 
@@ -195,6 +215,9 @@ ExtractReport Extraction::run()
         fileKeptCopies();
         copyFiles();
         fileUnremovedCopies();
+        if (!stopRequested()) {
+            writePlaylistFiles();
+        }
     }
     if (stopRequested()) {
         m_locks.reset();
@@ -658,6 +681,35 @@ void Extraction::copyFiles()
     }
     if (noFileOfItsOwn > 0) {
         m_problems.push_back(noFileOfItsOwnProblem(noFileOfItsOwn, m_context.texts));
+    }
+}
+
+void Extraction::writePlaylistFiles()
+{
+    // Off, the files of earlier runs still go; with none there, nothing is touched.
+    std::vector<PlaylistFile> files;
+    if (m_context.settings.boolValue(kSettingWritePlaylistFiles).value_or(false)) {
+        progress(85);
+        //% "Writing the playlist files"
+        status("status.write_playlists");
+        std::vector<std::string> playlistIds;
+        for (const SelectionRow& row : m_context.state.lists.playlists) {
+            if (const std::optional<std::string_view> persistentId = getPersistentIdFromPlaylist(row);
+                row.selected && persistentId) {
+                playlistIds.emplace_back(*persistentId);
+            }
+        }
+        if (m_source) {
+            files = playlistFilesFor(*m_source, playlistIds, m_tracks->value(), m_exportFolder);
+        }
+    }
+    const PlaylistFilesReport report = updatePlaylistFiles(m_exportFolder, files);
+    for (const std::string& name : report.notWritten) {
+        //% "Could not write the playlist file %1"
+        problem("message.cant_write_playlist", {(fs::path(m_exportFolder) / name).string()});
+    }
+    for (const std::string& path : report.notRemoved) {
+        problem("message.cant_remove", {path});
     }
 }
 

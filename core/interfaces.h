@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The small interfaces through which the tasks reach the rest of the system.
@@ -110,6 +111,12 @@ inline constexpr std::string_view kSettingSourceLibrary = "SourceLibrary";
 inline constexpr std::string_view kSettingTargetLibrary = "TargetLibrary";
 inline constexpr std::string_view kSettingExportFolder = "ExportFolder";
 inline constexpr std::string_view kSettingSynchronize = "Synchronize";
+/// Where the user's own music folders lie, per source library: lines "library\tfrom\tto".
+inline constexpr std::string_view kSettingLocationRules = "LocationRules";
+/// The URL under which the export folder is seen where the exported library is used.
+inline constexpr std::string_view kSettingLocationBase = "LocationBase";
+/// Whether a synchronizing run also writes a playlist file for players per exported playlist (off when absent).
+inline constexpr std::string_view kSettingWritePlaylistFiles = "WritePlaylistFiles";
 /// Whether a kept copy whose source file has changed (size or modification time) is copied again.
 inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
 /// What copies are converted into while synchronizing, "mp3:192", "aac:256" or "opus:160"; absent: no conversion.

@@ -362,7 +362,21 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     }
     ExportFolder& folder = *known.folder;
     folder.clearClaims();
-    const std::string folderUrl = fileUrlForDirectory(inputs.exportFolder);
+    const std::string folderUrl =
+        inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
+    // Where each Location is here: the source's files through the source's rules, the earlier
+    // export's copies through its location base; without maps, each as written.
+    const auto sourceFileOf = [&inputs](std::string_view location) -> std::optional<fs::path> {
+        if (!inputs.locations.source) {
+            return localFileOfLocation(location);
+        }
+        std::optional<fs::path> file = inputs.locations.source->localFile(location);
+        return file ? file : inputs.locations.source->mappedPath(location);
+    };
+    const auto earlierFileOf = [&inputs](std::string_view location) {
+        return inputs.locations.earlier ? inputs.locations.earlier->mappedPath(location)
+                                        : localFileOfLocation(location);
+    };
 
     // Only a copy of ours in the current export folder goes; a file the target names elsewhere
     // (the user's own library, a former export folder) stays.
@@ -374,7 +388,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
                 continue;
             }
             const std::optional<std::string_view> location = entry.value.find("Location").asString();
-            const std::optional<fs::path> file = location ? localFileOfLocation(*location) : std::nullopt;
+            const std::optional<fs::path> file = location ? earlierFileOf(*location) : std::nullopt;
             const std::optional<std::string> name = file ? folder.copyOf(*file, *persistentId) : std::nullopt;
             if (!name) {
                 continue;
@@ -402,15 +416,14 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
             TrackAction& action = plan.actions[i];
             const SelectedTrack& selected = tracks[i];
             const std::optional<std::string_view> sourceLocation = selected.track.find("Location").asString();
-            if (const std::optional<fs::path> file =
-                    sourceLocation ? localFileOfLocation(*sourceLocation) : std::nullopt) {
+            if (const std::optional<fs::path> file = sourceLocation ? sourceFileOf(*sourceLocation) : std::nullopt) {
                 action.sourceFile = *file;
             }
             // The earlier export's file serves again only when it is this track's copy in the
             // current export folder; files it named elsewhere stay where they are, unused.
             action.earlier = library::getTrackWithPersistentId(selected.persistentId, inputs.target.get());
             const std::optional<std::string_view> location = action.earlier.find("Location").asString();
-            const std::optional<fs::path> file = location ? localFileOfLocation(*location) : std::nullopt;
+            const std::optional<fs::path> file = location ? earlierFileOf(*location) : std::nullopt;
             std::optional<std::string> copyName = file ? folder.copyOf(*file, selected.persistentId) : std::nullopt;
             if (copyName) {
                 action.kind = TrackAction::Kind::Keep;

@@ -9,6 +9,7 @@
 #include "core/audio_conversion.h"
 #include "core/export_folder.h"
 #include "core/interfaces.h"
+#include "core/location_map.h"
 #include "core/selection.h"
 #include "library/library_document.h"
 
@@ -177,6 +178,7 @@ struct PlanInputs {
     bool updateChanged = false;     // compare kept copies with their sources and copy changed ones again
     ConversionSettings conversion;  // what copies are converted into
     Measure measure = Measure::All;
+    ExportLocations locations;  // where the Locations are here; empty: every one as written
 };
 
 /// Makes plans; the one place that decides what an export does with each track and each copy.

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs the built quarrow-cli as a user would, with its home inside a test's own folder so the
 // user's real settings stay out of it.
+
+#include "shell_quote.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -25,16 +28,6 @@ struct CliRun {
     std::string out;
     std::string err;
 };
-
-/// Quotes text for the shell.
-inline std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
 
 /// Returns the shell command that runs quarrow-cli with arguments (already quoted), HOME in
 /// folder and the C locale, or the locale named ("de_DE.UTF-8", its language then the texts').

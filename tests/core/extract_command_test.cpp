@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs quarrow-cli extract and resync as a user or a scheduled job would, on small libraries
 // and audio files in a temporary folder.
 
 #include "audio_fixture.h"
+#include "case_insensitive_mount.h"
 #include "cli_run.h"
 #include "extract_fixture.h"
 
@@ -21,83 +23,6 @@
 
 namespace quarrow::test {
 namespace {
-
-/// A case-insensitive filesystem (FAT, else exFAT) in an image file, mounted through a loop
-/// device for one test and unmounted after it. Only root may mount; where it cannot be done,
-/// why() says why and the test skips.
-class CaseInsensitiveMount {
-public:
-    CaseInsensitiveMount(const fs::path& image, fs::path mountPoint) : m_mountPoint(std::move(mountPoint))
-    {
-        if (::geteuid() != 0) {
-            m_why = "mounting a filesystem needs root";
-            return;
-        }
-        fs::create_directories(m_mountPoint);
-        {
-            std::ofstream(image, std::ios::binary);
-        }
-        fs::resize_file(image, std::uintmax_t{32} << 20);
-        m_device = output("losetup -f --show " + test::quoted(image.string()) + " 2>/dev/null");
-        if (m_device.empty()) {
-            m_why = "no loop device to be had";
-            return;
-        }
-        // The kernel's FAT, else its exFAT, else exFAT through FUSE (what a desktop without the
-        // kernel's drivers uses for a stick).
-        const std::pair<const char*, const char*> ways[] = {
-            {"mkfs.vfat", "mount -t vfat"},
-            {"mkfs.exfat", "mount -t exfat"},
-            {"mkfs.exfat", "mount.exfat-fuse"},
-        };
-        const std::string device = test::quoted(m_device);
-        for (const auto& [mkfs, mount] : ways) {
-            if (run(std::string(mkfs) + " " + device) &&
-                run(std::string(mount) + " " + device + " " + test::quoted(m_mountPoint.string()))) {
-                m_mounted = true;
-                return;
-            }
-        }
-        m_why = "neither FAT nor exFAT can be made and mounted here (dosfstools, exfatprogs, exfat-fuse)";
-    }
-    ~CaseInsensitiveMount()
-    {
-        if (m_mounted && !run("umount " + test::quoted(m_mountPoint.string()))) {
-            run("umount -l " + test::quoted(m_mountPoint.string()));
-        }
-        if (!m_device.empty()) {
-            run("losetup -d " + test::quoted(m_device));
-        }
-    }
-    CaseInsensitiveMount(const CaseInsensitiveMount&) = delete;
-    CaseInsensitiveMount& operator=(const CaseInsensitiveMount&) = delete;
-
-    [[nodiscard]] bool mounted() const { return m_mounted; }
-    [[nodiscard]] const std::string& why() const { return m_why; }
-
-private:
-    static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-    static std::string output(const std::string& command)
-    {
-        std::string text;
-        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-                text += buffer;
-            }
-            ::pclose(pipe);
-        }
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-            text.pop_back();
-        }
-        return text;
-    }
-
-    fs::path m_mountPoint;
-    std::string m_device;
-    bool m_mounted = false;
-    std::string m_why;
-};
 
 class ExtractCommand : public ::testing::Test {
 protected:
@@ -166,6 +91,8 @@ protected:
     }
 
     static library::LibraryPtr read(const fs::path& path) { return library::readLibrary(path).document; }
+    /// A path as JSON writes it (the sandbox's paths need no escapes).
+    static std::string jsonText(const std::string& text) { return "\"" + text + "\""; }
 
     /// The file that the exported track filed under key names, empty when there is none.
     static fs::path fileOf(const library::LibraryPtr& document, const char* key)
@@ -484,6 +411,13 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
          "The export folder " + plainFile.string() + " is not a folder", false},
         {"a file above the export folder", files + " --artist Alpha --sync " + quoted((plainFile / "Music").string()),
          1, "The export folder " + (plainFile / "Music").string() + " is not a folder", false},
+        {"a rule without its folder", files + " --artist Alpha --map 'C:\\Music=' --sync " + quoted(folder.string()), 2,
+         "--map", false},
+        {"a rule from a relative path", files + " --artist Alpha --map Music=/x --sync " + quoted(folder.string()), 2,
+         "--map", false},
+        {"a location base that is no URL",
+         files + " --artist Alpha --location-base Music --sync " + quoted(folder.string()), 2, "--location-base",
+         false},
         {"a stream that cannot be copied", files + " --artist Radio --artist Alpha --sync " + quoted(folder.string()),
          3, "1 tracks have no file to copy: streams or cloud tracks", true},
     };
@@ -497,6 +431,51 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
         EXPECT_EQ(readFile(plainFile), "mine");
         fs::remove(output);
     }
+}
+
+TEST_F(ExtractCommand, findsTheMusicOfAnotherComputerWithARuleAndWritesForAnotherOne)
+{
+    // The library names its files as a Windows computer did; they lie in the sandbox's music folder.
+    const fs::path windowsLibrary = sandbox / "Windows Library.xml";
+    std::string text = libraryText({{.id = 1,
+                                     .persistentId = "P1",
+                                     .artist = "Alpha",
+                                     .location = "file://localhost/D:/Users/anna/Music/ONE.MP3"}},
+                                   {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}});
+    const std::string placeholder = "file:///somewhere/";
+    writeFile(windowsLibrary,
+              text.replace(text.find(placeholder), placeholder.size(), "file://localhost/D:/Users/anna/Music/"));
+    const std::string rule = " --map " + quoted("D:\\Users\\anna\\Music=" + music.string());
+
+    CliRun info = run("info " + quoted(windowsLibrary.string()));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("music folder: D:\\Users\\anna\\Music\nfound at: not found on this computer\nrule: "
+                            "none\nfiles: 0 found, 1 not found\n"),
+              std::string::npos)
+        << info.out;
+    info = run("info --json" + rule + " " + quoted(windowsLibrary.string()));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("\"foundAt\":" + jsonText(music.string()) +
+                            ",\"rule\":{\"from\":\"D:\\\\Users\\\\anna\\\\Music\","
+                            "\"to\":" +
+                            jsonText(music.string()) + ",\"origin\":\"user\"},\"files\":{\"found\":1,\"notFound\":0}}"),
+              std::string::npos)
+        << info.out;
+
+    const CliRun list = run("list --source " + quoted(windowsLibrary.string()) + rule);
+    EXPECT_NE(list.err.find("found at " + music.string() + " (1 of 1 found)"), std::string::npos) << list.err;
+
+    const fs::path output = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const CliRun extract =
+        run("extract --quiet --source " + quoted(windowsLibrary.string()) + " --target " + quoted(output.string()) +
+            rule + " --artist Alpha --location-base 'E:\\' --sync " + quoted(folder.string()));
+    EXPECT_EQ(extract.status, 0) << extract.err;
+    EXPECT_TRUE(readFile(folder / "P1.mp3") == audioBytes("one")) << "named as the file found, One.mp3";
+    const library::LibraryPtr document = read(output);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(stringOf(document->root().find("Music Folder")), "file://localhost/E:/");
+    EXPECT_EQ(stringOf(document->root().find("Tracks").find("1").find("Location")), "file://localhost/E:/P1.mp3");
 }
 
 TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
@@ -827,6 +806,32 @@ TEST_F(ExtractCommand, convertsWithTheOptionAndResyncFollowsTheSettings)
     result = run("resync --quiet --settings " + quoted(settings.string()));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
+}
+
+TEST_F(ExtractCommand, m3u8WritesPlaylistFilesAndResyncFollowsTheSetting)
+{
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const std::string files = " --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string());
+    CliRun result = run("extract" + files + " --playlist MIX --m3u8 --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{".quarrow-playlists", "Mix.m3u8", "P1.mp3"}));
+    EXPECT_EQ(readFile(folder / "Mix.m3u8"), "#EXTM3U\r\n#EXTINF:-1,Alpha - Song\r\nP1.mp3\r\n");
+    EXPECT_EQ(run("extract" + files + " --playlist MIX --m3u8 --no-m3u8").status, 2);
+
+    const fs::path settings = sandbox / "settings.ini";
+    const std::string stored = "[General]\nSourceLibrary=" + source.string() + "\nTargetLibrary=" + target.string() +
+                               "\nExportFolder=" + folder.string() + "\nSynchronize=true\n";
+    writeFile(settings, stored + "WritePlaylistFiles=true\n");
+    const auto inode = inodeOf(folder / "Mix.m3u8");
+    result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(inodeOf(folder / "Mix.m3u8"), inode);
+
+    writeFile(settings, stored);
+    result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"P1.mp3"});
 }
 
 }  // namespace

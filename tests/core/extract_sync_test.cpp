@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synchronizing the export folder: which files are copied, which removed, and
 // that nothing outside the export folder and the chosen file is ever touched.
 
