@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the extraction, without its pauses, on make-library output:
 //   1. half of a 300,000-track library without synchronizing (assembly and the write, after
 //      the load) against the reader alone on the source;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A host for running the tasks in a benchmark: no window, no pauses, settings in memory.

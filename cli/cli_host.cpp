@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_host.h"
 
 #include "core/location_map.h"
@@ -59,7 +60,10 @@ bool CliWindow::askRemoveMany(std::size_t count, std::size_t copies)
     // Said, not asked: a command has nobody to answer, and the user chose the selection.
     endStatusLine();
     const std::string format = texts != nullptr ? texts->text("message.removing_many") : "%1 %2";
-    m_output.err("quarrow-cli: " + core::formatText(format, {std::to_string(count), std::to_string(copies)}) + "\n");
+    const auto number = [this](std::size_t n) {
+        return texts != nullptr ? core::formatCount(n, *texts) : std::to_string(n);
+    };
+    m_output.err("quarrow-cli: " + core::formatText(format, {number(count), number(copies)}) + "\n");
     return true;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrow-cli extract and resync: load as the window does, tick rows, extract.
 
 #include "cli/cli_host.h"
@@ -99,15 +100,19 @@ std::string planText(const core::SyncPlan& plan, const core::Texts& texts)
     if (!plan.synchronizing) {
         return text;
     }
+    // The lines the run would report, worded as it words them.
     const std::vector<core::SelectedTrack>& tracks = plan.selection.tracks();
-    const std::string format = texts.text("message.cant_copy_because");
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const core::TrackAction& action = plan.actions[i];
         if (action.kind != core::TrackAction::Kind::CannotCopy) {
             continue;
         }
-        const std::string_view location = tracks[i].track.find("Location").asString().value_or(tracks[i].persistentId);
-        text += "  " + core::formatText(format, {location, core::cannotCopyName(action.reason)}) + "\n";
+        if (const std::string line = core::cannotCopyProblem(tracks[i], action, texts); !line.empty()) {
+            text += "  " + line + "\n";
+        }
+    }
+    if (plan.noFileOfItsOwnCount > 0) {
+        text += "  " + core::noFileOfItsOwnProblem(plan.noFileOfItsOwnCount, texts) + "\n";
     }
     //% "Export folder: %1, %2 free now"
     //% "Export folder: %1 (not there yet), %2 free on its drive"

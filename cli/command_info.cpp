@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrow-cli info and rewrite: read a library file and report on it or write it back.
 
 #include "cli/cli_host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrow-cli list: runs the loading task and prints both selection lists with their ticks.
 
 #include "cli/cli_host.h"

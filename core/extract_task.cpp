@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -70,17 +71,7 @@ private:
     {
         m_problems.push_back(problemText(key, arguments));
     }
-    /// Returns what a problem names a track by: its "Location", else its "Name", else its persistent id.
-    static std::string_view trackArgument(Value track)
-    {
-        if (const std::optional<std::string_view> location = track.find("Location").asString()) {
-            return *location;
-        }
-        if (const std::optional<std::string_view> name = track.find("Name").asString()) {
-            return *name;
-        }
-        return library::getPersistentIdFromTrack(track).value_or("");
-    }
+    static std::string_view trackArgument(Value track) { return problemNameOf(track); }
     bool stopRequested() const { return m_report.stopRequested(); }
     std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
 
@@ -91,6 +82,7 @@ private:
     void fillTracksFromSource();
     [[nodiscard]] bool passGuards();
     void removeUnselectedCopies();
+    void fileUnremovedCopies();
     void fileKeptCopies();
     void copyFiles();
     void writePlaylistFiles();
@@ -117,7 +109,8 @@ private:
     library::MutableArray* m_playlists = nullptr;
     library::MutableArray* m_artists = nullptr;
     std::vector<std::string> m_problems;
-    PlanCache m_cache;  // this run's own: the folder as it is now
+    std::vector<const Removal*> m_unremoved;  // the removals that failed, in the plan's order
+    PlanCache m_cache;                        // this run's own: the folder as it is now
     SyncPlan m_plan;
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
@@ -205,6 +198,7 @@ ExtractReport Extraction::run()
         removeUnselectedCopies();
         fileKeptCopies();
         copyFiles();
+        fileUnremovedCopies();
         if (!stopRequested()) {
             writePlaylistFiles();
         }
@@ -402,11 +396,18 @@ void Extraction::fillTracksFromSource()
     }
 }
 
-/// Stops the run, with nothing touched, when the export folder's drive seems to be missing, when
-/// the copies cannot fit, or when the user does not want most of the folder's copies removed.
+/// Stops the run, with nothing touched, when the export folder is a file (or lies below one), when
+/// its drive seems to be missing, when the copies cannot fit, or when the user does not want most
+/// of the folder's copies removed.
 /// Returns false when the run has ended.
 bool Extraction::passGuards()
 {
+    if (m_plan.folderIsNoFolder) {
+        //% "The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing "
+        //% "was changed; choose another export folder."
+        m_report.stopError(m_report.text(text::kMessageExportFolderIsNoFolder, {m_exportFolder}));
+        return false;
+    }
     if (!m_plan.folderExists) {
         if (!m_report.askCreateExportFolder(m_exportFolder)) {
             m_report.stopProgress();
@@ -438,43 +439,54 @@ void Extraction::removeUnselectedCopies()
         if (folder.removeCopy(removal.file, removal.persistentId, &error) == RemoveResult::Failed) {
             //% "Could not remove %1: %2"
             problem(text::kMessageCantRemoveBecause, {removal.location, error.message()});
+            m_unremoved.push_back(&removal);
         }
+    }
+}
+
+/// Files the earlier entries of the copies that could not be removed, in no playlist, so that the
+/// exported library still names every copy in the folder and the next run removes them. Each keeps
+/// its "Track ID" unless a selected track has it; then it takes one that no track has.
+void Extraction::fileUnremovedCopies()
+{
+    if (m_unremoved.empty()) {
+        return;
+    }
+    std::unordered_set<std::int64_t> taken;
+    std::int64_t highest = 0;
+    for (const SelectedTrack& selected : m_plan.selection.tracks()) {
+        taken.insert(selected.trackId);
+        highest = std::max(highest, selected.trackId);
+    }
+    for (const Removal* removal : m_unremoved) {
+        const std::optional<std::int64_t> earlierId = removal->earlier.find("Track ID").asInteger();
+        if (earlierId) {
+            highest = std::max(highest, *earlierId);
+        }
+    }
+    if (!m_retainedTarget) {
+        m_builder.retain(m_target);
+        m_retainedTarget = true;
+    }
+    for (const Removal* removal : m_unremoved) {
+        const std::optional<std::int64_t> earlierId = removal->earlier.find("Track ID").asInteger();
+        if (earlierId && taken.insert(*earlierId).second) {
+            fileTrack(*earlierId, removal->earlier);
+            continue;
+        }
+        const std::int64_t trackId = ++highest;
+        taken.insert(trackId);
+        library::MutableDictionary& track = m_builder.shallowCopy(removal->earlier);
+        track.set("Track ID", Value::integer(trackId));
+        fileTrack(trackId, track.value());
     }
 }
 
 void Extraction::cannotCopy(const SelectedTrack& selected, const TrackAction& action)
 {
-    const std::string_view argument = trackArgument(selected.track);
-    if (action.reason == CannotCopy::NameTaken) {
-        //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
-        problem(text::kMessageCopyNameTaken, {argument, action.copyName, action.otherName});
-        return;
+    if (std::string text = cannotCopyProblem(selected, action, m_context.texts); !text.empty()) {
+        m_problems.push_back(std::move(text));
     }
-    if (action.noFileOfItsOwn) {
-        return;  // named once, as a group
-    }
-    std::string_view key;
-    switch (action.reason) {
-    case CannotCopy::NoLocation:
-        //% "it has no file in the library"
-        key = text::kCopyReasonNoLocation;
-        break;
-    case CannotCopy::NotAFile:
-        //% "it is not a file on this computer"
-        key = text::kCopyReasonNotAFile;
-        break;
-    case CannotCopy::NotFound:
-        //% "not found on this computer"
-        key = text::kCopyReasonNotFound;
-        break;
-    case CannotCopy::UnsafeName:
-    case CannotCopy::NameTaken:
-        //% "its copy cannot have a safe name in the export folder"
-        key = text::kCopyReasonUnsafeName;
-        break;
-    }
-    //% "Could not copy %1: %2"
-    problem(text::kMessageCantCopyBecause, {argument, m_report.text(key)});
 }
 
 void Extraction::fileKeptCopies()
@@ -527,7 +539,7 @@ void Extraction::copyFiles()
         count += isMade(action.kind) ? 1 : 0;
     }
     const std::uint64_t totalBytes = m_plan.copyBytes + m_plan.updateBytes;
-    const std::string countText = std::to_string(count);
+    const std::string countText = formatCount(count, m_context.texts);
     const std::string totalText = bytesText(totalBytes);
     const std::string format = m_report.text(text::kStatusCopyFile);
     const std::string convertFormat = m_report.text(text::kStatusConvertFile);
@@ -551,7 +563,7 @@ void Extraction::copyFiles()
         const std::uint64_t done = std::min(copier.bytesCopied(), totalBytes);
         std::string text =
             formatText(action.kind == TrackAction::Kind::Convert && action.target ? convertFormat : format,
-                       {std::to_string(position), countText});
+                       {formatCount(position, m_context.texts), countText});
         if (totalBytes > 0) {
             text = formatText(bytesFormat, {text, bytesText(done), totalText});
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -638,8 +650,7 @@ void Extraction::copyFiles()
         }
     }
     if (noFileOfItsOwn > 0) {
-        //% "%1 tracks have no file to copy: streams or cloud tracks"
-        problem(text::kMessageNoFileOfItsOwn, {formatCount(noFileOfItsOwn, m_context.texts)});
+        m_problems.push_back(noFileOfItsOwnProblem(noFileOfItsOwn, m_context.texts));
     }
 }
 

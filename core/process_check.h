@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Whether a program runs: the check that keeps Quarrow from reading a library iTunes may be

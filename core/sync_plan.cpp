@@ -397,6 +397,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
             removal.persistentId = *persistentId;
             removal.location = *location;
             removal.file = *file;
+            removal.earlier = entry.value;
             const FileFacts facts = known.facts(fs::path(inputs.exportFolder) / *name);
             removal.bytes = facts.error ? 0 : facts.size;
             removedNames.insert(*name);
@@ -511,6 +512,19 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     // The free space, and what the run leaves of it: every file takes whole blocks.
     std::error_code error;
     plan.folderExists = fs::is_directory(inputs.exportFolder, error);
+    if (!plan.folderExists) {
+        // The nearest part of the path that is there must be a folder, or the folder can never be made.
+        for (fs::path part = inputs.exportFolder; !part.empty(); part = part.parent_path()) {
+            const fs::file_status status = fs::status(part, error);
+            if (fs::exists(status)) {
+                plan.folderIsNoFolder = !fs::is_directory(status);
+                break;
+            }
+            if (part == part.parent_path()) {
+                break;
+            }
+        }
+    }
     fs::path probe = inputs.exportFolder;
     struct statvfs volume {};
     while (::statvfs(probe.c_str(), &volume) != 0 && probe.has_relative_path()) {
@@ -587,7 +601,10 @@ std::string describePlan(const SyncPlan& plan, const Texts& texts)
         //% "%1 cannot be copied"
         line += listSeparator + formatText(texts.text(text::kPlanCannotCopy), {count(plan.cannotCopyCount)});
     }
-    if (!plan.folderExists) {
+    if (plan.folderIsNoFolder) {
+        //% "the export folder is not a folder: a file has its name or the name of a folder above it"
+        line += separator + texts.text(text::kPlanFolderIsNoFolder);
+    } else if (!plan.folderExists) {
         //% "the export folder is not there; is its drive connected?"
         line += separator + texts.text(text::kPlanFolderMissing);
     } else if (!plan.fits) {
@@ -601,6 +618,57 @@ std::string describePlan(const SyncPlan& plan, const Texts& texts)
                                    {bytes(static_cast<std::uint64_t>(std::max<std::int64_t>(0, plan.freeBytesAfter)))});
     }
     return line;
+}
+
+std::string_view problemNameOf(library::Value track)
+{
+    if (const std::optional<std::string_view> location = track.find("Location").asString()) {
+        return *location;
+    }
+    if (const std::optional<std::string_view> name = track.find("Name").asString()) {
+        return *name;
+    }
+    return library::getPersistentIdFromTrack(track).value_or("");
+}
+
+std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& action, const Texts& texts)
+{
+    const std::string_view argument = problemNameOf(selected.track);
+    if (action.reason == CannotCopy::NameTaken) {
+        //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
+        return formatText(texts.text(text::kMessageCopyNameTaken), {argument, action.copyName, action.otherName});
+    }
+    if (action.noFileOfItsOwn) {
+        return {};
+    }
+    std::string_view key;
+    switch (action.reason) {
+    case CannotCopy::NoLocation:
+        //% "it has no file in the library"
+        key = text::kCopyReasonNoLocation;
+        break;
+    case CannotCopy::NotAFile:
+        //% "it is not a file on this computer"
+        key = text::kCopyReasonNotAFile;
+        break;
+    case CannotCopy::NotFound:
+        //% "not found on this computer"
+        key = text::kCopyReasonNotFound;
+        break;
+    case CannotCopy::UnsafeName:
+    case CannotCopy::NameTaken:
+        //% "its copy cannot have a safe name in the export folder"
+        key = text::kCopyReasonUnsafeName;
+        break;
+    }
+    //% "Could not copy %1: %2"
+    return formatText(texts.text(text::kMessageCantCopyBecause), {argument, texts.text(key)});
+}
+
+std::string noFileOfItsOwnProblem(std::size_t count, const Texts& texts)
+{
+    //% "%1 tracks have no file to copy: streams or cloud tracks"
+    return formatText(texts.text(text::kMessageNoFileOfItsOwn), {formatCount(count, texts)});
 }
 
 }  // namespace quarrow::core

@@ -38,19 +38,30 @@ std::string formatText(std::string_view format, std::initializer_list<std::strin
     return result;
 }
 
-}  // namespace quarrow::core
-
-namespace quarrow::core {
-
-std::string formatCount(std::uint64_t count, const Texts& texts)
+std::string Texts::number(std::uint64_t scaled, unsigned decimals) const
 {
+    std::string digits = std::to_string(scaled);
+    if (digits.size() <= decimals) {
+        digits.insert(0, decimals + 1 - digits.size(), '0');
+    }
+    const std::size_t whole = digits.size() - decimals;
+    std::string fraction = digits.substr(whole);
+    digits.resize(whole);
     //% ","
-    const std::string separator = texts.text(text::kNumberGroupSeparator);
-    std::string digits = std::to_string(count);
+    const std::string separator = text(text::kNumberGroupSeparator);
     for (std::size_t at = digits.size(); at > 3; at -= 3) {
         digits.insert(at - 3, separator);
     }
+    if (decimals > 0) {
+        //% "."
+        digits += text(text::kNumberDecimalPoint) + fraction;
+    }
     return digits;
+}
+
+std::string formatCount(std::uint64_t count, const Texts& texts)
+{
+    return texts.number(count, 0);
 }
 
 std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
@@ -59,7 +70,7 @@ std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
     static constexpr std::string_view kUnits[] = {text::kSizeKb, text::kSizeMb, text::kSizeGb, text::kSizeTb};
     if (bytes < 1024) {
         //% "%1 bytes"
-        return formatText(texts.text(text::kSizeBytes), {std::to_string(bytes)});
+        return formatText(texts.text(text::kSizeBytes), {formatCount(bytes, texts)});
     }
     double value = static_cast<double>(bytes) / 1024;
     std::size_t unit = 0;
@@ -67,10 +78,7 @@ std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
         value /= 1024;
         ++unit;
     }
-    const auto tenths = static_cast<std::uint64_t>(std::llround(value * 10));
-    //% "."
-    const std::string number =
-        formatCount(tenths / 10, texts) + texts.text(text::kNumberDecimalPoint) + std::to_string(tenths % 10);
+    const std::string number = texts.number(static_cast<std::uint64_t>(std::llround(value * 10)), 1);
     //% "%1 KB"
     //% "%1 MB"
     //% "%1 GB"
@@ -90,10 +98,12 @@ std::string formatTimeLeft(double seconds, const Texts& texts)
     }
     if (seconds < 5400) {
         //% "about %1 minutes left"
-        return formatText(texts.text(text::kTimeLeftMinutes), {std::to_string(std::lround(seconds / 60))});
+        return formatText(texts.text(text::kTimeLeftMinutes),
+                          {formatCount(static_cast<std::uint64_t>(std::llround(seconds / 60)), texts)});
     }
     //% "about %1 hours left"
-    return formatText(texts.text(text::kTimeLeftHours), {std::to_string(std::lround(seconds / 3600))});
+    return formatText(texts.text(text::kTimeLeftHours),
+                      {formatCount(static_cast<std::uint64_t>(std::llround(seconds / 3600)), texts)});
 }
 
 }  // namespace quarrow::core

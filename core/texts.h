@@ -17,6 +17,11 @@ public:
     virtual ~Texts() = default;
     /// Returns the text of key; a key the table lacks gives the key itself.
     [[nodiscard]] virtual std::string text(std::string_view key) const = 0;
+    /// Returns the number scaled / 10^decimals with decimals digits after the point (scaled 81,
+    /// decimals 1: "8.1"), grouped in thousands. Every number in a text becomes text here. By
+    /// default with the table's "number.group_separator" and "number.decimal_point"; the
+    /// application's texts write numbers as the user's locale does, as the lists show them.
+    [[nodiscard]] virtual std::string number(std::uint64_t scaled, unsigned decimals) const;
 };
 
 /// Replaces %1, %2, ... in format with the arguments, as Qt Linguist texts expect.
@@ -75,6 +80,7 @@ inline constexpr std::string_view kMessageExportBusy = "message.export_busy";
 inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_source";
 inline constexpr std::string_view kMessageLocationBaseInvalid = "message.location_base_invalid";
 inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
+inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.export_folder_is_no_folder";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";
@@ -111,6 +117,7 @@ inline constexpr std::string_view kPlanSeparator = "plan.separator";
 inline constexpr std::string_view kPlanSync = "plan.sync";
 inline constexpr std::string_view kPlanUpdate = "plan.update";
 inline constexpr std::string_view kPlanWillNotFit = "plan.will_not_fit";
+inline constexpr std::string_view kPlanFolderIsNoFolder = "plan.folder_is_no_folder";
 
 // Byte sizes, with their units.
 inline constexpr std::string_view kSizeBytes = "size.bytes";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/quarrow_app_delegate.h"
 
 #include "core/process_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The controller of Quarrow's window: it owns the libraries and the selection lists, answers

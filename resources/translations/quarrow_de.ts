@@ -933,5 +933,13 @@ Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
         <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>
         <translation>Beim Synchronisieren wird eine Kopie erneut kopiert, wenn sich die Datei ihres Titels seitdem in Größe oder Änderungszeit geändert hat. Ist dies aus, vergleicht Quarrow keine Dateien und eine behaltene Kopie bleibt, wie sie ist.</translation>
     </message>
+    <message id="plan.folder_is_no_folder">
+        <source>the export folder is not a folder: a file has its name or the name of a folder above it</source>
+        <translation>der Exportordner ist kein Ordner: eine Datei trägt seinen Namen oder den eines Ordners darüber</translation>
+    </message>
+    <message id="message.export_folder_is_no_folder">
+        <source>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</source>
+        <translation>Der Exportordner %1 ist kein Ordner: Eine Datei trägt seinen Namen oder den eines Ordners darüber. Es wurde nichts geändert; wählen Sie einen anderen Exportordner.</translation>
+    </message>
 </context>
 </TS>

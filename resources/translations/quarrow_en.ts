@@ -933,5 +933,13 @@ Create the folder and copy the music into it anyway?</translation>
         <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>
         <translation>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</translation>
     </message>
+    <message id="plan.folder_is_no_folder">
+        <source>the export folder is not a folder: a file has its name or the name of a folder above it</source>
+        <translation>the export folder is not a folder: a file has its name or the name of a folder above it</translation>
+    </message>
+    <message id="message.export_folder_is_no_folder">
+        <source>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</source>
+        <translation>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</translation>
+    </message>
 </context>
 </TS>

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs quarrow-cli extract and resync as a user or a scheduled job would, on small libraries
 // and audio files in a temporary folder.
 
 #include "audio_fixture.h"
-#include "cli_fixture.h"
 #include "extract_fixture.h"
 #include "support/case_insensitive_mount.h"
+#include "support/cli_run.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quarrow::test {
@@ -52,7 +55,40 @@ protected:
     }
 
     // Runs the command with HOME inside the sandbox, so the user's own settings stay out of it.
-    CliRun run(const std::string& arguments) const { return runCliInProcess(sandbox.root(), arguments); }
+    CliRun run(const std::string& arguments, const std::string& locale = {}) const
+    {
+        return runQuarrowCli(sandbox.root(), arguments, locale);
+    }
+
+    /// Runs the command as a user whom file permissions bind: as nobody, in a sandbox nobody owns,
+    /// when the test runs as root, who passes every permission.
+    CliRun runBoundByPermissions(const std::string& arguments) const
+    {
+        if (::geteuid() != 0) {
+            return run(arguments);
+        }
+        constexpr ::uid_t kNobody = 65534;
+        EXPECT_EQ(std::system(("chown -R 65534:65534 " + quoted(sandbox.root().string())).c_str()), 0);
+        const fs::path errFile = sandbox / "stderr-of-nobody.txt";
+        const ::pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                ::_exit(125);
+            }
+            const CliRun result = run(arguments);
+            std::ofstream(errFile) << result.err;
+            ::_exit(result.status < 0 ? 126 : result.status);
+        }
+        int status = 0;
+        CliRun result;
+        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+            result.status = WEXITSTATUS(status);
+        }
+        EXPECT_NE(result.status, 125) << "could not become nobody";
+        result.err = fs::exists(errFile) ? readFile(errFile) : std::string();
+        fs::remove(errFile);
+        return result;
+    }
 
     static library::LibraryPtr read(const fs::path& path) { return library::readLibrary(path).document; }
     /// A path as JSON writes it (the sandbox's paths need no escapes).
@@ -347,13 +383,15 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
 {
     const fs::path output = sandbox / "out.xml";
     const fs::path folder = sandbox / "Export";
+    const fs::path plainFile = sandbox / "plain";
+    writeFile(plainFile, "mine");
     const std::string files = " --quiet --source " + quoted(source.string()) + " --target " +
                               quoted((sandbox / "none.xml").string()) + " --output " + quoted(output.string());
     struct Case {
         const char* name;
         std::string arguments;
         int status;
-        const char* message;  // a part of stderr
+        std::string message;  // a part of stderr
         bool written;
     };
     const Case cases[] = {
@@ -369,6 +407,10 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
         {"a missing source",
          " --quiet --source " + quoted((sandbox / "missing.xml").string()) + " --output " + quoted(output.string()), 1,
          "", false},
+        {"a file as the export folder", files + " --artist Alpha --sync " + quoted(plainFile.string()), 1,
+         "The export folder " + plainFile.string() + " is not a folder", false},
+        {"a file above the export folder", files + " --artist Alpha --sync " + quoted((plainFile / "Music").string()),
+         1, "The export folder " + (plainFile / "Music").string() + " is not a folder", false},
         {"a rule without its folder", files + " --artist Alpha --map 'C:\\Music=' --sync " + quoted(folder.string()), 2,
          "--map", false},
         {"a rule from a relative path", files + " --artist Alpha --map Music=/x --sync " + quoted(folder.string()), 2,
@@ -386,6 +428,7 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(fs::exists(output), c.written);
         EXPECT_EQ(fs::exists(folder), c.written) << "nothing copied";
+        EXPECT_EQ(readFile(plainFile), "mine");
         fs::remove(output);
     }
 }
@@ -497,6 +540,138 @@ TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)
     EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
     EXPECT_EQ(run("extract" + files + " --json").status, 2) << "--json belongs to a dry run";
     EXPECT_EQ(run("extract" + files + " --artist Nobody --dry-run").status, 2);
+}
+
+TEST_F(ExtractCommand, aDryRunWordsWhatCannotBeCopiedAsTheRunDoesInTheUsersLanguage)
+{
+    const std::string gone = core::fileUrlForFile(music / "Gone.mp3");
+    writeFile(
+        source,
+        libraryText(
+            {
+                {.id = 1, .persistentId = "P1", .artist = "Alpha", .location = core::fileUrlForFile(music / "One.mp3")},
+                {.id = 4, .persistentId = "P4", .artist = "Alpha", .name = "Silent"},
+                {.id = 5, .persistentId = "P5", .artist = "Alpha", .location = gone},
+                {.id = 6, .persistentId = "P6", .artist = "Alpha", .location = "http://radio.example.com/one"},
+                {.id = 7, .persistentId = "P7", .artist = "Alpha", .location = "http://radio.example.com/two"},
+            },
+            {{.name = "Library", .persistentId = "MASTER", .items = {1, 4, 5, 6, 7}, .master = true}}));
+    struct Case {
+        const char* locale;
+        std::vector<std::string> lines;  // what cannot be copied, in order
+    };
+    const Case cases[] = {
+        {"",
+         {"Could not copy Silent: it has no file in the library",
+          "Could not copy " + gone + ": not found on this computer",
+          "2 tracks have no file to copy: streams or cloud tracks"}},
+        {"de_DE.UTF-8",
+         {"Silent konnte nicht kopiert werden: sie hat in der Mediathek keine Datei",
+          gone + " konnte nicht kopiert werden: auf diesem Computer nicht gefunden",
+          "2 Titel haben keine Datei zum Kopieren: Streams oder Titel aus der Cloud"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const fs::path folder = sandbox / (std::string("Music ") + c.locale);
+        const std::string arguments = "extract --quiet --source " + quoted(source.string()) + " --target " +
+                                      quoted((sandbox / "none.xml").string()) + " --output " +
+                                      quoted((sandbox / "out.xml").string()) + " --artist Alpha --sync " +
+                                      quoted(folder.string());
+        const CliRun plan = run(arguments + " --dry-run", c.locale);
+        EXPECT_EQ(plan.status, 0) << plan.err;
+        const CliRun done = run(arguments, c.locale);
+        EXPECT_EQ(done.status, 3) << done.err;
+        std::string planned;
+        std::string reported;
+        for (const std::string& line : c.lines) {
+            planned += "  " + line + "\n";
+            reported += "quarrow-cli: " + line + "\n";
+        }
+        EXPECT_NE(plan.out.find(planned), std::string::npos) << plan.out;
+        EXPECT_NE(done.err.find(reported), std::string::npos) << done.err;
+        for (const char* code : {"no-location", "not-a-file", "not-found"}) {
+            EXPECT_EQ(plan.out.find(code), std::string::npos) << plan.out;
+        }
+    }
+    const CliRun json = run("extract --quiet --source " + quoted(source.string()) + " --artist Alpha --sync " +
+                            quoted((sandbox / "Music").string()) + " --dry-run --json");
+    EXPECT_NE(json.out.find("\"persistentId\":\"P4\",\"reason\":\"no-location\""), std::string::npos) << json.out;
+}
+
+TEST_F(ExtractCommand, aCopyThatCannotBeRemovedStaysNamedAndTheNextRunRemovesIt)
+{
+    const fs::path target = sandbox / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const std::string files = " --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string());
+    ASSERT_EQ(run("extract" + files + " --artist Alpha --artist 'R&B' --sync " + quoted(folder.string())).status, 0);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder, readOnly);
+
+    CliRun result = runBoundByPermissions("extract" + files + " --artist Alpha --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("P2.flac: Permission denied"), std::string::npos) << result.err;
+    library::LibraryPtr document = read(target);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), (std::vector<std::string>{"1", "2"}))
+        << "the copy still there is named";
+    EXPECT_EQ(fileOf(document, "2"), folder / "P2.flac");
+    EXPECT_EQ(itemIds(library::getMasterPlaylistFromLibrary(document.get())), std::vector<std::int64_t>{1})
+        << "the selection alone";
+    std::vector<std::string> artists;
+    for (const library::Value artist : document->root().find("Artists").elements()) {
+        artists.push_back(stringOf(artist));
+    }
+    EXPECT_EQ(artists, std::vector<std::string>{"Alpha"});
+
+    SCOPED_TRACE("the folder may be written again");
+    fs::permissions(folder, readOnly | fs::perms::owner_write);
+    result = runBoundByPermissions("extract" + files + " --artist Alpha --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"P1.mp3"});
+    document = read(target);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"1"});
+}
+
+TEST_F(ExtractCommand, numbersInStatusLinesAndMessagesAreWrittenAsTheUsersLocaleWritesThem)
+{
+    // More than a thousand copies, the files small.
+    constexpr int kTracks = 1001;
+    std::vector<TrackData> tracks{
+        {.id = 1, .persistentId = "K1", .artist = "Keep", .location = core::fileUrlForFile(music / "One.mp3")}};
+    for (int id = 2; id <= kTracks + 1; ++id) {
+        const fs::path file = music / "Many" / (std::to_string(id) + ".mp3");
+        writeFile(file, audioBytes(std::to_string(id), 16));
+        tracks.push_back({.id = id,
+                          .persistentId = "M" + std::to_string(id),
+                          .artist = "Many",
+                          .location = core::fileUrlForFile(file)});
+    }
+    writeFile(source,
+              libraryText(tracks, {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}}));
+    struct Case {
+        const char* locale;
+        const char* copying;   // the status line of the last copy
+        const char* removing;  // what the next run says of its removals
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "Copying file 1,002 of 1,002", "This export removes 1,001 of the 1,002 copies"},
+        {"de_DE.UTF-8", "Datei 1.002 von 1.002 wird kopiert", "Dieser Export entfernt 1.001 der 1.002 Kopien"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const fs::path folder = sandbox / (std::string("Music ") + c.locale);
+        const std::string files = " --source " + quoted(source.string()) + " --target " +
+                                  quoted((sandbox / (std::string(c.locale) + ".xml")).string());
+        CliRun result =
+            run("extract" + files + " --artist Keep --artist Many --sync " + quoted(folder.string()), c.locale);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find(c.copying), std::string::npos) << result.err.substr(result.err.size() - 300);
+        result = run("extract --quiet" + files + " --artist Keep --sync " + quoted(folder.string()), c.locale);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find(c.removing), std::string::npos) << result.err;
+    }
 }
 
 TEST_F(ExtractCommand, aMissingExportFolderStopsResyncAndIsMadeWhenNamed)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Extraction over real libraries (the shared corpus) and a generated one with audio files,
 // loaded by the loading task as the window does.
 

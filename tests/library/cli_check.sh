@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quarrow-cli info and rewrite from the outside: their output, exit statuses and messages,
 # and that a failed rewrite leaves the target file as it was.
 # Usage: cli_check.sh QUARROW_CLI DATA_FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a run of quarrow-cli gives back, and the built program run as a user would, with its home
@@ -31,19 +32,24 @@ struct CliRun {
 // What follows runs the program the test target names as QUARROW_CLI.
 #ifdef QUARROW_CLI
 /// Returns the shell command that runs quarrow-cli with arguments (already quoted), HOME in
-/// folder and the C locale.
-inline std::string quarrowCliCommand(const std::filesystem::path& folder, const std::string& arguments)
+/// folder and the C locale, or the locale named ("de_DE.UTF-8", its language then the texts').
+inline std::string quarrowCliCommand(const std::filesystem::path& folder, const std::string& arguments,
+                                     const std::string& locale = {})
 {
+    const std::string environment =
+        locale.empty() ? std::string(" LANG=C LC_ALL=C LANGUAGE= ")
+                       : " LANG=" + locale + " LC_ALL=" + locale + " LANGUAGE=" + locale.substr(0, 2) + " ";
     return "HOME=" + quoted((folder / "home").string()) +
-           " XDG_CONFIG_HOME=" + quoted((folder / "home" / ".config").string()) +
-           " LANG=C LC_ALL=C LANGUAGE= " + quoted(QUARROW_CLI) + " " + arguments;
+           " XDG_CONFIG_HOME=" + quoted((folder / "home" / ".config").string()) + environment + quoted(QUARROW_CLI) +
+           " " + arguments;
 }
 
 /// Runs quarrow-cli as quarrowCliCommand says; returns its exit status and what it printed.
-inline CliRun runQuarrowCli(const std::filesystem::path& folder, const std::string& arguments)
+inline CliRun runQuarrowCli(const std::filesystem::path& folder, const std::string& arguments,
+                            const std::string& locale = {})
 {
     const std::filesystem::path errPath = folder / "stderr.txt";
-    const std::string command = quarrowCliCommand(folder, arguments) + " 2>" + quoted(errPath.string());
+    const std::string command = quarrowCliCommand(folder, arguments, locale) + " 2>" + quoted(errPath.string());
     CliRun run;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window, driven through its outlets: display states, sheets, the synchronize switch,
 // the start-up and closing.
 
