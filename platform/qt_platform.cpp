@@ -137,7 +137,7 @@ std::string QtTexts::number(std::uint64_t scaled, unsigned decimals) const
     if (decimals == 0) {
         return toStdString(locale.toString(static_cast<qulonglong>(scaled)));
     }
-    double value = static_cast<double>(scaled);
+    auto value = static_cast<double>(scaled);
     for (unsigned i = 0; i < decimals; ++i) {
         value /= 10;
     }
