@@ -46,7 +46,7 @@ signals:
 
 private:
     void start();
-    void show(const core::SyncPlan& plan);
+    void show(const core::PlanFigures& plan);
 
     QPointer<QLabel> m_label;
     core::AppState& m_state;
