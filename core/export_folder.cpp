@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -43,6 +44,9 @@ constexpr std::size_t kGroupFiles = 2048;
 constexpr std::uint64_t kGroupBytes = std::uint64_t{256} << 20;
 constexpr std::chrono::milliseconds kGroupWait{1000};
 constexpr std::size_t kMaxWaitingFiles = 4096;
+// A copy waiting for its name under a hidden one: the prefix and this many random letters and digits.
+constexpr std::string_view kTemporaryPrefix = ".quarrow-copy-";
+constexpr std::size_t kTemporaryLetters = 6;
 
 // Returns how many copies may wait, each with a file open: raises this process's soft limit on
 // open files towards what the waiting copies need when the hard limit allows (the 1024 that
@@ -108,7 +112,8 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-bool copyByReadWrite(int in, int out)
+/// Copies what is left of in to out; adds the bytes copied to total.
+bool copyByReadWrite(int in, int out, std::uint64_t& total)
 {
     std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     for (;;) {
@@ -125,13 +130,15 @@ bool copyByReadWrite(int in, int out)
         if (!writeAll(out, buffer.get(), static_cast<std::size_t>(got))) {
             return false;
         }
+        total += static_cast<std::uint64_t>(got);
     }
 }
 
 // The kernel copies without a trip through user space (and may share blocks on
 // filesystems that can); where it cannot, the plain loop takes over.
 // size is what fstat gave: the copy stops there without asking the kernel once more.
-bool copyContents(int in, int out, std::uint64_t size)
+// Returns the bytes copied, which fall short of size when the source was cut meanwhile.
+std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size)
 {
     bool copiedAny = false;
     std::uint64_t total = 0;
@@ -141,20 +148,23 @@ bool copyContents(int in, int out, std::uint64_t size)
             copiedAny = true;
             total += static_cast<std::uint64_t>(copied);
             if (total >= size) {
-                return true;
+                return total;
             }
             continue;
         }
         if (copied == 0) {
             // Some filesystems (proc, some network mounts) report 0 at once for files that have content.
-            return copiedAny || copyByReadWrite(in, out);
+            if (copiedAny) {
+                return total;
+            }
+            return copyByReadWrite(in, out, total) ? std::optional(total) : std::nullopt;
         }
         if (errno == EINTR) {
             continue;
         }
         if (copiedAny || !(errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
                            errno == EBADF || errno == ETXTBSY || errno == EPERM)) {
-            return false;
+            return std::nullopt;
         }
         break;
     }
@@ -162,19 +172,35 @@ bool copyContents(int in, int out, std::uint64_t size)
         const ssize_t sent = ::sendfile(out, in, nullptr, kKernelChunk);
         if (sent > 0) {
             copiedAny = true;
+            total += static_cast<std::uint64_t>(sent);
             continue;
         }
         if (sent == 0) {
-            return true;
+            return total;
         }
         if (errno == EINTR) {
             continue;
         }
         if (copiedAny || !(errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-            return false;
+            return std::nullopt;
         }
-        return copyByReadWrite(in, out);
+        return copyByReadWrite(in, out, total) ? std::optional(total) : std::nullopt;
     }
+}
+
+/// Returns whether the source is still as it was when its copy began: same size, same
+/// modification time. A file cut, grown or rewritten meanwhile gives a copy that is not it.
+bool isUnchanged(int fd, const struct stat& before)
+{
+    struct stat after {};
+    return ::fstat(fd, &after) == 0 && after.st_size == before.st_size &&
+           after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+}
+
+std::function<void(const fs::path&)>& copyStartHook()
+{
+    static std::function<void(const fs::path&)> hook;
+    return hook;
 }
 
 enum class Publish { Done, Exists, Failed };
@@ -214,6 +240,50 @@ bool isRegularFile(const fs::path& path)
 }
 
 }  // namespace
+
+namespace detail {
+
+void setCopyStartHook(std::function<void(const fs::path& source)> hook)
+{
+    copyStartHook() = std::move(hook);
+}
+
+}  // namespace detail
+
+bool isCopyTemporaryName(std::string_view name)
+{
+    if (name.size() != kTemporaryPrefix.size() + kTemporaryLetters || !name.starts_with(kTemporaryPrefix)) {
+        return false;
+    }
+    const std::string_view letters = name.substr(kTemporaryPrefix.size());
+    return std::all_of(letters.begin(), letters.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+std::size_t removeStaleCopyTemporaries(const fs::path& folder)
+{
+    // A plain walk over the names: an export folder may hold a hundred thousand copies.
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return 0;
+    }
+    const int fd = ::dirfd(directory);
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (!isCopyTemporaryName(entry->d_name)) {
+            continue;
+        }
+        // Only a regular file of that very form: a link or a folder of such a name is the user's.
+        struct stat status {};
+        if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+            ::unlinkat(fd, entry->d_name, 0) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(directory);
+    return removed;
+}
 
 bool isSafeFileName(std::string_view name)
 {
@@ -597,12 +667,12 @@ struct FolderCopier::State {
         return CopyResult::Failed;
     }
 
-    /// Returns a fresh hidden name in the folder: ".quarrow-copy-" and six random letters.
+    /// Returns a fresh hidden name in the folder, of the form isCopyTemporaryName knows.
     std::string temporaryName()
     {
         static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::string name = ".quarrow-copy-";
-        for (int i = 0; i < 6; ++i) {
+        std::string name(kTemporaryPrefix);
+        for (std::size_t i = 0; i < kTemporaryLetters; ++i) {
             name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
         }
         return (folder / name).string();
@@ -806,12 +876,24 @@ void FolderCopier::addCopy(const fs::path& source, std::string_view name, bool r
         return;
     }
     written.fd = out;
+    if (const auto& hook = copyStartHook()) {
+        hook(source);
+    }
     errno = 0;
-    if (!copyContents(in.get(), out, static_cast<std::uint64_t>(sourceStatus.st_size))) {
-        fail(errno != 0 ? errno : EIO);
+    const auto size = static_cast<std::uint64_t>(sourceStatus.st_size);
+    const std::optional<std::uint64_t> copied = copyContents(in.get(), out, size);
+    // A copy counts only when it holds the whole file as it was, and it still is so.
+    const bool whole = copied && *copied == size;
+    if (!whole || !isUnchanged(in.get(), sourceStatus)) {
+        if (!copied) {
+            fail(errno != 0 ? errno : EIO);
+        }
         ::close(out);
         if (!written.temporary.empty()) {
             ::unlink(written.temporary.c_str());
+        }
+        if (copied) {
+            settle(CopyResult::SourceChanged);
         }
         return;
     }

@@ -5,8 +5,10 @@
 // one rule for which files are a track's copy, which decides both what an
 // export takes over and what it may remove.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,11 +103,21 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+/// Returns whether name is of the form of the hidden names under which FolderCopier's copies
+/// wait for their own: ".quarrow-copy-" and six letters or digits, nothing else.
+[[nodiscard]] bool isCopyTemporaryName(std::string_view name);
+
+/// Removes the copies that runs cut short (a killed process, a power cut) left in folder under
+/// hidden names: the regular files directly inside whose names isCopyTemporaryName. Only while
+/// no other copier works in folder. Returns how many went.
+std::size_t removeStaleCopyTemporaries(const std::filesystem::path& folder);
+
 /// What copyIntoFolder did.
 enum class CopyResult {
     Copied,          // the source was copied in whole under the name
     AlreadyPresent,  // a file of that name was there already and is taken as the copy
-    Failed           // nothing was copied; no file under the name and no temporary file is left
+    Failed,          // nothing was copied; no file under the name and no temporary file is left
+    SourceChanged    // as Failed: the source was cut, grown or rewritten while it was copied
 };
 
 /// Copies files into one folder so that a file under a copy's name is always whole, also after
@@ -132,7 +144,8 @@ public:
 
     /// Copies the regular file source, to be named name. A file already under the name is taken
     /// as the copy; a source that is not a regular file (a FIFO, a folder, a device), an unsafe
-    /// name and any read or write error fail, leaving nothing behind. publish() gives the result.
+    /// name and any read or write error fail, leaving nothing behind, and so does a source whose
+    /// size or modification time changes before its copy is whole. publish() gives the result.
     void add(const std::filesystem::path& source, std::string_view name);
     /// Copies source as add() does, to take the place of the file under name only when whole:
     /// the copy waits under a hidden name and is renamed over the old file, which stays as it
@@ -158,5 +171,13 @@ private:
 [[nodiscard]] CopyResult copyIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
                                         std::string_view name,
                                         FolderCopier::Waiting waiting = FolderCopier::Waiting::Unnamed);
+
+namespace detail {
+
+/// Installs a hook that each copy calls once it has opened its source and read the source's
+/// size, before the first byte is copied; an empty function removes it. Not thread-safe: for tests.
+void setCopyStartHook(std::function<void(const std::filesystem::path& source)> hook);
+
+}  // namespace detail
 
 }  // namespace quarrow::core

@@ -5,6 +5,7 @@
 #include "core/export_folder.h"
 #include "core/file_url.h"
 #include "core/folder_converter.h"
+#include "core/folder_lock.h"
 #include "core/sync_plan.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
@@ -20,12 +21,28 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace quarrow::core {
 
 namespace fs = std::filesystem;
 using library::Value;
 
 namespace {
+
+// How long a run waits for another run to let go of its folders before it gives up: long enough
+// for the end of a short export, short enough that nobody wonders what is going on.
+constexpr std::chrono::seconds kLockWait{5};
+
+/// Returns whether two paths name one existing file (one device and inode), however they are
+/// spelled: through links, hard links or "..".
+bool isSameFile(const fs::path& a, const fs::path& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
 
 class Extraction {
 public:
@@ -77,6 +94,8 @@ private:
     bool stopRequested() const { return m_context.shouldStop && m_context.shouldStop(); }
     std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
 
+    bool prepareOutput(bool synchronizing);
+    bool lockFolder(const fs::path& folder);
     void copyPlaylists();
     void buildMasterPlaylist();
     void fillTracksFromSource();
@@ -115,6 +134,9 @@ private:
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
     bool m_retainedTarget = false;
+    std::string m_chosenPath;  // where the user chose to save, as chosen
+    library::LibraryFileWriter m_output;
+    std::optional<FolderLocks> m_locks{std::in_place};
 };
 
 ExtractReport Extraction::run()
@@ -139,6 +161,9 @@ ExtractReport Extraction::run()
     root.append("Tracks", m_tracks->value());
     root.append("Playlists", m_playlists->value());
     root.append("Artists", m_artists->value());
+    if (!prepareOutput(synchronizing)) {
+        return {};
+    }
 
     progress(10);
     status("status.search_to_copy");
@@ -167,16 +192,91 @@ ExtractReport Extraction::run()
         if (!passGuards()) {
             return {};
         }
+        // The guards have let the folder be made; from now on it is held against other runs.
+        std::error_code ignored;
+        fs::create_directories(m_exportFolder, ignored);
+        if (!lockFolder(m_exportFolder)) {
+            return {};
+        }
         removeUnselectedCopies();
         fileKeptCopies();
         copyFiles();
     }
     if (stopRequested()) {
+        m_locks.reset();
         m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
     } else {
         save();
     }
     return ExtractReport{std::move(m_problems)};
+}
+
+/// Asks where to save, and makes the temporary file of the new library there, before any file
+/// changes, holding the folders of the run against other runs; so a cancelled panel, a place
+/// that cannot be written or a folder in use by another run ends the task with nothing changed.
+/// Returns false when the task has ended.
+bool Extraction::prepareOutput(bool synchronizing)
+{
+    const fs::path targetPath = targetLibraryPath(m_context.settings, m_context.environment);
+    const std::string folder = targetPath.parent_path().string();
+    const std::string fileName = targetPath.filename().string();
+    std::optional<std::string> chosen;
+    m_context.mainThread.invokeBlocking(
+        [this, &chosen, &folder, &fileName] { chosen = m_context.window.runSavePanel(folder, fileName); });
+    if (!chosen) {
+        m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
+        return false;
+    }
+    m_chosenPath = *chosen;
+    if (isSameFile(m_chosenPath, sourceLibraryPath(m_context.settings, m_context.environment))) {
+        //% "The exported library cannot be saved over the iTunes library it is made from. Nothing was changed; "
+        //% "choose another file to save it to."
+        stopWith(&Progress::stopError, m_context.texts.text("message.output_is_source"));
+        return false;
+    }
+
+    std::error_code unresolvable;
+    const fs::path destination = library::followLinks(m_chosenPath, unresolvable);
+    if (!unresolvable) {
+        // An export folder not there yet is locked once the guards let it be made.
+        if (!lockFolder(destination.parent_path()) || (synchronizing && !lockFolder(m_exportFolder))) {
+            return false;
+        }
+        // Held by this run now: what other runs were writing there was left by runs cut short.
+        (void)library::removeStaleTemporaries(destination);
+    }
+    if (unresolvable || m_output.open(m_chosenPath)) {
+        //% "The new library cannot be saved at that place. Nothing was changed; check that the folder exists and "
+        //% "that you may write to it."
+        stopWith(&Progress::stopError, m_context.texts.text("message.cant_save_there"));
+        return false;
+    }
+    if (synchronizing) {
+        (void)removeStaleCopyTemporaries(m_exportFolder);
+    }
+    return true;
+}
+
+/// Locks folder for the rest of the run; ends the task and returns false when another run holds
+/// it, or when the user stops this one while it waits.
+bool Extraction::lockFolder(const fs::path& folder)
+{
+    //% "Waiting for another export"
+    const auto announceWait = [this] { status("status.wait_for_other_export"); };
+    const auto stopped = [this] { return stopRequested(); };
+    switch (m_locks->lock(folder, kLockWait, announceWait, stopped)) {
+    case FolderLocks::Result::Locked:
+        return true;
+    case FolderLocks::Result::GaveUp:
+        m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
+        return false;
+    case FolderLocks::Result::Busy:
+        break;
+    }
+    //% "Another export is working with the same export folder or library file. Nothing was changed; export "
+    //% "again once it has finished."
+    stopWith(&Progress::stopError, m_context.texts.text("message.export_busy"));
+    return false;
 }
 
 void Extraction::copyPlaylists()
@@ -518,8 +618,12 @@ void Extraction::copyFiles()
             if (nextCopy >= copying.size() || copying[nextCopy] != i) {
                 break;  // stopped before this one
             }
-            const bool failed = results[nextCopy] == CopyResult::Failed;
-            if (failed) {
+            const bool changed = results[nextCopy] == CopyResult::SourceChanged;
+            const bool failed = changed || results[nextCopy] == CopyResult::Failed;
+            if (changed) {
+                //% "Could not copy %1: the file changed while it was copied"
+                problem("message.cant_copy_changed", {trackArgument(tracks[i].track)});
+            } else if (failed) {
                 const std::error_code error = nextCopy < errors.size() ? errors[nextCopy] : std::error_code();
                 problem("message.cant_copy_because",
                         {trackArgument(tracks[i].track),
@@ -550,24 +654,18 @@ void Extraction::save()
     progress(90);
     status("status.write_library");
 
-    const fs::path targetPath = targetLibraryPath(m_context.settings, m_context.environment);
-    const std::string folder = targetPath.parent_path().string();
-    const std::string fileName = targetPath.filename().string();
-    std::optional<std::string> chosen;
-    m_context.mainThread.invokeBlocking(
-        [this, &chosen, &folder, &fileName] { chosen = m_context.window.runSavePanel(folder, fileName); });
-    if (!chosen) {
-        m_context.mainThread.invokeBlocking([this] { m_context.window.stopProgress(); });
-        return;
-    }
-    m_context.settings.setString(kSettingTargetLibrary, *chosen);
-
     const library::LibraryPtr document = m_builder.finish();
-    if (library::writeLibrary(*document, *chosen)) {
-        const std::string text = m_context.texts.text("message.write_library_failed");
-        m_context.mainThread.invokeBlocking([this, &text] { m_context.window.stopSevere(text); });
+    const std::error_code error = m_output.write(*document);
+    m_locks.reset();  // the next run may start as soon as the window says this one is done
+    if (error) {
+        //% "The new library file could not be saved; the file at that place is unchanged. The export folder may "
+        //% "already hold the music of the new selection: export again once the cause is fixed, for instance once "
+        //% "the disk has room."
+        stopWith(&Progress::stopSevere, m_context.texts.text("message.write_library_failed"));
         return;
     }
+    // Stored only now, so the next load never reads back a file that this run did not write.
+    m_context.settings.setString(kSettingTargetLibrary, m_chosenPath);
     m_context.state.setTargetLibrary(document);
     if (!m_problems.empty()) {
         m_context.mainThread.invokeBlocking([this] { m_context.window.setOutcomeDetails(m_problems); });

@@ -116,6 +116,52 @@ std::error_code errorOf(int error)
 
 }  // namespace
 
+std::size_t removeStaleTemporaries(const std::filesystem::path& destination)
+{
+    const std::string name = destination.filename().string();
+    std::filesystem::path folder = destination.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        struct stat status {};
+        // A link or a folder of that name is nobody's temporary file.
+        if (isTemporaryNameFor(it->path().filename().native(), name) && ::lstat(it->path().c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode) && ::unlink(it->path().c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+std::filesystem::path followLinks(const std::filesystem::path& path, std::error_code& error)
+{
+    // As many links as the kernel follows in a path before it calls it a loop.
+    constexpr int kMaxLinks = 40;
+    error.clear();
+    std::filesystem::path file = path;
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return file;  // a file, a folder, or nothing yet
+        }
+        if (links == kMaxLinks) {
+            error = errorOf(ELOOP);
+            return {};
+        }
+        std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 256) + 1, '\0');
+        const ssize_t length = ::readlink(file.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            error = errorOf(length < 0 ? errno : ENAMETOOLONG);
+            return {};
+        }
+        target.resize(static_cast<std::size_t>(length));
+        file = target.starts_with('/') ? std::filesystem::path(target) : file.parent_path() / target;
+    }
+}
+
 std::error_code AtomicReplacement::open(const std::filesystem::path& path)
 {
     discard();

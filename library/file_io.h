@@ -65,6 +65,16 @@ private:
 /// Returns whether fileName has the form temporaryNameFor gives names for a file named name.
 [[nodiscard]] bool isTemporaryNameFor(std::string_view fileName, std::string_view name);
 
+/// Removes the temporary files that replacements of destination left beside it when they were
+/// cut short (a killed process, a power cut): the regular files whose names isTemporaryNameFor
+/// destination's name. Only while nothing else replaces destination. Returns how many went.
+std::size_t removeStaleTemporaries(const std::filesystem::path& destination);
+
+/// Returns the file that writing through path reaches: path itself, or the file that a symbolic
+/// link at path ends at (a link to a link is followed too; a relative link is read from its own
+/// folder). Sets error, and returns an empty path, for a loop of links or an unreadable link.
+[[nodiscard]] std::filesystem::path followLinks(const std::filesystem::path& path, std::error_code& error);
+
 /// Replaces one file atomically and durably, in two steps, so that a place that cannot be
 /// written shows before anything is written: open() makes a temporary file beside the
 /// destination, commit() fsyncs it, renames it over the destination and fsyncs the folder. Until

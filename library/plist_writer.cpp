@@ -546,19 +546,35 @@ std::string writeLibraryToText(const LibraryDocument& document)
     return text;
 }
 
+std::error_code LibraryFileWriter::open(const std::filesystem::path& path)
+{
+    std::error_code error;
+    m_destination = followLinks(path, error);
+    return error ? error : m_replacement.open(m_destination);
+}
+
+std::error_code LibraryFileWriter::write(const LibraryDocument& document)
+{
+    if (m_replacement.fd() < 0) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    detail::FileTarget target(m_replacement.fd());
+    Writer writer(writeToFile, &target);
+    const bool written = writer.write(document);
+    int error = target.finish();
+    if (error == 0 && (!written || writer.substituted())) {
+        error = EILSEQ;  // a text XML cannot hold: better no file than a changed one
+    }
+    return m_replacement.commit(error);
+}
+
 std::error_code writeLibrary(const LibraryDocument& document, const std::filesystem::path& path)
 {
-    return replaceFileAtomically(path, [&document](int fd) {
-        detail::FileTarget target(fd);
-        Writer writer(writeToFile, &target);
-        const bool written = writer.write(document);
-        const int writeError = target.finish();
-        if (writeError != 0) {
-            return writeError;
-        }
-        // A text XML cannot hold: better no file than a changed one.
-        return written && !writer.substituted() ? 0 : EILSEQ;
-    });
+    LibraryFileWriter file;
+    if (const std::error_code error = file.open(path)) {
+        return error;
+    }
+    return file.write(document);
 }
 
 }  // namespace quarrow::library

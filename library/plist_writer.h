@@ -2,6 +2,7 @@
 
 // The XML property-list writer, in the layout iTunes itself writes.
 
+#include "library/file_io.h"
 #include "library/library_document.h"
 
 #include <filesystem>
@@ -13,9 +14,32 @@ namespace quarrow::library {
 /// Returns the whole document as XML property-list text.
 [[nodiscard]] std::string writeLibraryToText(const LibraryDocument& document);
 
-/// Writes the document atomically and durably: a temporary file in the same
-/// folder, fsynced, renamed over path, the folder fsynced. On failure the file
-/// already at path stays whole, no temporary file is left, and the error is returned.
+/// Replaces one library file atomically and durably, in two steps, so that a place that
+/// cannot be written shows before anything else is done: open() makes the temporary file in
+/// the destination's folder, write() fills and fsyncs it, renames it over the destination and
+/// fsyncs the folder. On any failure, and when the writer goes without write(), the file
+/// already at the destination stays whole and no temporary file is left.
+class LibraryFileWriter {
+public:
+    LibraryFileWriter() = default;
+    LibraryFileWriter(const LibraryFileWriter&) = delete;
+    LibraryFileWriter& operator=(const LibraryFileWriter&) = delete;
+
+    /// Makes the temporary file beside the file path reaches (followLinks); returns the error when it cannot.
+    [[nodiscard]] std::error_code open(const std::filesystem::path& path);
+    /// Writes the document in place of the destination; returns the error when it cannot.
+    [[nodiscard]] std::error_code write(const LibraryDocument& document);
+    /// Returns the file that write() replaces, once open() has succeeded.
+    [[nodiscard]] const std::filesystem::path& destination() const { return m_destination; }
+
+private:
+    std::filesystem::path m_destination;
+    AtomicReplacement m_replacement;
+};
+
+/// Writes the document to path as LibraryFileWriter does, in one call (a symbolic link at
+/// path is written through). On failure the file already there stays whole, no temporary
+/// file is left, and the error is returned.
 [[nodiscard]] std::error_code writeLibrary(const LibraryDocument& document, const std::filesystem::path& path);
 
 }  // namespace quarrow::library

@@ -65,7 +65,7 @@ ConversionOptions::ConversionOptions(QWidget* parent)
 void ConversionOptions::retranslate(bool converterInstalled)
 {
     m_converterInstalled = converterInstalled;
-    //% "Convert lossless files to"
+    //% "Con&vert lossless files to"
     m_convert->setText(qtTrId("view.convert.enable"));
     //% "MP3"
     m_format->setItemText(0, qtTrId("view.convert.format.mp3"));
@@ -77,7 +77,7 @@ void ConversionOptions::retranslate(bool converterInstalled)
         //% "%1 kbit/s"
         m_bitRate->setItemText(i, qtTrId("view.convert.bit_rate").arg(m_bitRate->itemData(i).toInt()));
     }
-    //% "Also convert MP3 and AAC files above this bit rate"
+    //% "Also convert MP3 and AAC files a&bove this bit rate"
     m_above->setText(qtTrId("view.convert.above"));
     //% "While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, "
     //% "are converted with ffmpeg into copies that keep their tags and cover art. "

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -153,6 +154,7 @@ void PreferencesDialog::accept()
         if (!value) {
             m_ui->labelProblem->setText(text(QString::fromLatin1(check->second.problemKey)));
             m_ui->labelProblem->show();
+            growForContents();
             field->setFocus(Qt::OtherFocusReason);
             field->selectAll();
             return;
@@ -174,6 +176,22 @@ void PreferencesDialog::accept()
     }
     m_ui->conversionOptions->store(m_settings);
     QDialog::accept();
+}
+
+void PreferencesDialog::growForContents()
+{
+    // A line shown after the dialog was laid out takes its room from the wrapped texts above it
+    // unless the dialog grows: as high as its contents need at its width, never narrower.
+    QLayout* contents = layout();
+    if (contents == nullptr) {
+        return;
+    }
+    contents->activate();
+    const int needed =
+        contents->hasHeightForWidth() ? contents->totalHeightForWidth(width()) : contents->totalSizeHint().height();
+    if (needed > height()) {
+        resize(width(), needed);
+    }
 }
 
 }  // namespace quarrow::window

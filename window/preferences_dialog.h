@@ -38,6 +38,7 @@ public:
 private:
     [[nodiscard]] QString text(const QString& key) const;
     void load();
+    void growForContents();
 
     core::Settings& m_settings;
     const core::Texts& m_texts;

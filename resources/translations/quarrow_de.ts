@@ -172,12 +172,32 @@
         <translation>Die Mediathek wurde exportiert, aber einige Musikdateien konnten nicht entfernt oder kopiert werden.</translation>
     </message>
     <message id="message.write_library_failed">
-        <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
-        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden. Es wurde nichts verändert; prüfen Sie, ob der Ordner existiert und Sie darin schreiben dürfen.</translation>
+        <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
+        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden; die Datei an diesem Ort ist unverändert. Der Exportordner kann die Musik der neuen Auswahl bereits enthalten: Exportieren Sie erneut, sobald die Ursache behoben ist, etwa sobald auf dem Datenträger Platz ist.</translation>
+    </message>
+    <message id="message.cant_copy_changed">
+        <source>Could not copy %1: the file changed while it was copied</source>
+        <translation>%1 konnte nicht kopiert werden: Die Datei hat sich während des Kopierens verändert</translation>
+    </message>
+    <message id="message.output_is_source">
+        <source>The exported library cannot be saved over the iTunes library it is made from. Nothing was changed; choose another file to save it to.</source>
+        <translation>Die exportierte Mediathek kann nicht über die iTunes-Mediathek gespeichert werden, aus der sie entsteht. Es wurde nichts verändert; wählen Sie eine andere Datei zum Speichern.</translation>
+    </message>
+    <message id="message.cant_save_there">
+        <source>The new library cannot be saved at that place. Nothing was changed; check that the folder exists and that you may write to it.</source>
+        <translation>Die neue Mediathek kann an diesem Ort nicht gespeichert werden. Es wurde nichts verändert; prüfen Sie, ob der Ordner existiert und Sie darin schreiben dürfen.</translation>
+    </message>
+    <message id="status.wait_for_other_export">
+        <source>Waiting for another export</source>
+        <translation>Warte auf anderen Export</translation>
+    </message>
+    <message id="message.export_busy">
+        <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
+        <translation>Ein anderer Export arbeitet mit demselben Exportordner oder derselben Mediathek-Datei. Es wurde nichts verändert; exportieren Sie erneut, sobald er beendet ist.</translation>
     </message>
     <message id="view.convert.enable">
-        <source>Convert lossless files to</source>
-        <translation>Verlustfreie Dateien umwandeln in</translation>
+        <source>Con&amp;vert lossless files to</source>
+        <translation>Verlustfreie Dateien &amp;umwandeln in</translation>
     </message>
     <message id="view.convert.format.mp3">
         <source>MP3</source>
@@ -196,8 +216,8 @@
         <translation>%1 kbit/s</translation>
     </message>
     <message id="view.convert.above">
-        <source>Also convert MP3 and AAC files above this bit rate</source>
-        <translation>Auch MP3- und AAC-Dateien über dieser Bitrate umwandeln</translation>
+        <source>Also convert MP3 and AAC files a&amp;bove this bit rate</source>
+        <translation>Auch MP3- und AAC-Dateien ü&amp;ber dieser Bitrate umwandeln</translation>
     </message>
     <message id="view.convert.help">
         <source>While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with ffmpeg into copies that keep their tags and cover art. Other files are copied as they are.</source>
@@ -838,8 +858,8 @@ Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
         <translation>das Kopieren ist fehlgeschlagen</translation>
     </message>
     <message id="preferences.update_changed">
-        <source>Copy again when a track's file has changed</source>
-        <translation>Erneut kopieren, wenn sich die Datei eines Titels geändert hat</translation>
+        <source>Copy again &amp;when a track's file has changed</source>
+        <translation>Erneut &amp;kopieren, wenn sich die Datei eines Titels geändert hat</translation>
     </message>
     <message id="preferences.update_changed.tip">
         <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>

@@ -172,12 +172,32 @@
         <translation>The library was exported, but some music files could not be removed or copied.</translation>
     </message>
     <message id="message.write_library_failed">
-        <source>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</source>
-        <translation>The new library file could not be saved. Nothing was changed; check that the folder exists and that you may write to it.</translation>
+        <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
+        <translation>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</translation>
+    </message>
+    <message id="message.cant_copy_changed">
+        <source>Could not copy %1: the file changed while it was copied</source>
+        <translation>Could not copy %1: the file changed while it was copied</translation>
+    </message>
+    <message id="message.output_is_source">
+        <source>The exported library cannot be saved over the iTunes library it is made from. Nothing was changed; choose another file to save it to.</source>
+        <translation>The exported library cannot be saved over the iTunes library it is made from. Nothing was changed; choose another file to save it to.</translation>
+    </message>
+    <message id="message.cant_save_there">
+        <source>The new library cannot be saved at that place. Nothing was changed; check that the folder exists and that you may write to it.</source>
+        <translation>The new library cannot be saved at that place. Nothing was changed; check that the folder exists and that you may write to it.</translation>
+    </message>
+    <message id="status.wait_for_other_export">
+        <source>Waiting for another export</source>
+        <translation>Waiting for another export</translation>
+    </message>
+    <message id="message.export_busy">
+        <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
+        <translation>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</translation>
     </message>
     <message id="view.convert.enable">
-        <source>Convert lossless files to</source>
-        <translation>Convert lossless files to</translation>
+        <source>Con&amp;vert lossless files to</source>
+        <translation>Con&amp;vert lossless files to</translation>
     </message>
     <message id="view.convert.format.mp3">
         <source>MP3</source>
@@ -196,8 +216,8 @@
         <translation>%1 kbit/s</translation>
     </message>
     <message id="view.convert.above">
-        <source>Also convert MP3 and AAC files above this bit rate</source>
-        <translation>Also convert MP3 and AAC files above this bit rate</translation>
+        <source>Also convert MP3 and AAC files a&amp;bove this bit rate</source>
+        <translation>Also convert MP3 and AAC files a&amp;bove this bit rate</translation>
     </message>
     <message id="view.convert.help">
         <source>While synchronizing, FLAC, Apple Lossless, WAV and AIFF files, and formats few players know, are converted with ffmpeg into copies that keep their tags and cover art. Other files are copied as they are.</source>
@@ -838,8 +858,8 @@ Create the folder and copy the music into it anyway?</translation>
         <translation>the copy failed</translation>
     </message>
     <message id="preferences.update_changed">
-        <source>Copy again when a track's file has changed</source>
-        <translation>Copy again when a track's file has changed</translation>
+        <source>Copy again &amp;when a track's file has changed</source>
+        <translation>Copy again &amp;when a track's file has changed</translation>
     </message>
     <message id="preferences.update_changed.tip">
         <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -289,6 +291,46 @@ TEST_P(ExportFolderCopy, aCopyThatFailsMidwayLeavesNoFileUnderTheCopyName)
     EXPECT_TRUE(namesIn(folder).empty());
     EXPECT_EQ(copyIntoFolder(sandbox / "big.mp3", folder, "A.mp3", GetParam()), CopyResult::Copied);
     EXPECT_EQ(fs::file_size(folder / "A.mp3"), 256u * 1024u);
+}
+
+TEST_P(ExportFolderCopy, aSourceThatChangesDuringItsCopyGivesNoCopy)
+{
+    Sandbox sandbox;
+    const fs::path folder = sandbox / "Exported Music";
+    fs::create_directories(folder);
+    const fs::path source = sandbox / "song.flac";
+    const std::string bytes = test::audioBytes("song", 512 * 1024);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"cut short", [&] { fs::resize_file(source, 1000); }},
+        {"grown", [&] { std::ofstream(source, std::ios::binary | std::ios::app) << "more"; }},
+        {"rewritten in place, same size",
+         [&] {
+             std::ofstream(source, std::ios::binary | std::ios::in | std::ios::out) << "XYZ";
+             fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(1));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(source, bytes);
+        detail::setCopyStartHook([&](const fs::path&) {
+            if (GetParam() == FolderCopier::Waiting::HiddenName) {
+                // The copy under way has the hidden name that a later run removes if this one is killed.
+                ASSERT_EQ(namesIn(folder).size(), 1u);
+                EXPECT_TRUE(isCopyTemporaryName(namesIn(folder).at(0))) << namesIn(folder).at(0);
+            }
+            c.change();
+        });
+        EXPECT_EQ(copyIntoFolder(source, folder, "A.flac", GetParam()), CopyResult::SourceChanged);
+        detail::setCopyStartHook({});
+        EXPECT_TRUE(namesIn(folder).empty()) << "no cut-off copy, no temporary file";
+    }
+    SCOPED_TRACE("a source left alone is copied whole");
+    EXPECT_EQ(copyIntoFolder(source, folder, "A.flac", GetParam()), CopyResult::Copied);
+    EXPECT_EQ(test::readFile(folder / "A.flac"), test::readFile(source));
 }
 
 TEST_P(ExportFolderCopy, aCopierReportsEachCopyInOrder)

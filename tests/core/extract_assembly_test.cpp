@@ -70,6 +70,7 @@ TEST_F(ExtractAssembly, makesTheCallsInOrderAndWaitsForEach)
     const std::string home = (sandbox / "home").string();
     const std::vector<std::string> expected = {
         "isSynchronizeOn wait",
+        "runSavePanel(" + home + "/Desktop, Exported Library.xml) wait",
         "updateProgress(10) wait",
         "updateStatus(Searching) wait",
         "updateProgress(25) wait",
@@ -78,7 +79,6 @@ TEST_F(ExtractAssembly, makesTheCallsInOrderAndWaitsForEach)
         "updateStatus(status.create_library) wait",
         "updateProgress(90) wait",
         "updateStatus(status.write_library) wait",
-        "runSavePanel(" + home + "/Desktop, Exported Library.xml) wait",
         "stopSuccess(message.extract_success) wait",
     };
     EXPECT_EQ(host.window.calls, expected);
@@ -257,23 +257,27 @@ TEST_F(ExtractAssembly, aFailedWriteKeepsTheOldFileWholeAndReportsIt)
     const Case cases[] = {
         {"a folder at the chosen path", sandbox / "a folder.xml"},
         {"a missing folder", sandbox / "missing" / "Exported Library.xml"},
+        {"a file where the folder should be", host.output / "Exported Library.xml"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.window.savePanelAnswer = c.chosen.string();
         host.settings.writes.clear();
         EXPECT_TRUE(host.extract().empty());
-        EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSevere(message.write_library_failed) wait"});
-        EXPECT_EQ(host.settings.writes, std::vector<std::string>{"set TargetLibrary=" + c.chosen.string()})
-            << "the chosen path is stored before the write";
+        EXPECT_EQ(host.endings(), std::vector<std::string>{"stopError(message.cant_save_there) wait"})
+            << "a place that cannot be written is known before the work starts";
+        EXPECT_EQ(host.window.calls.size(), 3u) << "nothing else was done";
+        EXPECT_TRUE(host.settings.writes.empty());
         EXPECT_EQ(host.state.targetLibrary(), earlierTarget);
     }
     {
         SCOPED_TRACE("the disk fills up while the earlier export is replaced");
         host.window.savePanelAnswer = host.output.string();
+        host.settings.writes.clear();
         FileSizeLimit limit(256);
         EXPECT_TRUE(host.extract().empty());
         EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSevere(message.write_library_failed) wait"});
+        EXPECT_TRUE(host.settings.writes.empty()) << "the next load reads back the file that is there";
         EXPECT_EQ(host.state.targetLibrary(), earlierTarget);
     }
     EXPECT_EQ(namesOfFolder(sandbox.root()), (std::vector<std::string>{"Exported Library.xml", "a folder.xml"}))
@@ -291,7 +295,7 @@ TEST_F(ExtractAssembly, theStoredTargetSeedsTheSavePanelAndIsReplacedWhole)
     host.window.savePanelAnswer = stored.string();
     host.output = stored;
     const library::LibraryPtr document = extracted();
-    EXPECT_EQ(host.window.calls.at(9), "runSavePanel(" + (sandbox / "Sticks").string() + ", usb library.xml) wait");
+    EXPECT_EQ(host.window.calls.at(1), "runSavePanel(" + (sandbox / "Sticks").string() + ", usb library.xml) wait");
     EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"2"});
     EXPECT_EQ(namesOfFolder(sandbox / "Sticks"), std::vector<std::string>{"usb library.xml"});
 }

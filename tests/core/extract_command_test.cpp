@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -99,6 +102,8 @@ protected:
     void SetUp() override
     {
         music = sandbox / "Music";
+        // The stick the exports go to, plugged in.
+        fs::create_directories(sandbox / "Stick");
         writeFile(music / "One.mp3", audioBytes("one"));
         writeFile(music / "Two.flac", audioBytes("two"));
         source = sandbox / "iTunes Library.xml";
@@ -186,7 +191,6 @@ TEST_F(ExtractCommand, synchronizingAfterAnExportWithoutItFillsTheExportFolder)
     const fs::path target = sandbox / "Stick" / "Library.xml";
     const fs::path folder = sandbox / "Stick" / "Music";
     const std::string files = " --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string());
-    fs::create_directories(target.parent_path());
     ASSERT_EQ(run("extract" + files + " --playlist MIX --artist 'R&B' --no-sync").status, 0);
     ASSERT_EQ(fileOf(read(target), "1"), music / "One.mp3");
 
@@ -478,6 +482,60 @@ TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
     EXPECT_EQ(run("resync --quiet --settings " + quoted(settings.string()) + " extra").status, 2);
 }
 
+TEST_F(ExtractCommand, whatARunKilledOnAStickLeftGoesWithTheNextRun)
+{
+    CaseInsensitiveMount stick(sandbox / "stick.img", sandbox / "Stick");
+    if (!stick.mounted()) {
+        GTEST_SKIP() << stick.why();
+    }
+    // FAT has no files without names: each copy waits for its name under a hidden one, long
+    // enough that a run killed while copying leaves some behind.
+    constexpr int kTracks = 1000;
+    std::vector<TrackData> tracks;
+    for (int id = 1; id <= kTracks; ++id) {
+        const fs::path file = music / "Many" / (std::to_string(id) + ".mp3");
+        writeFile(file, audioBytes(std::to_string(id), 16 * 1024));
+        tracks.push_back({.id = id,
+                          .persistentId = "M" + std::to_string(id),
+                          .artist = "Many",
+                          .location = core::fileUrlForFile(file)});
+    }
+    writeFile(source,
+              libraryText(tracks, {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}}));
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const std::string arguments = "extract --quiet --source " + quoted(source.string()) + " --target " +
+                                  quoted(target.string()) + " --artist Many --sync " + quoted(folder.string());
+    const auto hidden = [](const fs::path& where, const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const std::string& name : namesOfFolder(where)) {
+            if (name.starts_with(prefix)) {
+                found.push_back(name);
+            }
+        }
+        return found;
+    };
+    {
+        CliProcess killed(sandbox.root(), arguments);
+        ASSERT_TRUE(killed.started());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (hidden(folder, ".quarrow-copy-").empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.finish().status, -1);
+    }
+    ASSERT_FALSE(hidden(folder, ".quarrow-copy-").empty()) << "the run was killed too late to leave anything";
+    EXPECT_EQ(hidden(target.parent_path(), ".Library.xml.").size(), 1u) << "the new library's temporary file";
+    EXPECT_FALSE(fs::exists(target));
+
+    const CliRun result = run(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(hidden(folder, ".quarrow-copy-").empty());
+    EXPECT_EQ(namesOfFolder(folder).size(), static_cast<std::size_t>(kTracks));
+    EXPECT_EQ(namesOfFolder(target.parent_path()), (std::vector<std::string>{"Library.xml", "Music"}));
+}
+
 TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)
 {
     const fs::path target = sandbox / "Stick" / "Library.xml";
@@ -490,7 +548,7 @@ TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)
 
     CliRun result = run("extract" + first + " --dry-run --json");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_FALSE(fs::exists(sandbox / "Stick")) << "no folder made, no library written";
+    EXPECT_TRUE(namesOfFolder(sandbox / "Stick").empty()) << "no folder made, no library written";
     EXPECT_EQ(readFile(settings), "[General]\nSynchronize=false\n");
     const std::string copyBytes = std::to_string(2 * audioBytes("x").size());
     EXPECT_NE(result.out.find("\"copy\":{\"bytes\":" + copyBytes + ",\"count\":2}"), std::string::npos) << result.out;

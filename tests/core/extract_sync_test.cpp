@@ -2,9 +2,11 @@
 // that nothing outside the export folder and the chosen file is ever touched.
 
 #include "extract_fixture.h"
+#include "library/write_faults.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -137,6 +139,7 @@ TEST_F(ExtractSync, copiesTheSelectedTracksUnderTheirPersistentIds)
 
     const std::vector<std::string> expected = {
         "isSynchronizeOn wait",
+        "runSavePanel(" + (sandbox / "home" / "Desktop").string() + ", Exported Library.xml) wait",
         "updateProgress(10) wait",
         "updateStatus(status.search_to_copy) wait",
         "updateProgress(25) wait",
@@ -157,7 +160,6 @@ TEST_F(ExtractSync, copiesTheSelectedTracksUnderTheirPersistentIds)
         "updateStatus(copy_file 3 3) queued",
         "updateProgress(90) wait",
         "updateStatus(status.write_library) wait",
-        "runSavePanel(" + (sandbox / "home" / "Desktop").string() + ", Exported Library.xml) wait",
         "stopSuccess(message.extract_success) wait",
     };
     EXPECT_EQ(host.window.calls, expected);
@@ -377,20 +379,61 @@ TEST_F(ExtractSync, aRunToldToStopEndsBetweenTwoCopiesAndSavesNothing)
     EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A", "P3"}));
 }
 
-TEST_F(ExtractSync, aCancelledSaveKeepsTheFolderChangesButWritesNothing)
+TEST_F(ExtractSync, aCancelledSaveOrAnUnwritablePlaceChangesNothingAtAll)
+{
+    ASSERT_TRUE(extract().empty());
+    const library::LibraryPtr first = host.state.targetLibrary();
+    const std::string firstFile = readFile(host.output);
+    const std::vector<std::string> copies = namesOfFolder(host.exportFolder);
+    // With "Mix" unticked a run would remove P3's copy, and with a new folder fill it.
+    host.state.lists.playlists.at(1).selected = false;
+    struct Case {
+        const char* name;
+        std::optional<std::string> answer;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"the panel is cancelled", std::nullopt, "stopProgress wait"},
+        {"the place cannot be written", (sandbox / "missing" / "Library.xml").string(),
+         "stopError(message.cant_save_there) wait"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.window.savePanelAnswer = c.answer;
+        host.settings.writes.clear();
+        for (const fs::path& folder : {host.exportFolder, sandbox / "New Folder"}) {
+            host.settings.strings["ExportFolder"] = folder.string();
+            EXPECT_TRUE(host.extract().empty());
+            EXPECT_EQ(host.endings(), std::vector<std::string>{c.ending});
+        }
+        EXPECT_EQ(namesOfFolder(host.exportFolder), copies);
+        EXPECT_FALSE(fs::exists(sandbox / "New Folder"));
+        EXPECT_EQ(readFile(host.output), firstFile);
+        EXPECT_EQ(host.state.targetLibrary(), first);
+        EXPECT_TRUE(host.settings.writes.empty());
+    }
+}
+
+TEST_F(ExtractSync, aFailedWriteAfterTheFolderChangedStoresNothing)
 {
     ASSERT_TRUE(extract().empty());
     const library::LibraryPtr first = host.state.targetLibrary();
     const std::string firstFile = readFile(host.output);
     host.state.lists.playlists.at(1).selected = false;
-    host.window.savePanelAnswer = std::nullopt;
     host.settings.writes.clear();
+    // The file is opened before the folder work; its write fails as a full disk would.
+    library::detail::setWriteFaultHook(
+        [](library::detail::WriteStep step) { return step == library::detail::WriteStep::Write ? ENOSPC : 0; });
     EXPECT_TRUE(host.extract().empty());
-    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopProgress wait"});
-    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}));
+    library::detail::setWriteFaultHook({});
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSevere(message.write_library_failed) wait"});
+    EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}))
+        << "what the run did in the folder stays, as the message says";
     EXPECT_EQ(readFile(host.output), firstFile);
     EXPECT_EQ(host.state.targetLibrary(), first);
     EXPECT_TRUE(host.settings.writes.empty());
+    EXPECT_EQ(namesOfFolder(sandbox.root()),
+              (std::vector<std::string>{"Exported Library.xml", "Exported Music", "Music"}));
 }
 
 TEST(ExtractSyncLarge, aLargeExportTakesOverItsCopiesOnSeveralThreadsAndCopiesNothing)

@@ -180,7 +180,12 @@ constexpr const char* kKeys[] = {"view.description",
                                  "status.write_library",
                                  "message.extract_success",
                                  "message.extract_problem",
-                                 "message.write_library_failed"};
+                                 "message.write_library_failed",
+                                 "message.cant_copy_changed",
+                                 "message.output_is_source",
+                                 "message.cant_save_there",
+                                 "status.wait_for_other_export",
+                                 "message.export_busy"};
 
 TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
 {
@@ -201,7 +206,8 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
             const bool three = name == "message.copy_name_taken";
             const bool two = three || name == "status.copy_file";
             const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
-                             name == "message.source_library_not_found" || name == "message.read_source_library_failed";
+                             name == "message.source_library_not_found" ||
+                             name == "message.read_source_library_failed" || name == "message.cant_copy_changed";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
             EXPECT_EQ(text.contains(QLatin1String("%3")), three);

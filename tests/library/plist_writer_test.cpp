@@ -315,6 +315,29 @@ TEST_F(AtomicWrite, FailuresLeaveTheOldFileWholeAndNoTemporaryFile)
     }
 }
 
+TEST_F(AtomicWrite, AnOpenedFileIsPreparedBesideTheTargetAndLeavesNothingWhenNotWritten)
+{
+    const auto path = m_folder / "lib.xml";
+    std::ofstream(path) << "old";
+    {
+        LibraryFileWriter file;
+        ASSERT_FALSE(file.open(path));
+        const std::vector<std::string> names = folderContents();
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_TRUE(isTemporaryNameFor(names.at(0), "lib.xml")) << names.at(0) << " is of the form cleaned up after";
+        EXPECT_FALSE(isTemporaryNameFor(names.at(0), "lib.xm"));
+        EXPECT_EQ(readFile(path), "old");
+    }
+    EXPECT_EQ(folderContents(), std::vector<std::string>{"lib.xml"});
+    EXPECT_EQ(readFile(path), "old");
+
+    LibraryFileWriter file;
+    ASSERT_FALSE(file.open(path));
+    ASSERT_FALSE(file.write(*m_document));
+    EXPECT_EQ(readFile(path), writeLibraryToText(*m_document));
+    EXPECT_EQ(folderContents(), std::vector<std::string>{"lib.xml"});
+}
+
 TEST_F(AtomicWrite, RefusesFoldersAndMissingFolders)
 {
     std::filesystem::create_directory(m_folder / "folder.xml");

@@ -89,6 +89,8 @@ class WindowFlowTest : public QObject {
 private slots:
     void loadTickExtractAndRefresh();
     void cancelledSavePanelWritesNothing();
+    void aSaveThatCannotBeMadeChangesNothing_data();
+    void aSaveThatCannotBeMadeChangesNothing();
     void failedLoadLeavesTheTablesLocked();
     void firstLaunchReadsTheDefaultLibraryAndStoresNothing();
     void chosenLibraryIsReadNowAndAtLaterLaunches();
@@ -187,6 +189,60 @@ void WindowFlowTest::cancelledSavePanelWritesNothing()
     QVERIFY(!visibleSheet(delegate));  // a cancel ends without a message
     QVERIFY(!QFile::exists(fixture.path("home/Desktop/Exported Library.xml")));
     QVERIFY(!fixture.settings.stringValue(quarrow::core::kSettingTargetLibrary));
+}
+
+void WindowFlowTest::aSaveThatCannotBeMadeChangesNothing_data()
+{
+    QTest::addColumn<QString>("answer");   // empty: the panel is cancelled
+    QTest::addColumn<QString>("message");  // empty: no message
+    QTest::newRow("cancelled") << QString() << QString();
+    QTest::newRow("a missing folder") << QStringLiteral("missing/Library.xml")
+                                      << QStringLiteral("message.cant_save_there");
+}
+
+void WindowFlowTest::aSaveThatCannotBeMadeChangesNothing()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    WindowFixture fixture;
+    QuarrowAppDelegate& delegate = *fixture.delegate;
+    const QString audio = fixture.path("audio");
+    QVERIFY(QDir().mkpath(audio));
+    for (const TinyTrack& track : kTracks) {
+        QVERIFY(writeFile(QDir(audio).filePath(QString::fromUtf8(track.file)), QByteArray("ID3 ") + track.name));
+    }
+    const QString source = fixture.path("Source Library.xml");
+    const QByteArray library = tinyLibrary(audio);
+    QVERIFY(writeFile(source, library));
+    fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
+    // A copy a killed run left: a run that goes ahead removes it.
+    const QString exportFolder = fixture.path("Exported Music");
+    QVERIFY(QDir().mkpath(exportFolder));
+    QVERIFY(writeFile(exportFolder + QStringLiteral("/.quarrow-copy-AbC123"), "partial"));
+    QVERIFY(delegate.launch());
+    QTRY_VERIFY(isIdle(delegate));
+    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
+    clickRow(delegate.tablePlaylist(), 1);
+    fixture.answer(answerQuestion(true));
+    fixture.answer(answerPath(exportFolder));
+    delegate.buttonSynchronize()->click();
+    QVERIFY(delegate.buttonSynchronize()->isChecked());
+
+    fixture.answer(answer.isEmpty() ? answerCancel() : answerPath(fixture.path(answer)));
+    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY(!delegate.isTaskRunning());
+    QCOMPARE(fixture.dialogNames().last(), QStringLiteral("panelSave"));
+    QMessageBox* sheet = visibleSheet(delegate);
+    QCOMPARE(sheet ? sheet->text() : QString(), message);
+    closeSheets(delegate);
+    QTRY_VERIFY(isIdle(delegate));
+    QCOMPARE(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral(".quarrow-copy-AbC123")});
+    QVERIFY(!QFile::exists(fixture.path("missing")));
+    QVERIFY(!fixture.settings.stringValue(quarrow::core::kSettingTargetLibrary));
+    QFile read(source);
+    QVERIFY(read.open(QIODevice::ReadOnly));
+    QCOMPARE(read.readAll(), library);
 }
 
 void WindowFlowTest::failedLoadLeavesTheTablesLocked()

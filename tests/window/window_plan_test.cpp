@@ -105,17 +105,20 @@ void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
     delegate.planLine()->refresh();
     QTRY_VERIFY(delegate.labelPlan()->text().endsWith(QStringLiteral(" | missing")));
     const int dialogsBefore = static_cast<int>(fixture.dialogs.size());
+    // The save panel comes first, then the question.
+    fixture.answer(answerPath(fixture.path("home/Desktop/Exported Library.xml")));
     fixture.answer(answerQuestion(false));
     QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
-    QCOMPARE(static_cast<int>(fixture.dialogs.size()), dialogsBefore + 1);
+    QCOMPARE(static_cast<int>(fixture.dialogs.size()), dialogsBefore + 2);
     QCOMPARE(fixture.dialogs.back().message, QStringLiteral("create ") + exportFolder + QStringLiteral("?"));
     QVERIFY(!QDir(stick).exists());
+    QCOMPARE(QDir(fixture.path("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList{});
     QVERIFY(!visibleSheet(delegate));
 
     // made when the user says so; the outcome lists the file that could not be copied
-    fixture.answer(answerQuestion(true));
     fixture.answer(answerPath(fixture.path("home/Desktop/Exported Library.xml")));
+    fixture.answer(answerQuestion(true));
     QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
     QCOMPARE(QDir(exportFolder).entryList(QDir::Files).size(), 1);

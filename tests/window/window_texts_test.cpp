@@ -6,6 +6,7 @@
 #include "window_fixture.h"
 
 #include "window/elided_widgets.h"
+#include "window/preferences_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
@@ -91,6 +93,10 @@ private slots:
     void overlongStatusLinesElide();
     void controlsHaveTooltipsAndNames_data();
     void controlsHaveTooltipsAndNames();
+    void preferencesShowEveryTextWholeWithAProblem_data();
+    void preferencesShowEveryTextWholeWithAProblem();
+    void preferencesMnemonicsAreThereAndUnique_data();
+    void preferencesMnemonicsAreThereAndUnique();
 
 private:
     static void languages();
@@ -269,4 +275,71 @@ void WindowTextsTest::controlsHaveTooltipsAndNames()
 }
 
 QTEST_MAIN(WindowTextsTest)
+
+void WindowTextsTest::preferencesShowEveryTextWholeWithAProblem_data()
+{
+    languages();
+}
+
+void WindowTextsTest::preferencesShowEveryTextWholeWithAProblem()
+{
+    // The line that says what is wrong with a field comes in below the fields once OK is pressed;
+    // the dialog grows for it instead of cutting off the explanations above it.
+    QFETCH(QString, language);
+    LanguageWindow window(language);
+    QVERIFY(window.loaded());
+    QTemporaryDir folder;
+    quarrow::platform::QtSettings settings(folder.filePath(QStringLiteral("settings.ini")));
+    quarrow::window::PreferencesDialog dialog(settings, window.texts());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fieldLocationBase"));
+    QVERIFY(field);
+    field->setText(QStringLiteral("not an address"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("labelProblem"))->isVisible());
+    const auto firstCutText = [&dialog] {
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->isVisible() && label->wordWrap() && label->height() < label->heightForWidth(label->width())) {
+                return label->objectName();
+            }
+        }
+        return QString();
+    };
+    QTRY_COMPARE(firstCutText(), QString());
+}
+
+void WindowTextsTest::preferencesMnemonicsAreThereAndUnique_data()
+{
+    languages();
+}
+
+void WindowTextsTest::preferencesMnemonicsAreThereAndUnique()
+{
+    // Alt reaches every switch and every labelled field of the dialog, each with a key of its own.
+    QFETCH(QString, language);
+    LanguageWindow window(language);
+    QVERIFY(window.loaded());
+    QTemporaryDir folder;
+    quarrow::platform::QtSettings settings(folder.filePath(QStringLiteral("settings.ini")));
+    quarrow::window::PreferencesDialog dialog(settings, window.texts());
+    QMap<QChar, QString> owners;
+    const auto claim = [&owners](const QString& owner, const QString& title) {
+        const QChar key = mnemonicOf(title);
+        QVERIFY2(!key.isNull(), qPrintable(owner + QStringLiteral(": ") + title));
+        QVERIFY2(!owners.contains(key), qPrintable(owner + QStringLiteral(" and ") + owners.value(key)));
+        owners.insert(key, owner);
+    };
+    for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        claim(box->objectName(), box->text());
+    }
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) {
+            claim(label->objectName(), label->text());
+        }
+    }
+    QVERIFY(owners.size() >= 4);
+}
+
 #include "window_texts_test.moc"

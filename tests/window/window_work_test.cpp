@@ -439,6 +439,8 @@ void WindowWorkTest::stopEndsTheExportAndSavesNothing()
     delegate.tablePlaylist()->model()->setData(delegate.tablePlaylist()->model()->index(0, 0), Qt::Checked,
                                                Qt::CheckStateRole);
     HeldTask task(delegate);
+    const QString saved = loaded.fixture.path("home/Desktop/Exported Library.xml");
+    loaded.fixture.answer(answerPath(saved));  // the save panel comes first
     delegate.buttonExtract()->click();
     QTRY_VERIFY(task.held.load());
     QCOMPARE(delegate.runningTask(), TaskKind::Extract);
@@ -446,6 +448,9 @@ void WindowWorkTest::stopEndsTheExportAndSavesNothing()
     QVERIFY(delegate.buttonStop()->isEnabled());
 
     if (byKey) {
+        // The window is active again once the save panel has gone, as window managers make it.
+        delegate.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(delegate.window()));
         QTest::keyClick(delegate.tablePlaylist(), Qt::Key_Escape);
     } else {
         QTest::mouseClick(delegate.buttonStop(), Qt::LeftButton);
@@ -453,20 +458,22 @@ void WindowWorkTest::stopEndsTheExportAndSavesNothing()
     QVERIFY(!delegate.buttonStop()->isEnabled());
     task.hold = false;
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
-    QVERIFY(loaded.fixture.dialogs.empty());  // no save panel
+    QCOMPARE(loaded.fixture.dialogNames(), QStringList{QStringLiteral("panelSave")});
     QMessageBox* sheet = visibleSheet(delegate);
     QVERIFY(sheet);
     QCOMPARE(sheet->text(), QStringLiteral("message.export_stopped"));
     sheet->close();
     QVERIFY(delegate.buttonStop()->isHidden());
-    QVERIFY(!QFile::exists(loaded.fixture.path("home/Desktop/Exported Library.xml")));
+    QVERIFY(!QFile::exists(saved));
+    // No temporary file of the library is left either.
+    QCOMPARE(QDir(loaded.fixture.path("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList{});
     QVERIFY(!loaded.fixture.settings.stringValue(quarrow::core::kSettingTargetLibrary));
 
-    // The next export runs to its end; cancelled in its save panel, it ends without a message.
+    // The next export, cancelled in its save panel, ends without a message.
     loaded.fixture.answer(answerCancel());
     delegate.buttonExtract()->click();
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
-    QCOMPARE(loaded.fixture.dialogNames(), QStringList{QStringLiteral("panelSave")});
+    QCOMPARE(loaded.fixture.dialogNames(), (QStringList{QStringLiteral("panelSave"), QStringLiteral("panelSave")}));
     QTest::qWait(1);
     QVERIFY(!visibleSheet(delegate));
 }
@@ -487,21 +494,22 @@ void WindowWorkTest::closingDuringAnExportAsksFirst()
     QSignalSpy terminate(&delegate, &QuarrowAppDelegate::applicationShouldTerminate);
     // A load is closed without a question.
     HeldTask task(delegate);
+    const QString saved = loaded.fixture.path("home/Desktop/Exported Library.xml");
+    loaded.fixture.answer(answerPath(saved));  // the save panel comes first
     delegate.buttonExtract()->click();
     QTRY_VERIFY(task.held.load());
 
     loaded.fixture.answer(answerQuestion(stop));
     delegate.window()->close();
-    QCOMPARE(loaded.fixture.dialogNames(), QStringList{QStringLiteral("question")});
+    QCOMPARE(loaded.fixture.dialogNames(), (QStringList{QStringLiteral("panelSave"), QStringLiteral("question")}));
     QCOMPARE(loaded.fixture.dialogs.back().message, QStringLiteral("message.stop_export"));
     QCOMPARE(delegate.window()->isVisible(), !stop);
     QCOMPARE(terminate.count(), stop ? 1 : 0);
 
-    loaded.fixture.answer(answerCancel());  // the save panel, when the export goes on
     task.hold = false;
     QTRY_VERIFY_WITH_TIMEOUT(!delegate.isTaskRunning(), 20000);
-    QCOMPARE(loaded.fixture.dialogNames().size(), stop ? 1 : 2);
-    QVERIFY(!QFile::exists(loaded.fixture.path("home/Desktop/Exported Library.xml")));
+    QCOMPARE(loaded.fixture.dialogNames().size(), 2);
+    QCOMPARE(QFile::exists(saved), !stop);  // an export that goes on saves as usual
 }
 
 void WindowWorkTest::refreshAsksBeforeDroppingTicks()
