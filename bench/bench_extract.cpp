@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the extraction, without its pauses, on make-library output:
 //   1. half of a 300,000-track library without synchronizing (assembly and the write, after
 //      the load) against the reader alone on the source;
@@ -8,14 +9,21 @@
 //      make-library writes and a set of large ones;
 //   4. the plan of a synchronizing run of a 300,000-track library with every row ticked, as the
 //      window makes it: the first plan, and the plan again after one more tick (its file look-ups
-//      and decisions kept), against the reader; and the whole plan a run makes.
+//      and decisions kept), against the reader; and the whole plan a run makes;
+//   5. the same second synchronizing run as 2 on a 100,000-track library written on macOS with
+//      decomposed names, laid out on a mounted disk (so every Location goes through a guessed rule
+//      and the names through the folder listings), exported for a stick on Windows (a location base);
+//   6. the file check of "quarrow-cli info" (the location map and every track's file) against the
+//      reader, on that library, on one of 300,000 tracks laid out the same way, and on the
+//      300,000-track one of part 1, whose music is not on this computer.
 //
 //   bench_extract [CACHE_FOLDER [PART...]]    (default /tmp/quarrow-bench, where the inputs are made
-//   once; PART is half, sync, copy or plan, all four by default)
+//   once; PART is half, sync, copy, plan, mapped or info, all six by default)
 
 #include "bench/bench_host.h"
 #include "bench/bench_support.h"
 #include "core/export_folder.h"
+#include "core/location_map.h"
 #include "core/sync_plan.h"
 #include "library/plist_reader.h"
 
@@ -144,6 +152,118 @@ void copyFigures(const char* what, const fs::path& source, const fs::path& scrat
     std::printf("  copier throughput / (cp, sync): %7.3f\n", cpSync / ours);
 }
 
+/// The macOS library of the mapped run: its audio files in the iTunes layout on "a mounted disk"
+/// in cache, named as the Mac named them, decomposed. Made once.
+std::string makeMappedLibrary(const fs::path& cache, int tracks)
+{
+    const fs::path disk = cache / ("mapped-" + std::to_string(tracks)) / "Volumes" / "Disk";
+    const fs::path library = disk / "Users/anna/Music/iTunes/iTunes Library.xml";
+    std::error_code error;
+    if (fs::exists(library, error)) {
+        return library.string();
+    }
+    const fs::path audio = disk / "Users/anna/Music/iTunes/iTunes Media/Music";
+    fs::remove_all(audio, error);
+    fs::create_directories(library.parent_path(), error);
+    const std::string part = library.string() + ".part";
+    std::fprintf(stderr, "making %s ...\n", library.c_str());
+    runOrExit("'" + std::string(QUARROW_SHARED_DIR) + "/tools/make-library' --tracks " + std::to_string(tracks) +
+              " --audio-dir '" + audio.string() +
+              "' --location-base 'file:///Users/anna/Music/iTunes/iTunes%20Media/Music/' --decomposed --output '" +
+              part + "' && mv '" + part + "' '" + library.string() + "'");
+    return library.string();
+}
+
+struct SyncFigures {
+    double first = 0;
+    double second = 0;
+    double secondLoad = 0;
+    double read = 0;
+    std::size_t tracks = 0;
+    std::size_t copies = 0;
+    std::size_t copiesAfter = 0;
+    std::size_t firstProblems = 0;
+};
+
+/// Two synchronizing runs in a row of source, everything ticked, into a fresh export folder; the
+/// second is timed best of rounds and set against the reader on the source and the first's export.
+SyncFigures synchronizeTwice(const std::string& source, const fs::path& exportFolder, const fs::path& target,
+                             const std::optional<std::string>& locationBase, int rounds)
+{
+    SyncFigures figures;
+    std::error_code error;
+    double loadSeconds = 0;
+    const auto run = [&](double* seconds, std::size_t* problems) {
+        Host host;
+        host.settings.strings["SourceLibrary"] = source;
+        host.settings.strings["TargetLibrary"] = target.string();
+        host.settings.strings["ExportFolder"] = exportFolder.string();
+        if (locationBase) {
+            host.settings.strings["LocationBase"] = *locationBase;
+        }
+        host.window.synchronize = true;
+        host.window.output = target.string();
+        const Clock::time_point start = Clock::now();
+        if (!host.load()) {
+            std::exit(1);
+        }
+        loadSeconds = secondsSince(start);
+        tickAll(host.state.lists);
+        if (!host.extract(problems)) {
+            std::exit(1);
+        }
+        *seconds = secondsSince(start);
+        return host.state.targetLibrary()->root().find("Tracks").size();
+    };
+    fs::remove_all(exportFolder, error);
+    fs::remove(target, error);
+    ::sync();
+    figures.tracks = run(&figures.first, &figures.firstProblems);
+    std::uint64_t bytes = 0;
+    figures.copies = filesUnder(exportFolder, &bytes).size();
+    figures.read = bestOf(rounds, [&] { return readSeconds({source, target.string()}); });
+    std::size_t secondProblems = 0;
+    double best = 1e30;
+    figures.second = bestOf(rounds, [&] {
+        double seconds = 0;
+        run(&seconds, &secondProblems);
+        figures.secondLoad = seconds < best ? loadSeconds : figures.secondLoad;
+        best = std::min(best, seconds);
+        return seconds;
+    });
+    figures.copiesAfter = filesUnder(exportFolder, &bytes).size();
+    fs::remove_all(exportFolder, error);
+    fs::remove(target, error);
+    return figures;
+}
+
+/// The file check of info on library: the map (rules and guesses) and every track's file.
+void infoFigures(const char* what, const std::string& library, int rounds)
+{
+    const double read = bestOf(rounds, [&] { return readSeconds({library}); });
+    const library::LibraryPtr document = library::readLibrary(library).document;
+    core::FileCount count;
+    std::size_t listings = 0;
+    std::string rule = "none";
+    const double check = bestOf(rounds, [&] {
+        const Clock::time_point start = Clock::now();
+        const bench::MapSettings settings;
+        const std::shared_ptr<const core::LocationMap> map = core::sourceLocationMap(
+            *document, library, settings, core::Environment{"/nonexistent-home", "/nonexistent-home/Music"});
+        count = core::countTrackFiles(*document, *map);
+        listings = map->listingCount();
+        if (!map->rules().empty()) {
+            rule = map->rules().front().from.shown() + " = " + map->rules().front().to.string();
+        }
+        return secondsSince(start);
+    });
+    std::printf("the file check of info, %s, best of %d\n", what, rounds);
+    std::printf("  reader alone:                   %7.3f s\n", read);
+    std::printf("  map and file check:             %7.3f s  (%zu found, %zu not found, %zu folders listed; rule %s)\n",
+                check, count.found, count.notFound, listings, rule.c_str());
+    std::printf("  file check / reader:            %7.3f\n", check / read);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -196,8 +316,10 @@ int main(int argc, char** argv)
         const fs::path exportFolder = cache / "export-100000";
         const fs::path target = cache / "export-100000.xml";
         double loadSeconds = 0;
+        bool playlistFiles = false;
         const auto run = [&](double* seconds, std::size_t* problems) {
             Host host;
+            host.settings.booleans["WritePlaylistFiles"] = playlistFiles;
             host.settings.strings["SourceLibrary"] = source;
             host.settings.strings["TargetLibrary"] = target.string();
             host.settings.strings["ExportFolder"] = exportFolder.string();
@@ -271,8 +393,55 @@ int main(int argc, char** argv)
                     planSeconds, planned.copyCount, planned.keepCount, static_cast<double>(planned.keepBytes) / 1e6,
                     planned.removals.size(), planned.cannotCopyCount);
         std::fflush(stdout);
+
+        // The same with playlist files: one run writes them, the measured ones find them unchanged.
+        playlistFiles = true;
+        double withPlaylists = 0;
+        run(&withPlaylists, &secondProblems);
+        std::size_t playlistCount = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(exportFolder, error)) {
+            playlistCount += entry.path().extension() == ".m3u8" ? 1 : 0;
+        }
+        const double secondWithPlaylists = bestOf(kRounds, [&] {
+            double seconds = 0;
+            run(&seconds, &secondProblems);
+            return seconds;
+        });
+        std::printf("  first run writing playlist files:%7.3f s  (%zu playlist files)\n", withPlaylists, playlistCount);
+        std::printf("  second run, with playlist files: %7.3f s  (best of %d, nothing rewritten)\n",
+                    secondWithPlaylists, kRounds);
+        std::fflush(stdout);
         fs::remove_all(exportFolder, error);
         fs::remove(target, error);
+    }
+
+    // 5. The same on a macOS library on a mounted disk, exported for a stick on Windows.
+    if (wanted("mapped")) {
+        const std::string source = makeMappedLibrary(cache, 100000);
+        const SyncFigures figures =
+            synchronizeTwice(source, cache / "export-mapped-100000", cache / "export-mapped-100000.xml",
+                             "file://localhost/E:/Music/", kRounds);
+        std::printf("synchronizing a 100,000-track macOS library on a mounted disk (decomposed names, a guessed "
+                    "rule), for a stick on Windows (location base), every row ticked, load included\n");
+        std::printf("  first run (copies everything):  %7.3f s  (%zu tracks exported, %zu files copied, %zu "
+                    "tracks without a copyable file)\n",
+                    figures.first, figures.tracks, figures.copies, figures.firstProblems);
+        std::printf("  reader alone, source + target:  %7.3f s\n", figures.read);
+        std::printf("  second run, nothing to copy:    %7.3f s  (best of %d; %zu files before, %zu after)\n",
+                    figures.second, kRounds, figures.copies, figures.copiesAfter);
+        std::printf("    of which the load:            %7.3f s\n", figures.secondLoad);
+        std::printf("  second run / reader:            %7.3f    (target <= 3)\n", figures.second / figures.read);
+        std::fflush(stdout);
+    }
+
+    // 6. The file check of info.
+    if (wanted("info")) {
+        infoFigures("100,000-track macOS library on a mounted disk, its music there", makeMappedLibrary(cache, 100000),
+                    kRounds);
+        infoFigures("300,000-track macOS library on a mounted disk, its music there", makeMappedLibrary(cache, 300000),
+                    kRounds);
+        infoFigures("300,000-track library whose music is not on this computer", makeLibrary(cache, 300000), kRounds);
+        std::fflush(stdout);
     }
 
     // 3. Copying: the small files make-library writes, then large ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A host for running the tasks in a benchmark: no window, no pauses, settings in memory.
@@ -48,11 +49,20 @@ public:
         const auto found = strings.find(std::string(key));
         return found == strings.end() ? std::nullopt : std::optional<std::string>(found->second);
     }
-    std::optional<bool> boolValue(std::string_view) const override { return std::nullopt; }
+    std::optional<bool> boolValue(std::string_view key) const override
+    {
+        const auto found = booleans.find(std::string(key));
+        return found == booleans.end() ? std::nullopt : std::optional<bool>(found->second);
+    }
     void setString(std::string_view key, const std::string& value) override { strings[std::string(key)] = value; }
-    void setBool(std::string_view, bool) override {}
-    void remove(std::string_view key) override { strings.erase(std::string(key)); }
+    void setBool(std::string_view key, bool value) override { booleans[std::string(key)] = value; }
+    void remove(std::string_view key) override
+    {
+        strings.erase(std::string(key));
+        booleans.erase(std::string(key));
+    }
     std::map<std::string, std::string> strings;
+    std::map<std::string, bool> booleans;
 };
 
 class KeyTexts final : public core::Texts {

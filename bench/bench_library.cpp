@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_library: how fast the reader and the writer are, and how much memory a read
 // library takes, against merely reading the file and against two other readers.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times a whole load (the loading task without its pauses) against the reader alone on the
 // same two files: a 300,000-track source and a 100,000-track target made by make-library.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the window's tables keep up with large lists: reloading, drawing, scrolling and ticking
 // with many thousand rows. Runs on the offscreen platform unless another one is set.
 //   bench_window [ROWS]   (default 300000)

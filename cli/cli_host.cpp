@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_host.h"
 
+#include "core/location_map.h"
 #include "core/platform.h"
 
 #include <QCoreApplication>
@@ -49,7 +51,10 @@ bool CliWindow::askRemoveMany(std::size_t count, std::size_t copies)
     // Said, not asked: a command has nobody to answer, and the user chose the selection.
     endStatusLine();
     const std::string format = texts != nullptr ? texts->text("message.removing_many") : "%1 %2";
-    writeError("quarrow-cli: " + core::formatText(format, {std::to_string(count), std::to_string(copies)}) + "\n");
+    const auto number = [this](std::size_t n) {
+        return texts != nullptr ? core::formatCount(n, *texts) : std::to_string(n);
+    };
+    writeError("quarrow-cli: " + core::formatText(format, {number(count), number(copies)}) + "\n");
     return true;
 }
 
@@ -164,6 +169,39 @@ core::TaskContext CliHost::context()
         .isApplicationRunning =
             [](std::string_view bundleIdentifier) { return core::isApplicationRunning(bundleIdentifier); },
     };
+}
+
+QCommandLineOption mapOption()
+{
+    return QCommandLineOption(QStringLiteral("map"),
+                              //% "Find the music that the library names under FROM (as the other computer writes "
+                              //% "it: C:\Users\anna\Music, /Users/anna/Music or a file: URL) in the folder TO "
+                              //% "here (repeatable; tried in order, before the stored rules)."
+                              qtTrId("help.cli.option.map"), QStringLiteral("FROM=TO"));
+}
+
+bool addMapRules(core::Settings& settings, const std::string& sourceLibrary, const QStringList& rules,
+                 std::string_view command)
+{
+    if (rules.isEmpty()) {
+        return true;
+    }
+    std::vector<core::LocationRule> all;
+    for (const QString& text : rules) {
+        std::optional<core::LocationRule> rule = core::parseLocationRule(platform::toStdString(text));
+        if (!rule) {
+            writeError("quarrow-cli " + std::string(command) + ": --map " + platform::toStdString(text) +
+                       ": expected FROM=TO with FROM a path as the library writes it (C:\\Music, /Users/anna, "
+                       "file:///Volumes/Disk/) and TO a folder here\n");
+            return false;
+        }
+        all.push_back(std::move(*rule));
+    }
+    for (core::LocationRule& stored : core::userLocationRules(settings, sourceLibrary)) {
+        all.push_back(std::move(stored));
+    }
+    core::setUserLocationRules(settings, sourceLibrary, all);
+    return true;
 }
 
 std::string jsonString(std::string_view text)

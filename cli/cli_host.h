@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the command line puts behind the core's task interfaces: a main thread that runs
@@ -9,7 +10,9 @@
 #include "core/tasks.h"
 #include "platform/qt_platform.h"
 
+#include <QCommandLineOption>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -114,6 +117,15 @@ struct CliHost {
     platform::QtTexts texts;
     core::Environment environment;
 };
+
+/// The option --map FROM=TO of the commands that find a library's music.
+[[nodiscard]] QCommandLineOption mapOption();
+
+/// Puts the rules given with --map before the user's stored rules for sourceLibrary, in settings
+/// (which keeps them in this process only). Returns false after a message naming command when a
+/// rule cannot be read.
+[[nodiscard]] bool addMapRules(core::Settings& settings, const std::string& sourceLibrary, const QStringList& rules,
+                               std::string_view command);
 
 /// Returns text as a JSON string literal, quotes included.
 [[nodiscard]] std::string jsonString(std::string_view text);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrow-cli extract and resync: load as the window does, tick rows, extract.
 
 #include "cli/cli_host.h"
@@ -5,6 +6,7 @@
 
 #include "core/audio_conversion.h"
 #include "core/extract_task.h"
+#include "core/location_map.h"
 #include "core/selection.h"
 #include "core/sync_plan.h"
 
@@ -34,6 +36,9 @@ struct ExtractRequest {
     bool keepSelection = false;
     std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
     std::optional<std::string> exportFolder;
+    QStringList maps;                         // --map FROM=TO, in order
+    std::optional<std::string> locationBase;  // --location-base URL
+    std::optional<bool> playlistFiles;        // nullopt: the stored "WritePlaylistFiles"
     bool updateChanged = false;
     bool dryRun = false;
     bool json = false;
@@ -95,15 +100,19 @@ std::string planText(const core::SyncPlan& plan, const core::Texts& texts)
     if (!plan.synchronizing) {
         return text;
     }
+    // The lines the run would report, worded as it words them.
     const std::vector<core::SelectedTrack>& tracks = plan.selection.tracks();
-    const std::string format = texts.text("message.cant_copy_because");
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const core::TrackAction& action = plan.actions[i];
         if (action.kind != core::TrackAction::Kind::CannotCopy) {
             continue;
         }
-        const std::string_view location = tracks[i].track.find("Location").asString().value_or(tracks[i].persistentId);
-        text += "  " + core::formatText(format, {location, core::cannotCopyName(action.reason)}) + "\n";
+        if (const std::string line = core::cannotCopyProblem(tracks[i], action, texts); !line.empty()) {
+            text += "  " + line + "\n";
+        }
+    }
+    if (plan.noFileOfItsOwnCount > 0) {
+        text += "  " + core::noFileOfItsOwnProblem(plan.noFileOfItsOwnCount, texts) + "\n";
     }
     //% "Export folder: %1, %2 free now"
     //% "Export folder: %1 (not there yet), %2 free on its drive"
@@ -173,6 +182,9 @@ int runRequest(const ExtractRequest& request)
     if (request.exportFolder) {
         settings->setString(core::kSettingExportFolder, *request.exportFolder);
     }
+    if (request.playlistFiles) {
+        settings->setBool(core::kSettingWritePlaylistFiles, *request.playlistFiles);
+    }
     if (request.updateChanged) {
         settings->setBool(core::kSettingUpdateChangedFiles, true);
     }
@@ -184,6 +196,19 @@ int runRequest(const ExtractRequest& request)
         }
         settings->setBool(core::kSettingConvertAboveBitRate,
                           request.conversion->sources == core::ConvertSources::AboveBitRate);
+    }
+    if (request.locationBase) {
+        if (!core::locationBaseUrl(*request.locationBase)) {
+            writeError("quarrow-cli " + request.command + ": --location-base " + *request.locationBase +
+                       ": expected a file: URL (file://localhost/E:/Music/, file:///Volumes/STICK/Music/) or an "
+                       "absolute path as the other computer writes it (E:\\Music)\n");
+            return 2;
+        }
+        settings->setString(core::kSettingLocationBase, *request.locationBase);
+    }
+    if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), request.maps,
+                     request.command)) {
+        return 2;
     }
 
     CliHost host(std::move(settings), request.statusLines);
@@ -212,6 +237,11 @@ int runRequest(const ExtractRequest& request)
         inputs.updateChanged = host.settings->boolValue(core::kSettingUpdateChangedFiles).value_or(false);
         inputs.conversion = core::conversionSettings(*host.settings);
         inputs.measure = core::Measure::All;
+        if (inputs.synchronizing) {
+            inputs.locations = core::exportLocations(inputs.source.get(), inputs.target.get(), inputs.exportFolder,
+                                                     *host.settings, host.environment)
+                                   .value_or(core::ExportLocations{});
+        }
         const core::SyncPlan plan = core::SyncPlanner::plan(inputs);
         if (request.json) {
             const QByteArray json = planJson(plan, inputs.updateChanged);
@@ -292,13 +322,30 @@ int runExtract(const QStringList& arguments)
     const QCommandLineOption noConvert(QStringLiteral("no-convert"),
                                        //% "Copy every file as it is, whatever the settings say."
                                        qtTrId("help.cli.option.no_convert"));
-    parser.addOptions({source, target, output, playlist, artist, keep, sync, noSync, convert, convertAbove, noConvert,
-                       dryRun, json, updateChanged, common.settings, common.quiet});
+    //% "When synchronizing, also write an M3U8 playlist file for players into the export folder for each "
+    //% "exported playlist."
+    const QCommandLineOption m3u8(QStringLiteral("m3u8"), qtTrId("help.cli.option.m3u8"));
+    //% "Write no playlist files; those written by earlier runs are removed when synchronizing."
+    const QCommandLineOption noM3u8(QStringLiteral("no-m3u8"), qtTrId("help.cli.option.no_m3u8"));
+    const QCommandLineOption map = mapOption();
+    const QCommandLineOption locationBase(
+        QStringLiteral("location-base"),
+        //% "Name the export folder in the exported library by URL, as the computer that uses the export sees it "
+        //% "(file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the "
+        //% "default is the folder's own URL."
+        qtTrId("help.cli.option.location_base"), QStringLiteral("URL"));
+    parser.addOptions({source,  target,        output,          playlist,    artist, keep, sync,         noSync,
+                       convert, convertAbove,  noConvert,       m3u8,        noM3u8, map,  locationBase, dryRun,
+                       json,    updateChanged, common.settings, common.quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract")) {
         return *status;
     }
     if (parser.isSet(sync) && parser.isSet(noSync)) {
         writeError("quarrow-cli extract: --sync and --no-sync exclude each other\n");
+        return 2;
+    }
+    if (parser.isSet(m3u8) && parser.isSet(noM3u8)) {
+        writeError("quarrow-cli extract: --m3u8 and --no-m3u8 exclude each other\n");
         return 2;
     }
     if (parser.isSet(convert) && parser.isSet(noConvert)) {
@@ -353,12 +400,19 @@ int runExtract(const QStringList& arguments)
         request.artists.push_back(platform::toStdString(value));
     }
     request.keepSelection = parser.isSet(keep);
+    request.maps = parser.values(map);
+    if (parser.isSet(locationBase)) {
+        request.locationBase = platform::toStdString(parser.value(locationBase));
+    }
     request.conversion = conversion;
     if (parser.isSet(sync)) {
         request.synchronize = true;
         request.exportFolder = absolutePath(parser.value(sync));
     } else if (parser.isSet(noSync)) {
         request.synchronize = false;
+    }
+    if (parser.isSet(m3u8) || parser.isSet(noM3u8)) {
+        request.playlistFiles = parser.isSet(m3u8);
     }
     return runRequest(request);
 }

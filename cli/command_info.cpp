@@ -1,12 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrow-cli info and rewrite: read a library file and report on it or write it back.
 
+#include "cli/cli_host.h"
 #include "cli/commands.h"
 
+#include "core/location_map.h"
 #include "library/plist_reader.h"
 #include "library/plist_writer.h"
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <filesystem>
@@ -33,16 +37,60 @@ std::string shown(const QString& argument)
     return argument.toStdString();
 }
 
+const char* originText(core::RuleOrigin origin)
+{
+    switch (origin) {
+    case core::RuleOrigin::User:
+        return "set by the user";
+    case core::RuleOrigin::LibraryPlace:
+        return "guessed from where the library file lies";
+    case core::RuleOrigin::Wine:
+        return "a drive of the Wine prefix";
+    case core::RuleOrigin::ExportBase:
+        return "the location base of the exports";
+    case core::RuleOrigin::EarlierExport:
+        return "the earlier export's music folder";
+    }
+    return "";
+}
+
+const char* originKey(core::RuleOrigin origin)
+{
+    switch (origin) {
+    case core::RuleOrigin::User:
+        return "user";
+    case core::RuleOrigin::LibraryPlace:
+        return "library-place";
+    case core::RuleOrigin::Wine:
+        return "wine";
+    case core::RuleOrigin::ExportBase:
+        return "location-base";
+    case core::RuleOrigin::EarlierExport:
+        return "earlier-export";
+    }
+    return "";
+}
+
 }  // namespace
 
 int runInfo(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        //% "Reads a library file and prints its number of tracks, playlists and distinct artists."
+        //% "Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder "
+        //% "as the library names it and where that is on this computer, the rule that finds it, and how many of "
+        //% "the tracks' files are found here."
         qtTrId("help.cli.info.description"));
     //% "The library file to read."
     parser.addPositionalArgument(QStringLiteral("FILE"), qtTrId("help.cli.argument.library"));
+    //% "Print the same as one JSON object."
+    const QCommandLineOption json(QStringLiteral("json"), qtTrId("help.cli.option.json_info"));
+    const QCommandLineOption map = mapOption();
+    const QCommandLineOption settingsOption(QStringLiteral("settings"),
+                                            //% "Read the settings from this file instead of the application's "
+                                            //% "store."
+                                            qtTrId("help.cli.option.settings"), QStringLiteral("FILE"));
+    parser.addOptions({json, map, settingsOption});
     if (auto status = parseCommandLine(parser, arguments, "info", 1)) {
         return *status;
     }
@@ -52,6 +100,12 @@ int runInfo(const QStringList& arguments)
         print(stderr, "quarrow-cli: " + shown(file) + ": " + result.message() + "\n");
         return 1;
     }
+    const std::string libraryPath = platform::toStdString(QFileInfo(file).absoluteFilePath());
+    const std::unique_ptr<platform::QtSettings> settings = openSettings(parser.value(settingsOption));
+    if (!addMapRules(*settings, libraryPath, parser.values(map), "info")) {
+        return 2;
+    }
+
     const library::Value root = result.document->root();
     const library::Value tracks = root.find("Tracks");
     const library::Value playlists = root.find("Playlists");
@@ -61,9 +115,46 @@ int runInfo(const QStringList& arguments)
             artists.insert(*artist);
         }
     }
-    print(stdout, "tracks: " + std::to_string(tracks.isDictionary() ? tracks.size() : 0) + "\n" +
-                      "playlists: " + std::to_string(playlists.isArray() ? playlists.size() : 0) + "\n" +
-                      "artists: " + std::to_string(artists.size()) + "\n");
+    const std::size_t trackCount = tracks.isDictionary() ? tracks.size() : 0;
+    const std::size_t playlistCount = playlists.isArray() ? playlists.size() : 0;
+    const std::shared_ptr<const core::LocationMap> locations =
+        core::sourceLocationMap(*result.document, libraryPath, *settings, platform::userEnvironment());
+    const core::MusicFolderStatus music = core::musicFolderStatus(*result.document, *locations);
+    const core::FileCount files = core::countTrackFiles(*result.document, *locations);
+
+    std::string out;
+    if (parser.isSet(json)) {
+        const auto orNull = [](const std::optional<std::string>& text) {
+            return text ? jsonString(*text) : std::string("null");
+        };
+        out = "{\"tracks\":" + std::to_string(trackCount) + ",\"playlists\":" + std::to_string(playlistCount) +
+              ",\"artists\":" + std::to_string(artists.size()) +
+              ",\"musicFolder\":" + orNull(music.folder ? std::optional(music.folder->shown()) : std::nullopt) +
+              ",\"foundAt\":" + orNull(music.foundAt ? std::optional(music.foundAt->string()) : std::nullopt) +
+              ",\"rule\":" +
+              (music.rule ? "{\"from\":" + jsonString(music.rule->from.shown()) +
+                                ",\"to\":" + jsonString(music.rule->to.string()) + ",\"origin\":\"" +
+                                originKey(music.rule->origin) + "\"}"
+                          : std::string("null")) +
+              ",\"files\":{\"found\":" + std::to_string(files.found) +
+              ",\"notFound\":" + std::to_string(files.notFound) + "}}\n";
+    } else {
+        out = "tracks: " + std::to_string(trackCount) + "\n" + "playlists: " + std::to_string(playlistCount) + "\n" +
+              "artists: " + std::to_string(artists.size()) + "\n";
+        out += "music folder: " + (music.folder ? music.folder->shown() : std::string("none")) + "\n";
+        if (music.folder) {
+            out +=
+                "found at: " + (music.foundAt ? music.foundAt->string() : std::string("not found on this computer")) +
+                "\n";
+        }
+        out += "rule: " +
+               (music.rule ? music.rule->from.shown() + " = " + music.rule->to.string() + " (" +
+                                 originText(music.rule->origin) + ")"
+                           : std::string("none")) +
+               "\n";
+        out += "files: " + std::to_string(files.found) + " found, " + std::to_string(files.notFound) + " not found\n";
+    }
+    print(stdout, out);
     return 0;
 }
 

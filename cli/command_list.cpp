@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrow-cli list: runs the loading task and prints both selection lists with their ticks.
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 
+#include "core/location_map.h"
 #include "core/selection.h"
 
 #include <QCommandLineParser>
@@ -52,6 +54,28 @@ void printJson(const core::SelectionLists& lists)
     writeOut(out);
 }
 
+/// The line the window shows about the library's music, for stderr.
+std::string musicLine(const CliHost& host)
+{
+    const library::LibraryPtr source = host.state.sourceLibrary();
+    const std::shared_ptr<const core::LocationMap> locations = core::sourceLocationMap(
+        *source, core::sourceLibraryPath(*host.settings, host.environment), *host.settings, host.environment);
+    const core::MusicFolderStatus music = core::musicFolderStatus(*source, *locations);
+    if (!music.folder) {
+        return {};
+    }
+    const core::FileCount files = core::countTrackFiles(*source, *locations);
+    std::string line =
+        music.foundAt
+            ? core::formatText(host.texts.text("view.music.found"), {music.folder->shown(), music.foundAt->string()})
+            : core::formatText(host.texts.text("view.music.not_found"), {music.folder->shown()});
+    line += " (" +
+            core::formatText(host.texts.text("view.music.count"),
+                             {std::to_string(files.found), std::to_string(files.found + files.notFound)}) +
+            ")\n";
+    return line;
+}
+
 }  // namespace
 
 int runList(const QStringList& arguments)
@@ -76,7 +100,8 @@ int runList(const QStringList& arguments)
                                             qtTrId("help.cli.option.settings"), QStringLiteral("FILE"));
     //% "Do not print status lines."
     const QCommandLineOption quietOption(QStringLiteral("quiet"), qtTrId("help.cli.option.quiet"));
-    parser.addOptions({sourceOption, targetOption, jsonOption, settingsOption, quietOption});
+    const QCommandLineOption map = mapOption();
+    parser.addOptions({sourceOption, targetOption, jsonOption, map, settingsOption, quietOption});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "list")) {
         return *status;
     }
@@ -92,12 +117,20 @@ int runList(const QStringList& arguments)
                             platform::toStdString(QFileInfo(parser.value(targetOption)).absoluteFilePath()));
     }
 
+    if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), parser.values(map),
+                     "list")) {
+        return 2;
+    }
+
     CliHost host(std::move(settings), parser.isSet(quietOption) ? StatusLines::Hide : StatusLines::Show);
     core::TaskContext context = host.context();
     host.window.startProgress();
     core::threadLoad(context);
     if (host.window.exitStatus() != 0) {
         return 1;
+    }
+    if (!parser.isSet(quietOption)) {
+        writeError(musicLine(host));
     }
     if (parser.isSet(jsonOption)) {
         printJson(host.state.lists);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrow-cli: Quarrow's jobs without the window.
 
 #include "cli/commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/export_folder.h"
 
 #include "core/selection_order.h"
@@ -231,6 +232,17 @@ Publish publishFile(const std::string& temporary, const std::string& destination
         return Publish::Exists;
     }
     return ::rename(temporary.c_str(), destination.c_str()) == 0 ? Publish::Done : Publish::Failed;
+}
+
+// Returns a fresh hidden name for a file being written, of the form isCopyTemporaryName knows.
+std::string hiddenTemporaryName(std::minstd_rand& random)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name(kTemporaryPrefix);
+    for (std::size_t i = 0; i < kTemporaryLetters; ++i) {
+        name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+    }
+    return name;
 }
 
 bool isRegularFile(const fs::path& path)
@@ -668,15 +680,7 @@ struct FolderCopier::State {
     }
 
     /// Returns a fresh hidden name in the folder, of the form isCopyTemporaryName knows.
-    std::string temporaryName()
-    {
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::string name(kTemporaryPrefix);
-        for (std::size_t i = 0; i < kTemporaryLetters; ++i) {
-            name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
-        }
-        return (folder / name).string();
-    }
+    std::string temporaryName() { return (folder / hiddenTemporaryName(random)).string(); }
 
     /// Flushes a group of written copies, names them and records their results.
     void flushGroup(std::vector<Written>& group, std::unique_lock<std::mutex>& lock)
@@ -952,6 +956,75 @@ CopyResult copyIntoFolder(const fs::path& source, const fs::path& folder, std::s
     FolderCopier copier(folder, waiting);
     copier.add(source, name);
     return copier.publish().front();
+}
+
+std::vector<bool> writeFilesIntoFolder(const fs::path& folder, const std::vector<FileToWrite>& files)
+{
+    struct Written {
+        int fd = -1;
+        std::string temporary;  // empty: the file could not be written
+    };
+    std::vector<Written> written(files.size());
+    std::minstd_rand random{std::random_device{}()};
+    int anyFd = -1;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!isSafeFileName(files[i].name)) {
+            continue;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temporary = (folder / hiddenTemporaryName(random)).string();
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                written[i].fd = fd;
+                written[i].temporary = std::move(temporary);
+                break;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (written[i].temporary.empty()) {
+            continue;
+        }
+        if (!writeAll(written[i].fd, files[i].contents.data(), files[i].contents.size())) {
+            ::close(written[i].fd);
+            ::unlink(written[i].temporary.c_str());
+            written[i].temporary.clear();
+            continue;
+        }
+        anyFd = written[i].fd;
+    }
+
+    // One flush for all of them; a write error anywhere fails them all.
+    const bool flushed = anyFd >= 0 && ::syncfs(anyFd) == 0;
+    std::vector<bool> results(files.size(), false);
+    bool named = false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Written& file = written[i];
+        if (file.temporary.empty()) {
+            continue;
+        }
+        const bool closed = ::close(file.fd) == 0;
+        const std::string destination = (folder / files[i].name).string();
+        if (flushed && closed) {
+            if (files[i].replace) {
+                results[i] = ::rename(file.temporary.c_str(), destination.c_str()) == 0;
+            } else {
+                results[i] = publishFile(file.temporary, destination) == Publish::Done;
+            }
+        }
+        if (!results[i]) {
+            ::unlink(file.temporary.c_str());
+        }
+        named = named || results[i];
+    }
+    if (named) {
+        FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folderFd.get() >= 0) {
+            (void)::fsync(folderFd.get());
+        }
+    }
+    return results;
 }
 
 }  // namespace quarrow::core

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The file work of the export folder: naming copies after persistent ids,
@@ -179,5 +180,20 @@ namespace detail {
 void setCopyStartHook(std::function<void(const std::filesystem::path& source)> hook);
 
 }  // namespace detail
+
+/// A small file for writeFilesIntoFolder.
+struct FileToWrite {
+    std::string name;
+    std::string_view contents;
+    /// Whether a file already under the name is replaced by the new one; else it stays and the write fails.
+    bool replace = false;
+};
+
+/// Writes each file under a hidden temporary name (".quarrow-copy-XXXXXX", as the copies wait) in
+/// folder, flushes them all with one sync of the filesystem and only then renames each to its
+/// name, so a file under one of the names is always whole. Returns whether each file was written,
+/// in order; a failed one leaves the file under its name as it was and no temporary file.
+[[nodiscard]] std::vector<bool> writeFilesIntoFolder(const std::filesystem::path& folder,
+                                                     const std::vector<FileToWrite>& files);
 
 }  // namespace quarrow::core

@@ -6,6 +6,8 @@
 #include "core/file_url.h"
 #include "core/folder_converter.h"
 #include "core/folder_lock.h"
+#include "core/location_map.h"
+#include "core/playlist_files.h"
 #include "core/sync_plan.h"
 #include "library/lookups.h"
 #include "library/plist_writer.h"
@@ -18,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -80,17 +83,7 @@ private:
     {
         m_problems.push_back(problemText(key, arguments));
     }
-    /// Returns what a problem names a track by: its "Location", else its "Name", else its persistent id.
-    static std::string_view trackArgument(Value track)
-    {
-        if (const std::optional<std::string_view> location = track.find("Location").asString()) {
-            return *location;
-        }
-        if (const std::optional<std::string_view> name = track.find("Name").asString()) {
-            return *name;
-        }
-        return library::getPersistentIdFromTrack(track).value_or("");
-    }
+    static std::string_view trackArgument(Value track) { return problemNameOf(track); }
     bool stopRequested() const { return m_context.shouldStop && m_context.shouldStop(); }
     std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
 
@@ -101,8 +94,10 @@ private:
     void fillTracksFromSource();
     [[nodiscard]] bool passGuards();
     void removeUnselectedCopies();
+    void fileUnremovedCopies();
     void fileKeptCopies();
     void copyFiles();
+    void writePlaylistFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track) { m_tracks->append(trackKey(trackId), track); }
     void fileCopy(const SelectedTrack& selected, std::string_view location);
@@ -117,7 +112,7 @@ private:
     }
     [[nodiscard]] std::string copyLocation(std::string_view copyName) const
     {
-        return copyLocationIn(m_exportFolderUrl, copyName);
+        return copyLocationIn(m_locations.folderUrl, copyName);
     }
     [[nodiscard]] std::string bytesText(std::uint64_t bytes) const { return formatByteSize(bytes, m_context.texts); }
 
@@ -129,10 +124,12 @@ private:
     library::MutableArray* m_playlists = nullptr;
     library::MutableArray* m_artists = nullptr;
     std::vector<std::string> m_problems;
-    PlanCache m_cache;  // this run's own: the folder as it is now
+    std::vector<const Removal*> m_unremoved;  // the removals that failed, in the plan's order
+    PlanCache m_cache;                        // this run's own: the folder as it is now
     SyncPlan m_plan;
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
+    ExportLocations m_locations;  // where the Locations are here, and how this export names its folder
     bool m_retainedTarget = false;
     std::string m_chosenPath;  // where the user chose to save, as chosen
     library::LibraryFileWriter m_output;
@@ -143,6 +140,22 @@ ExtractReport Extraction::run()
 {
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
+    const bool synchronizing = isSynchronizeOn();
+    if (synchronizing) {
+        std::optional<ExportLocations> locations =
+            exportLocations(m_source.get(), m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
+        if (!locations) {
+            // Nothing is touched: an export named for the wrong place would serve nowhere.
+            const std::string text =
+                formatText(m_context.texts.text("message.location_base_invalid"),
+                           {m_context.settings.stringValue(kSettingLocationBase).value_or(std::string())});
+            stopWith(&Progress::stopError, text);
+            return {};
+        }
+        m_locations = std::move(*locations);
+    } else {
+        m_locations.folderUrl = m_exportFolderUrl;
+    }
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
     // earlier export's tracks that it files unchanged (then that document is retained too).
@@ -151,9 +164,8 @@ ExtractReport Extraction::run()
     root.append("Major Version", Value::integer(1));
     root.append("Minor Version", Value::integer(1));
     root.append("Application Version", Value::string("10.5"));
-    const bool synchronizing = isSynchronizeOn();
     if (synchronizing) {
-        root.append("Music Folder", Value::string(m_builder.keep(m_exportFolderUrl)));
+        root.append("Music Folder", Value::string(m_builder.keep(m_locations.folderUrl)));
     }
     m_tracks = &m_builder.newDictionary();
     m_playlists = &m_builder.newArray();
@@ -177,6 +189,7 @@ ExtractReport Extraction::run()
     inputs.updateChanged = m_context.settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
     inputs.conversion = conversionSettings(m_context.settings);
     inputs.measure = Measure::ForRun;
+    inputs.locations = m_locations;
     m_plan = SyncPlanner::plan(inputs, &m_cache);
     copyPlaylists();
 
@@ -201,6 +214,10 @@ ExtractReport Extraction::run()
         removeUnselectedCopies();
         fileKeptCopies();
         copyFiles();
+        fileUnremovedCopies();
+        if (!stopRequested()) {
+            writePlaylistFiles();
+        }
     }
     if (stopRequested()) {
         m_locks.reset();
@@ -397,11 +414,19 @@ void Extraction::fillTracksFromSource()
     }
 }
 
-/// Stops the run, with nothing touched, when the export folder's drive seems to be missing, when
-/// the copies cannot fit, or when the user does not want most of the folder's copies removed.
+/// Stops the run, with nothing touched, when the export folder is a file (or lies below one), when
+/// its drive seems to be missing, when the copies cannot fit, or when the user does not want most
+/// of the folder's copies removed.
 /// Returns false when the run has ended.
 bool Extraction::passGuards()
 {
+    if (m_plan.folderIsNoFolder) {
+        //% "The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing "
+        //% "was changed; choose another export folder."
+        stopWith(&Progress::stopError,
+                 formatText(m_context.texts.text("message.export_folder_is_no_folder"), {m_exportFolder}));
+        return false;
+    }
     if (!m_plan.folderExists) {
         bool create = false;
         m_context.mainThread.invokeBlocking(
@@ -441,43 +466,54 @@ void Extraction::removeUnselectedCopies()
         if (folder.removeCopy(removal.file, removal.persistentId, &error) == RemoveResult::Failed) {
             //% "Could not remove %1: %2"
             problem("message.cant_remove_because", {removal.location, error.message()});
+            m_unremoved.push_back(&removal);
         }
+    }
+}
+
+/// Files the earlier entries of the copies that could not be removed, in no playlist, so that the
+/// exported library still names every copy in the folder and the next run removes them. Each keeps
+/// its "Track ID" unless a selected track has it; then it takes one that no track has.
+void Extraction::fileUnremovedCopies()
+{
+    if (m_unremoved.empty()) {
+        return;
+    }
+    std::unordered_set<std::int64_t> taken;
+    std::int64_t highest = 0;
+    for (const SelectedTrack& selected : m_plan.selection.tracks()) {
+        taken.insert(selected.trackId);
+        highest = std::max(highest, selected.trackId);
+    }
+    for (const Removal* removal : m_unremoved) {
+        const std::optional<std::int64_t> earlierId = removal->earlier.find("Track ID").asInteger();
+        if (earlierId) {
+            highest = std::max(highest, *earlierId);
+        }
+    }
+    if (!m_retainedTarget) {
+        m_builder.retain(m_target);
+        m_retainedTarget = true;
+    }
+    for (const Removal* removal : m_unremoved) {
+        const std::optional<std::int64_t> earlierId = removal->earlier.find("Track ID").asInteger();
+        if (earlierId && taken.insert(*earlierId).second) {
+            fileTrack(*earlierId, removal->earlier);
+            continue;
+        }
+        const std::int64_t trackId = ++highest;
+        taken.insert(trackId);
+        library::MutableDictionary& track = m_builder.shallowCopy(removal->earlier);
+        track.set("Track ID", Value::integer(trackId));
+        fileTrack(trackId, track.value());
     }
 }
 
 void Extraction::cannotCopy(const SelectedTrack& selected, const TrackAction& action)
 {
-    const std::string_view argument = trackArgument(selected.track);
-    if (action.reason == CannotCopy::NameTaken) {
-        //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
-        problem("message.copy_name_taken", {argument, action.copyName, action.otherName});
-        return;
+    if (std::string text = cannotCopyProblem(selected, action, m_context.texts); !text.empty()) {
+        m_problems.push_back(std::move(text));
     }
-    if (action.noFileOfItsOwn) {
-        return;  // named once, as a group
-    }
-    std::string_view key;
-    switch (action.reason) {
-    case CannotCopy::NoLocation:
-        //% "it has no file in the library"
-        key = "copy_reason.no_location";
-        break;
-    case CannotCopy::NotAFile:
-        //% "it is not a file on this computer"
-        key = "copy_reason.not_a_file";
-        break;
-    case CannotCopy::NotFound:
-        //% "not found on this computer"
-        key = "copy_reason.not_found";
-        break;
-    case CannotCopy::UnsafeName:
-    case CannotCopy::NameTaken:
-        //% "its copy cannot have a safe name in the export folder"
-        key = "copy_reason.unsafe_name";
-        break;
-    }
-    //% "Could not copy %1: %2"
-    problem("message.cant_copy_because", {argument, m_context.texts.text(key)});
 }
 
 void Extraction::fileKeptCopies()
@@ -530,7 +566,7 @@ void Extraction::copyFiles()
         count += isMade(action.kind) ? 1 : 0;
     }
     const std::uint64_t totalBytes = m_plan.copyBytes + m_plan.updateBytes;
-    const std::string countText = std::to_string(count);
+    const std::string countText = formatCount(count, m_context.texts);
     const std::string totalText = bytesText(totalBytes);
     const std::string format = m_context.texts.text("status.copy_file");
     const std::string convertFormat = m_context.texts.text("status.convert_file");
@@ -554,7 +590,7 @@ void Extraction::copyFiles()
         const std::uint64_t done = std::min(copier.bytesCopied(), totalBytes);
         std::string text =
             formatText(action.kind == TrackAction::Kind::Convert && action.target ? convertFormat : format,
-                       {std::to_string(position), countText});
+                       {formatCount(position, m_context.texts), countText});
         if (totalBytes > 0) {
             text = formatText(bytesFormat, {text, bytesText(done), totalText});
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -644,8 +680,36 @@ void Extraction::copyFiles()
         }
     }
     if (noFileOfItsOwn > 0) {
-        //% "%1 tracks have no file to copy: streams or cloud tracks"
-        problem("message.no_file_of_its_own", {formatCount(noFileOfItsOwn, m_context.texts)});
+        m_problems.push_back(noFileOfItsOwnProblem(noFileOfItsOwn, m_context.texts));
+    }
+}
+
+void Extraction::writePlaylistFiles()
+{
+    // Off, the files of earlier runs still go; with none there, nothing is touched.
+    std::vector<PlaylistFile> files;
+    if (m_context.settings.boolValue(kSettingWritePlaylistFiles).value_or(false)) {
+        progress(85);
+        //% "Writing the playlist files"
+        status("status.write_playlists");
+        std::vector<std::string> playlistIds;
+        for (const SelectionRow& row : m_context.state.lists.playlists) {
+            if (const std::optional<std::string_view> persistentId = getPersistentIdFromPlaylist(row);
+                row.selected && persistentId) {
+                playlistIds.emplace_back(*persistentId);
+            }
+        }
+        if (m_source) {
+            files = playlistFilesFor(*m_source, playlistIds, m_tracks->value(), m_exportFolder);
+        }
+    }
+    const PlaylistFilesReport report = updatePlaylistFiles(m_exportFolder, files);
+    for (const std::string& name : report.notWritten) {
+        //% "Could not write the playlist file %1"
+        problem("message.cant_write_playlist", {(fs::path(m_exportFolder) / name).string()});
+    }
+    for (const std::string& path : report.notRemoved) {
+        problem("message.cant_remove", {path});
     }
 }
 

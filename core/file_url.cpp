@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/file_url.h"
 
 #include <system_error>
@@ -86,10 +87,19 @@ std::optional<std::filesystem::path> pathFromFileUrl(std::string_view url)
     // A query or a fragment is not part of the path; a "?" or "#" in a file name is encoded.
     rest = rest.substr(0, rest.find_first_of("?#"));
 
+    std::optional<std::string> decoded = percentDecode(rest);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(std::move(*decoded));
+}
+
+std::optional<std::string> percentDecode(std::string_view text)
+{
     std::string decoded;
-    decoded.reserve(rest.size());
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
             return std::nullopt;
         }
@@ -97,18 +107,18 @@ std::optional<std::filesystem::path> pathFromFileUrl(std::string_view url)
             decoded.push_back(c);
             continue;
         }
-        if (i + 2 >= rest.size()) {
+        if (i + 2 >= text.size()) {
             return std::nullopt;
         }
-        const int high = hexDigit(rest[i + 1]);
-        const int low = hexDigit(rest[i + 2]);
+        const int high = hexDigit(text[i + 1]);
+        const int low = hexDigit(text[i + 2]);
         if (high < 0 || low < 0 || (high == 0 && low == 0)) {
             return std::nullopt;
         }
         decoded.push_back(static_cast<char>(high * 16 + low));
         i += 2;
     }
-    return std::filesystem::path(std::move(decoded));
+    return decoded;
 }
 
 std::string percentEncodePath(std::string_view text)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // File URLs as library files hold them in "Location" and "Music Folder".
@@ -16,6 +17,10 @@ namespace quarrow::core {
 /// Returns the local path a file URL names, percent-decoded; nullopt for any other URL
 /// (another scheme, a remote host, a malformed escape, an encoded NUL, a relative path).
 [[nodiscard]] std::optional<std::filesystem::path> pathFromFileUrl(std::string_view url);
+
+/// Returns text with its percent escapes decoded; nullopt for a malformed escape, an encoded NUL or
+/// a control character.
+[[nodiscard]] std::optional<std::string> percentDecode(std::string_view text);
 
 /// Returns text with every byte but letters, digits, "-", ".", "_", "~" and "/" percent-encoded.
 [[nodiscard]] std::string percentEncodePath(std::string_view text);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/interfaces.h"
 
 #include <vector>
@@ -82,15 +83,30 @@ std::string exportFolderPath(const Settings& settings, const Environment& enviro
 
 namespace quarrow::core {
 
-std::string formatCount(std::uint64_t count, const Texts& texts)
+std::string Texts::number(std::uint64_t scaled, unsigned decimals) const
 {
+    std::string digits = std::to_string(scaled);
+    if (digits.size() <= decimals) {
+        digits.insert(0, decimals + 1 - digits.size(), '0');
+    }
+    const std::size_t whole = digits.size() - decimals;
+    std::string fraction = digits.substr(whole);
+    digits.resize(whole);
     //% ","
-    const std::string separator = texts.text("number.group_separator");
-    std::string digits = std::to_string(count);
+    const std::string separator = text("number.group_separator");
     for (std::size_t at = digits.size(); at > 3; at -= 3) {
         digits.insert(at - 3, separator);
     }
+    if (decimals > 0) {
+        //% "."
+        digits += text("number.decimal_point") + fraction;
+    }
     return digits;
+}
+
+std::string formatCount(std::uint64_t count, const Texts& texts)
+{
+    return texts.number(count, 0);
 }
 
 std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
@@ -99,7 +115,7 @@ std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
     static constexpr const char* kUnits[] = {"size.kb", "size.mb", "size.gb", "size.tb"};
     if (bytes < 1024) {
         //% "%1 bytes"
-        return formatText(texts.text("size.bytes"), {std::to_string(bytes)});
+        return formatText(texts.text("size.bytes"), {formatCount(bytes, texts)});
     }
     double value = static_cast<double>(bytes) / 1024;
     std::size_t unit = 0;
@@ -107,10 +123,7 @@ std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
         value /= 1024;
         ++unit;
     }
-    const auto tenths = static_cast<std::uint64_t>(value * 10 + 0.5);
-    //% "."
-    const std::string number =
-        formatCount(tenths / 10, texts) + texts.text("number.decimal_point") + std::to_string(tenths % 10);
+    const std::string number = texts.number(static_cast<std::uint64_t>(value * 10 + 0.5), 1);
     //% "%1 KB"
     //% "%1 MB"
     //% "%1 GB"
@@ -130,10 +143,12 @@ std::string formatTimeLeft(double seconds, const Texts& texts)
     }
     if (seconds < 5400) {
         //% "about %1 minutes left"
-        return formatText(texts.text("time.left_minutes"), {std::to_string(static_cast<int>(seconds / 60 + 0.5))});
+        return formatText(texts.text("time.left_minutes"),
+                          {formatCount(static_cast<std::uint64_t>(seconds / 60 + 0.5), texts)});
     }
     //% "about %1 hours left"
-    return formatText(texts.text("time.left_hours"), {std::to_string(static_cast<int>(seconds / 3600 + 0.5))});
+    return formatText(texts.text("time.left_hours"),
+                      {formatCount(static_cast<std::uint64_t>(seconds / 3600 + 0.5), texts)});
 }
 
 }  // namespace quarrow::core

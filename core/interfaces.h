@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The small interfaces through which the tasks reach the rest of the system.
@@ -110,6 +111,12 @@ inline constexpr std::string_view kSettingSourceLibrary = "SourceLibrary";
 inline constexpr std::string_view kSettingTargetLibrary = "TargetLibrary";
 inline constexpr std::string_view kSettingExportFolder = "ExportFolder";
 inline constexpr std::string_view kSettingSynchronize = "Synchronize";
+/// Where the user's own music folders lie, per source library: lines "library\tfrom\tto".
+inline constexpr std::string_view kSettingLocationRules = "LocationRules";
+/// The URL under which the export folder is seen where the exported library is used.
+inline constexpr std::string_view kSettingLocationBase = "LocationBase";
+/// Whether a synchronizing run also writes a playlist file for players per exported playlist (off when absent).
+inline constexpr std::string_view kSettingWritePlaylistFiles = "WritePlaylistFiles";
 /// Whether a kept copy whose source file has changed (size or modification time) is copied again.
 inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
 /// What copies are converted into while synchronizing, "mp3:192", "aac:256" or "opus:160"; absent: no conversion.
@@ -125,14 +132,19 @@ public:
     virtual ~Texts() = default;
     /// Returns the text of key; a key the table lacks gives the key itself.
     [[nodiscard]] virtual std::string text(std::string_view key) const = 0;
+    /// Returns the number scaled / 10^decimals with decimals digits after the point (scaled 81,
+    /// decimals 1: "8.1"), grouped in thousands. Every number in a text becomes text here. By
+    /// default with the table's "number.group_separator" and "number.decimal_point"; the
+    /// application's texts write numbers as the user's locale does, as the lists show them.
+    [[nodiscard]] virtual std::string number(std::uint64_t scaled, unsigned decimals) const;
 };
 
 /// Replaces %1, %2, ... in format with the arguments, as Qt Linguist texts expect.
 [[nodiscard]] std::string formatText(std::string_view format, std::initializer_list<std::string_view> arguments);
 
-/// Returns bytes as a person reads them ("950 MB", "8.1 GB"), with the texts' decimal point.
+/// Returns bytes as a person reads them ("950 MB", "8.1 GB"), the number written as the texts write numbers.
 [[nodiscard]] std::string formatByteSize(std::uint64_t bytes, const Texts& texts);
-/// Returns count with the texts' thousands separator ("1,234").
+/// Returns count grouped in thousands as the texts write numbers ("1,234").
 [[nodiscard]] std::string formatCount(std::uint64_t count, const Texts& texts);
 /// Returns how long seconds are as "about 2 minutes left" and the like.
 [[nodiscard]] std::string formatTimeLeft(double seconds, const Texts& texts);

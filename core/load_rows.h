@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Building the rows of the two selection lists from a source library, pre-ticked from a target.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/load_rows.h"
 #include "core/platform.h"
 #include "core/read_failure.h"

@@ -312,6 +312,19 @@ void measureFolder(PlanFigures& figures)
 {
     std::error_code error;
     figures.folderExists = fs::is_directory(figures.exportFolder, error);
+    if (!figures.folderExists) {
+        // The nearest part of the path that is there must be a folder, or the folder can never be made.
+        for (fs::path part = figures.exportFolder; !part.empty(); part = part.parent_path()) {
+            const fs::file_status status = fs::status(part, error);
+            if (fs::exists(status)) {
+                figures.folderIsNoFolder = !fs::is_directory(status);
+                break;
+            }
+            if (part == part.parent_path()) {
+                break;
+            }
+        }
+    }
     fs::path probe = figures.exportFolder;
     struct statvfs volume {};
     while (::statvfs(probe.c_str(), &volume) != 0 && probe.has_relative_path()) {
@@ -340,7 +353,29 @@ struct TrackContext {
     std::string folderUrl;
     const library::detail::CompactStore* targetStore = nullptr;
     bool measureKept = false;
+
+    /// Returns where a source "Location" is here: through the source's rules; without them, as written.
+    [[nodiscard]] std::optional<fs::path> sourceFileOf(std::string_view location) const
+    {
+        if (!inputs.locations.source) {
+            return localFileOfLocation(location);
+        }
+        std::optional<fs::path> file = inputs.locations.source->localFile(location);
+        return file ? file : inputs.locations.source->mappedPath(location);
+    }
+    /// Returns where an earlier export's "Location" is here: through its location base; without one, as written.
+    [[nodiscard]] std::optional<fs::path> earlierFileOf(std::string_view location) const
+    {
+        return inputs.locations.earlier ? inputs.locations.earlier->mappedPath(location)
+                                        : localFileOfLocation(location);
+    }
 };
+
+/// Returns the URL under which the export names its folder: the location base, or the folder's own.
+std::string folderUrlOf(const PlanInputs& inputs)
+{
+    return inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
+}
 
 /// The file facts a track's decision needs.
 struct TrackFacts {
@@ -378,14 +413,14 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
 {
     const PlanInputs& inputs = context.inputs;
     const std::optional<std::string_view> sourceLocation = selected.track.find("Location").asString();
-    if (const std::optional<fs::path> file = sourceLocation ? localFileOfLocation(*sourceLocation) : std::nullopt) {
+    if (const std::optional<fs::path> file = sourceLocation ? context.sourceFileOf(*sourceLocation) : std::nullopt) {
         action.sourceFile = *file;
     }
     // The earlier export's file serves again only when it is this track's copy in the
     // current export folder; files it named elsewhere stay where they are, unused.
     action.earlier = library::getTrackWithPersistentId(selected.persistentId, inputs.target.get());
     const std::optional<std::string_view> location = action.earlier.find("Location").asString();
-    const std::optional<fs::path> file = location ? localFileOfLocation(*location) : std::nullopt;
+    const std::optional<fs::path> file = location ? context.earlierFileOf(*location) : std::nullopt;
     std::optional<std::string> copyName = file ? context.folder.copyOf(*file, selected.persistentId) : std::nullopt;
     if (copyName) {
         action.kind = TrackAction::Kind::Keep;
@@ -536,12 +571,12 @@ std::uint64_t sizeOf(Value track)
 }
 
 /// The copy of ours that the earlier export's entry names in the export folder, when there is one.
-std::optional<std::string> earlierCopyOf(const ExportFolder& folder, Value entry, std::string_view persistentId,
+std::optional<std::string> earlierCopyOf(const TrackContext& context, Value entry, std::string_view persistentId,
                                          std::string_view* location, fs::path* file)
 {
     const std::optional<std::string_view> named = entry.find("Location").asString();
-    std::optional<fs::path> local = named ? localFileOfLocation(*named) : std::nullopt;
-    std::optional<std::string> name = local ? folder.copyOf(*local, persistentId) : std::nullopt;
+    std::optional<fs::path> local = named ? context.earlierFileOf(*named) : std::nullopt;
+    std::optional<std::string> name = local ? context.folder.copyOf(*local, persistentId) : std::nullopt;
     if (name) {
         *location = *named;
         *file = std::move(*local);
@@ -591,6 +626,19 @@ public:
     std::vector<std::pair<std::u32string, std::string>> m_claimed;
     bool m_askedRemoved = false;
 };
+
+/// Returns whether two location maps find every Location alike: the same rules in the same order.
+bool sameRules(const std::shared_ptr<const LocationMap>& left, const std::shared_ptr<const LocationMap>& right)
+{
+    if (!left || !right || left == right) {
+        return left == right;
+    }
+    return std::equal(left->rules().begin(), left->rules().end(), right->rules().begin(), right->rules().end(),
+                      [](const LocationRule& one, const LocationRule& other) {
+                          return one.from.kind == other.from.kind && one.from.segments == other.from.segments &&
+                                 one.to == other.to && one.origin == other.origin;
+                      });
+}
 
 struct TransparentHash {
     using is_transparent = void;
@@ -679,10 +727,13 @@ public:
                 std::uint64_t blockSize)
     {
         const PlanInputs& inputs = context.inputs;
-        const bool same =
-            m_decided && m_target == inputs.target.get() && (m_target == nullptr || !m_targetAlive.expired()) &&
-            m_folder == folder && m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
-            m_conversion == inputs.conversion && m_measure == inputs.measure && m_sync.blockSize == blockSize;
+        const bool same = m_decided && m_target == inputs.target.get() &&
+                          (m_target == nullptr || !m_targetAlive.expired()) && m_folder == folder &&
+                          m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
+                          m_conversion == inputs.conversion && m_measure == inputs.measure &&
+                          m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
+                          sameRules(m_locations.source, inputs.locations.source) &&
+                          sameRules(m_locations.earlier, inputs.locations.earlier);
         if (!same) {
             resetDecisions(context, files, folder, blockSize);
         }
@@ -900,6 +951,7 @@ private:
         m_updateChanged = inputs.updateChanged;
         m_conversion = inputs.conversion;
         m_measure = inputs.measure;
+        m_locations = inputs.locations;
         m_sync = PlanFigures{};
         m_sync.blockSize = blockSize;
         m_replaced.clear();
@@ -926,7 +978,7 @@ private:
                 std::string_view location;
                 fs::path file;
                 const std::optional<std::string> name =
-                    persistentId ? earlierCopyOf(*folder, entry.value, *persistentId, &location, &file) : std::nullopt;
+                    persistentId ? earlierCopyOf(context, entry.value, *persistentId, &location, &file) : std::nullopt;
                 if (!name) {
                     continue;
                 }
@@ -998,6 +1050,7 @@ private:
     bool m_updateChanged = false;
     ConversionSettings m_conversion;
     Measure m_measure = Measure::All;
+    ExportLocations m_locations;
 
     PlanFigures m_sync;                               // the synchronizing figures of the counted tracks
     std::map<std::uint64_t, std::size_t> m_replaced;  // the blocks of the copies updates replace, with their number
@@ -1059,6 +1112,15 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     folder.clearClaims();
     measureFolder(plan);
+    const TrackContext context{
+        .inputs = inputs,
+        .files = known.files,
+        .folder = folder,
+        .exportFolder = inputs.exportFolder,
+        .folderUrl = folderUrlOf(inputs),
+        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
+        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+    };
 
     // Only a copy of ours in the current export folder goes; a file the target names elsewhere
     // (the user's own library, a former export folder) stays.
@@ -1071,11 +1133,12 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
             }
             Removal removal;
             const std::optional<std::string> name =
-                earlierCopyOf(folder, entry.value, *persistentId, &removal.location, &removal.file);
+                earlierCopyOf(context, entry.value, *persistentId, &removal.location, &removal.file);
             if (!name) {
                 continue;
             }
             removal.persistentId = *persistentId;
+            removal.earlier = entry.value;
             const FileFacts facts = known.files.facts(fs::path(inputs.exportFolder) / *name);
             removal.bytes = facts.error ? 0 : facts.size;
             removedNames.insert(*name);
@@ -1086,15 +1149,6 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
 
     // What the earlier export left for each track and what is on disk, found on a few threads:
     // on a large export each track waits for lookups and the filesystem.
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = fileUrlForDirectory(inputs.exportFolder),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
     plan.actions.resize(tracks.size());
     std::vector<TrackFacts> facts(tracks.size());
     inParts(tracks.size(), [&](std::size_t begin, std::size_t end) {
@@ -1152,7 +1206,7 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
         .files = known.files,
         .folder = folder,
         .exportFolder = inputs.exportFolder,
-        .folderUrl = fileUrlForDirectory(inputs.exportFolder),
+        .folderUrl = folderUrlOf(inputs),
         .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
         .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
     };
@@ -1189,7 +1243,10 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
         //% "%1 cannot be copied"
         line += listSeparator + formatText(texts.text("plan.cannot_copy"), {count(plan.cannotCopyCount)});
     }
-    if (!plan.folderExists) {
+    if (plan.folderIsNoFolder) {
+        //% "the export folder is not a folder: a file has its name or the name of a folder above it"
+        line += separator + texts.text("plan.folder_is_no_folder");
+    } else if (!plan.folderExists) {
         //% "the export folder is not there; is its drive connected?"
         line += separator + texts.text("plan.folder_missing");
     } else if (!plan.fits) {
@@ -1203,6 +1260,57 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
                                    {bytes(static_cast<std::uint64_t>(std::max<std::int64_t>(0, plan.freeBytesAfter)))});
     }
     return line;
+}
+
+std::string_view problemNameOf(library::Value track)
+{
+    if (const std::optional<std::string_view> location = track.find("Location").asString()) {
+        return *location;
+    }
+    if (const std::optional<std::string_view> name = track.find("Name").asString()) {
+        return *name;
+    }
+    return library::getPersistentIdFromTrack(track).value_or("");
+}
+
+std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& action, const Texts& texts)
+{
+    const std::string_view argument = problemNameOf(selected.track);
+    if (action.reason == CannotCopy::NameTaken) {
+        //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
+        return formatText(texts.text("message.copy_name_taken"), {argument, action.copyName, action.otherName});
+    }
+    if (action.noFileOfItsOwn) {
+        return {};
+    }
+    std::string_view key;
+    switch (action.reason) {
+    case CannotCopy::NoLocation:
+        //% "it has no file in the library"
+        key = "copy_reason.no_location";
+        break;
+    case CannotCopy::NotAFile:
+        //% "it is not a file on this computer"
+        key = "copy_reason.not_a_file";
+        break;
+    case CannotCopy::NotFound:
+        //% "not found on this computer"
+        key = "copy_reason.not_found";
+        break;
+    case CannotCopy::UnsafeName:
+    case CannotCopy::NameTaken:
+        //% "its copy cannot have a safe name in the export folder"
+        key = "copy_reason.unsafe_name";
+        break;
+    }
+    //% "Could not copy %1: %2"
+    return formatText(texts.text("message.cant_copy_because"), {argument, texts.text(key)});
+}
+
+std::string noFileOfItsOwnProblem(std::size_t count, const Texts& texts)
+{
+    //% "%1 tracks have no file to copy: streams or cloud tracks"
+    return formatText(texts.text("message.no_file_of_its_own"), {formatCount(count, texts)});
 }
 
 }  // namespace quarrow::core

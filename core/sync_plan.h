@@ -9,6 +9,7 @@
 #include "core/audio_conversion.h"
 #include "core/export_folder.h"
 #include "core/interfaces.h"
+#include "core/location_map.h"
 #include "core/selection.h"
 #include "library/library_document.h"
 
@@ -104,6 +105,7 @@ struct Removal {
     std::string_view location;  // the earlier export's "Location" of the copy
     std::filesystem::path file;
     std::uint64_t bytes = 0;
+    library::Value earlier;  // the earlier export's entry of the track
 };
 
 /// What an export will do, in figures: what the window's plan line shows.
@@ -119,6 +121,7 @@ struct PlanFigures {
 
     std::string exportFolder;
     bool folderExists = false;
+    bool folderIsNoFolder = false;    // the export folder's path, or a folder above it, names something else (a file)
     std::uint64_t freeBytes = 0;      // free to this user on the folder's file system (or its nearest parent's)
     std::int64_t freeBytesAfter = 0;  // after the removals and copies, counted in whole blocks
     std::uint64_t blockSize = 0;      // the file system's unit of allocation
@@ -181,6 +184,7 @@ struct PlanInputs {
     bool updateChanged = false;     // compare kept copies with their sources and copy changed ones again
     ConversionSettings conversion;  // what copies are converted into
     Measure measure = Measure::All;
+    ExportLocations locations;  // where the Locations are here; empty: every one as written
 };
 
 /// Makes plans; the one place that decides what an export does with each track and each copy.
@@ -192,7 +196,7 @@ public:
 
     /// Returns the figures plan() gives for inputs. With the cache of earlier calls, only what
     /// changed is worked out: the rows ticked or unticked since, and the tracks not decided
-    /// before under the same source, target, export folder and settings. Where tracks of the
+    /// before under the same source, target, export folder, location rules and settings. Where tracks of the
     /// selection contend for one copy name or one id (a damaged library), the whole plan is made.
     [[nodiscard]] static PlanFigures figures(const PlanInputs& inputs, PlanCache& cache);
 
@@ -204,6 +208,17 @@ public:
 /// Returns the plan in one line a person reads: "1,234 tracks, 8.1 GB · copy 120 (800 MB),
 /// remove 30 (200 MB), keep 1,084 · 950 MB free after", saying plainly when it will not fit.
 [[nodiscard]] std::string describePlan(const PlanFigures& plan, const Texts& texts);
+
+/// Returns what a message names a track by: its "Location", else its "Name", else its persistent id.
+[[nodiscard]] std::string_view problemNameOf(library::Value track);
+
+/// Returns the line that says why the track selected gets no copy, as action decided ("Could not copy
+/// ...: not found on this computer"); empty for a stream or cloud track, which are named as a group.
+[[nodiscard]] std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& action,
+                                            const Texts& texts);
+
+/// Returns the line that names count streams and cloud tracks at once.
+[[nodiscard]] std::string noFileOfItsOwnProblem(std::size_t count, const Texts& texts);
 
 /// Returns the "Location" under which the exported library names a copy called copyName in the
 /// export folder whose file URL is folderUrl.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/plist_writer.h"
 
 #include "library/compact_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The hash the library's tables share: 8 bytes at a time with a multiply-xorshift mix,

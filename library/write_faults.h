@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A seam for tests: makes chosen steps of an atomic file replacement fail as a full disk or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt_platform.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,19 @@ std::string QtTexts::text(std::string_view key) const
 {
     const std::string id(key);
     return toStdString(qtTrId(id.c_str()));
+}
+
+std::string QtTexts::number(std::uint64_t scaled, unsigned decimals) const
+{
+    const QLocale locale;
+    if (decimals == 0) {
+        return toStdString(locale.toString(static_cast<qulonglong>(scaled)));
+    }
+    double value = static_cast<double>(scaled);
+    for (unsigned i = 0; i < decimals; ++i) {
+        value /= 10;
+    }
+    return toStdString(locale.toString(value, 'f', static_cast<int>(decimals)));
 }
 
 core::Environment userEnvironment()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Qt Core implementations of the core's settings store, texts and folders,
@@ -59,6 +60,8 @@ private:
 class QtTexts final : public core::Texts {
 public:
     [[nodiscard]] std::string text(std::string_view key) const override;
+    /// Writes the number as QLocale() does.
+    [[nodiscard]] std::string number(std::uint64_t scaled, unsigned decimals) const override;
 };
 
 /// Returns the user's home folder (QDir::homePath()) and Music folder (the XDG music

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrow: the window.
 
 #include "platform/qt_platform.h"

@@ -97,6 +97,12 @@ void PlanLine::start()
     inputs.updateChanged = m_settings.boolValue(core::kSettingUpdateChangedFiles).value_or(false);
     inputs.conversion = core::conversionSettings(m_settings);
     inputs.measure = core::Measure::All;
+    if (inputs.synchronizing) {
+        // Where the library's files and the earlier copies are here, as the export will find them.
+        inputs.locations = core::exportLocations(inputs.source.get(), inputs.target.get(), inputs.exportFolder,
+                                                 m_settings, m_environment)
+                               .value_or(core::ExportLocations{});
+    }
     const bool forget = std::exchange(m_forget, false);
     m_working = true;
     m_worker = std::thread([this, inputs = std::move(inputs), lists, forget, cache = m_cache, alive = m_alive] {

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/quarrow_app_delegate.h"
 
 #include "core/platform.h"
 #include "window/check_box_delegate.h"
 #include "window/elided_widgets.h"
 #include "window/formatted.h"
+#include "window/music_folder_line.h"
 #include "window/plan_line.h"
 #include "window/preferences_dialog.h"
 #include "window/qt_main_thread.h"
@@ -48,6 +50,8 @@ namespace quarrow::window {
 namespace {
 
 constexpr int kSwitchMove = 27;
+// The playlist-files box sits below the switch, indented as an option that depends on it.
+constexpr int kDependentIndent = 20;
 constexpr int kAnimationMilliseconds = 250;
 constexpr std::chrono::milliseconds kStatusPause{600};
 
@@ -178,6 +182,17 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     }
     connect(m_ui->buttonSynchronize, &QCheckBox::toggled, m_planLine, &PlanLine::schedule);
     connect(this, &QuarrowAppDelegate::taskEnded, m_planLine, &PlanLine::refresh);
+    // Where the library's music is, under the lists; shown once a load has read the library.
+    m_musicFolderLine = new MusicFolderLine(m_settings, m_texts, m_environment, m_ui->centralWidget);
+    m_ui->layoutWindow->insertWidget(m_ui->layoutWindow->indexOf(m_ui->tabType) + 1, m_musicFolderLine);
+    connect(this, &QuarrowAppDelegate::taskEnded, m_musicFolderLine, [this] {
+        m_musicFolderLine->setEnabled(true);
+        if (m_taskKind == TaskKind::Load) {
+            m_musicFolderLine->showLibrary(m_state.sourceLibrary());
+        }
+    });
+    // A folder located anew changes where the export finds the library's files.
+    connect(m_musicFolderLine, &MusicFolderLine::located, m_planLine, &PlanLine::refresh);
 
     m_lockOrder = {m_ui->tableArtist,   m_ui->tablePlaylist,     m_ui->buttonExtract,
                    m_ui->buttonRefresh, m_ui->buttonSynchronize, m_ui->buttonChooseFolder};
@@ -187,6 +202,9 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     // clicked, not toggled: it fires only for the user's toggle, after the switch has its new state.
     connect(m_ui->buttonSynchronize, &QCheckBox::clicked, this, [this] { actionSynchronize(Sender::User); });
     connect(m_ui->buttonChooseFolder, &QPushButton::clicked, this, [this] { actionChooseFolder(); });
+    connect(m_ui->buttonPlaylistFiles, &QCheckBox::clicked, this,
+            [this](bool checked) { m_settings.setBool(core::kSettingWritePlaylistFiles, checked); });
+    updatePlaylistFilesBox();
     connect(m_ui->buttonStop, &QPushButton::clicked, this, [this] { actionStop(); });
     connect(m_ui->buttonExportFolder, &QPushButton::clicked, this, [this] { actionShowExportFolder(); });
 
@@ -242,13 +260,18 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     addPlatformKeys(m_ui->actionFind, QKeySequence::Find);
     addPlatformKeys(m_ui->actionPreferences, QKeySequence::Preferences);
 
-    // The keyboard's way through the window: each list after its filter, then the switch and its
-    // folder, then the two buttons. Set here, since the tab bar stands in for the tab widget.
-    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,    m_ui->buttonPlaylistAll,
-                                   m_ui->buttonPlaylistNone, m_ui->tablePlaylist,     m_ui->filterArtist,
-                                   m_ui->buttonArtistAll,    m_ui->buttonArtistNone,  m_ui->tableArtist,
-                                   m_ui->buttonStop,         m_ui->buttonSynchronize, m_ui->buttonChooseFolder,
-                                   m_ui->buttonExportFolder, m_ui->buttonRefresh,     m_ui->buttonExtract};
+    // The keyboard's way through the window: each list after its filter, the music folder's
+    // button, then the switch, its folder and its playlist files, then the two buttons. Set here,
+    // since the tab bar stands in for the tab widget.
+    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,
+                                   m_ui->buttonPlaylistAll,  m_ui->buttonPlaylistNone,
+                                   m_ui->tablePlaylist,      m_ui->filterArtist,
+                                   m_ui->buttonArtistAll,    m_ui->buttonArtistNone,
+                                   m_ui->tableArtist,        m_musicFolderLine->buttonLocateMusic(),
+                                   m_ui->buttonStop,         m_ui->buttonSynchronize,
+                                   m_ui->buttonChooseFolder, m_ui->buttonPlaylistFiles,
+                                   m_ui->buttonExportFolder, m_ui->buttonRefresh,
+                                   m_ui->buttonExtract};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) {
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
@@ -289,6 +312,12 @@ QuarrowAppDelegate::~QuarrowAppDelegate()
     QCoreApplication::removePostedEvents(m_handOff.get());
 }
 
+void QuarrowAppDelegate::setDialogRunner(DialogRunner runner)
+{
+    m_runDialog = runner;
+    m_musicFolderLine->setDialogRunner(std::move(runner));
+}
+
 QLabel* QuarrowAppDelegate::labelDescription() const
 {
     return m_ui->labelDescription;
@@ -308,6 +337,10 @@ QCheckBox* QuarrowAppDelegate::buttonSynchronize() const
 QPushButton* QuarrowAppDelegate::buttonChooseFolder() const
 {
     return m_ui->buttonChooseFolder;
+}
+QCheckBox* QuarrowAppDelegate::buttonPlaylistFiles() const
+{
+    return m_ui->buttonPlaylistFiles;
 }
 QTabWidget* QuarrowAppDelegate::tabType() const
 {
@@ -385,6 +418,7 @@ bool QuarrowAppDelegate::applicationWillFinishLaunching()
 
 void QuarrowAppDelegate::applicationDidFinishLaunching()
 {
+    m_ui->buttonPlaylistFiles->setChecked(m_settings.boolValue(core::kSettingWritePlaylistFiles).value_or(false));
     if (m_settings.boolValue(core::kSettingSynchronize).value_or(false)) {
         m_ui->buttonSynchronize->setChecked(true);
         actionSynchronize(Sender::Program);
@@ -535,6 +569,11 @@ void QuarrowAppDelegate::label()
     m_ui->buttonSynchronize->setToolTip(text("tip.synchronize"));
     //% "Choose the folder that holds the copies of the music"
     m_ui->buttonChooseFolder->setToolTip(text("tip.choose_folder"));
+    //% "&Playlist files for players"
+    m_ui->buttonPlaylistFiles->setText(text("view.button.playlist_files"));
+    //% "When synchronizing, also write an M3U8 playlist file for each exported playlist into the "
+    //% "music folder, for car stereos, phones and other players."
+    m_ui->buttonPlaylistFiles->setToolTip(text("view.tooltip.playlist_files"));
     //% "Stop the export after the file being copied; nothing is saved (Escape)"
     m_ui->buttonStop->setToolTip(text("tip.stop"));
     for (int tab = 0; tab < m_ui->tabType->count(); ++tab) {
@@ -658,8 +697,12 @@ void QuarrowAppDelegate::fitSynchronizeBox()
 {
     QWidget* box = m_ui->synchronizeBox;
     const int width = std::max({box->minimumWidth(), m_ui->buttonSynchronize->sizeHint().width(),
-                                m_ui->buttonChooseFolder->sizeHint().width()});
+                                m_ui->buttonChooseFolder->sizeHint().width(),
+                                kDependentIndent + m_ui->buttonPlaylistFiles->sizeHint().width()});
     box->setFixedWidth(width);
+    QRect playlistFilesFrame = m_ui->buttonPlaylistFiles->geometry();
+    playlistFilesFrame.setWidth(width - kDependentIndent);
+    m_ui->buttonPlaylistFiles->setGeometry(playlistFilesFrame);
     QRect chooseFrame = m_ui->buttonChooseFolder->geometry();
     chooseFrame.setWidth(width);
     m_ui->buttonChooseFolder->setGeometry(chooseFrame);
@@ -676,6 +719,13 @@ void QuarrowAppDelegate::setLocked(bool locked, std::size_t count)
         m_lockOrder[i]->setEnabled(!locked);
     }
     updateActions();
+    updatePlaylistFilesBox();
+}
+
+void QuarrowAppDelegate::updatePlaylistFilesBox()
+{
+    // The box has a meaning only for a synchronizing export, and is locked with the switch.
+    m_ui->buttonPlaylistFiles->setEnabled(m_ui->buttonSynchronize->isEnabled() && m_ui->buttonSynchronize->isChecked());
 }
 
 void QuarrowAppDelegate::startProgress()
@@ -1012,6 +1062,7 @@ void QuarrowAppDelegate::startTask(TaskKind kind, void (*body)(core::TaskContext
         m_ui->buttonStop->setEnabled(true);
         m_ui->buttonStop->show();
     }
+    m_musicFolderLine->setEnabled(false);  // its rules are read by the task
     m_task = std::thread([this, body] {
         core::TaskContext context{m_state, *m_mainThread, *this,   m_settings,
                                   m_texts, m_environment, m_pause, m_isApplicationRunning};
@@ -1077,6 +1128,7 @@ void QuarrowAppDelegate::actionSynchronize(Sender sender)
 {
     const bool on = m_ui->buttonSynchronize->checkState() == Qt::Checked;
     animateSynchronize(on);
+    updatePlaylistFilesBox();
     m_settings.setBool(core::kSettingSynchronize, on);
     if (!on) {
         m_settings.remove(core::kSettingExportFolder);

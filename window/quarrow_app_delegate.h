@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The controller of Quarrow's window: it owns the libraries and the selection lists, answers
@@ -45,6 +46,7 @@ namespace quarrow::window {
 class CheckBoxDelegate;
 class PlanLine;
 class ElidingButton;
+class MusicFolderLine;
 class QtMainThread;
 class SelectionTableModel;
 class WindowPresence;
@@ -92,6 +94,7 @@ public:
     [[nodiscard]] QPushButton* buttonExtract() const;
     [[nodiscard]] QCheckBox* buttonSynchronize() const;
     [[nodiscard]] QPushButton* buttonChooseFolder() const;
+    [[nodiscard]] QCheckBox* buttonPlaylistFiles() const;
     [[nodiscard]] QTabWidget* tabType() const;
     [[nodiscard]] QTableView* tablePlaylist() const;
     [[nodiscard]] CheckBoxDelegate* tablePlaylistRow() const { return m_tablePlaylistRow; }
@@ -110,6 +113,8 @@ public:
     [[nodiscard]] SelectionTableModel* artistModel() const { return m_artistModel; }
     /// Returns the menu bar's action of this object name ("actionExtract"), null when there is none.
     [[nodiscard]] QAction* action(const char* name) const;
+    /// The line that says where the library's music is, with its locate button.
+    [[nodiscard]] MusicFolderLine* musicFolderLine() const { return m_musicFolderLine; }
 
     /// The libraries and the two lists.
     [[nodiscard]] core::AppState& state() { return m_state; }
@@ -119,7 +124,7 @@ public:
     /// Asks for the source library at launch whatever the modifier keys say.
     void setChooseLibraryAtLaunch(bool ask) { m_chooseLibraryAtLaunch = ask; }
     /// Replaces how dialogs are run (modally, by default).
-    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    void setDialogRunner(DialogRunner runner);
     /// Replaces how a folder is opened in the file manager.
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     /// Replaces the pause after each status line (0.6 seconds, cut short when the window goes).
@@ -209,6 +214,8 @@ private:
     [[nodiscard]] bool closeRequested();
     void fitSynchronizeBox();
     void setLocked(bool locked, std::size_t count);
+    /// Enables the playlist-files box while the switch is on and usable.
+    void updatePlaylistFilesBox();
     QMessageBox* showSheet(bool critical, const char* titleKey, const std::string& message);
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);
@@ -231,6 +238,7 @@ private:
     SelectionTableModel* m_artistModel = nullptr;
     CheckBoxDelegate* m_tablePlaylistRow = nullptr;
     CheckBoxDelegate* m_tableArtistRow = nullptr;
+    MusicFolderLine* m_musicFolderLine = nullptr;
     QLabel* m_labelPlan = nullptr;
     PlanLine* m_planLine = nullptr;
     // The files that could not be copied or removed, shown with the next outcome message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarrow-screenshot: opens the window as quarrow does, waits until the first load has ended and
 // the switch has come to rest, and saves a picture of the window. For the documentation; it is
 // not installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/selection_table_model.h"
 
 #include "core/selection_order.h"

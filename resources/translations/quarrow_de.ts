@@ -35,6 +35,14 @@
         <source>&amp;Synchronize music folder</source>
         <translation>Musikordner &amp;synchronisieren</translation>
     </message>
+    <message id="view.button.playlist_files">
+        <source>&amp;Playlist files for players</source>
+        <translation>&amp;Wiedergabelisten-Dateien für Player</translation>
+    </message>
+    <message id="view.tooltip.playlist_files">
+        <source>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</source>
+        <translation>Beim Synchronisieren für jede exportierte Wiedergabeliste auch eine M3U8-Wiedergabelistendatei in den Musikordner schreiben, für Autoradios, Telefone und andere Player.</translation>
+    </message>
     <message id="view.button.choose_folder">
         <source>Choose Fol&amp;der…</source>
         <translation>&amp;Ordner wählen …</translation>
@@ -147,6 +155,14 @@
         <source>Could not copy %1</source>
         <translation>%1 konnte nicht kopiert werden</translation>
     </message>
+    <message id="status.write_playlists">
+        <source>Writing the playlist files</source>
+        <translation>Die Wiedergabelistendateien werden geschrieben</translation>
+    </message>
+    <message id="message.cant_write_playlist">
+        <source>Could not write the playlist file %1</source>
+        <translation>Die Wiedergabelistendatei %1 konnte nicht geschrieben werden</translation>
+    </message>
     <message id="status.convert_file">
         <source>Converting file %1 of %2</source>
         <translation>Datei %1 von %2 wird umgewandelt</translation>
@@ -168,8 +184,8 @@
         <translation>Die Mediathek wurde exportiert.</translation>
     </message>
     <message id="message.extract_problem">
-        <source>The library was exported, but some music files could not be removed or copied.</source>
-        <translation>Die Mediathek wurde exportiert, aber einige Musikdateien konnten nicht entfernt oder kopiert werden.</translation>
+        <source>The library was exported, but some files of the music folder could not be copied, written or removed.</source>
+        <translation>Die Mediathek wurde exportiert, aber einige Dateien des Musikordners konnten nicht kopiert, geschrieben oder entfernt werden.</translation>
     </message>
     <message id="message.write_library_failed">
         <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
@@ -194,6 +210,34 @@
     <message id="message.export_busy">
         <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
         <translation>Ein anderer Export arbeitet mit demselben Exportordner oder derselben Mediathek-Datei. Es wurde nichts verändert; exportieren Sie erneut, sobald er beendet ist.</translation>
+    </message>
+    <message id="view.music.found">
+        <source>Music of this library: %1, found at %2</source>
+        <translation>Musik dieser Mediathek: %1, gefunden unter %2</translation>
+    </message>
+    <message id="view.music.not_found">
+        <source>Music of this library: %1, not found on this computer</source>
+        <translation>Musik dieser Mediathek: %1, auf diesem Computer nicht gefunden</translation>
+    </message>
+    <message id="view.music.count">
+        <source>%1 of %2 found</source>
+        <translation>%1 von %2 gefunden</translation>
+    </message>
+    <message id="view.music.counting">
+        <source>looking for the files…</source>
+        <translation>Dateien werden gesucht …</translation>
+    </message>
+    <message id="view.button.locate_music">
+        <source>Locate…</source>
+        <translation>Suchen …</translation>
+    </message>
+    <message id="view.panel.locate_music">
+        <source>Where is %1 on this computer?</source>
+        <translation>Wo liegt %1 auf diesem Computer?</translation>
+    </message>
+    <message id="message.location_base_invalid">
+        <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
+        <translation>Die Basis der Speicherorte „%1“ ist weder eine file:-URL noch ein absoluter Pfad, daher wurde nichts exportiert. Korrigieren Sie sie in den Einstellungen.</translation>
     </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
@@ -633,9 +677,17 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <source>Do not synchronize.</source>
         <translation>Nicht synchronisieren.</translation>
     </message>
+    <message id="help.cli.option.m3u8">
+        <source>When synchronizing, also write an M3U8 playlist file for players into the export folder for each exported playlist.</source>
+        <translation>Beim Synchronisieren für jede exportierte Wiedergabeliste auch eine M3U8-Wiedergabelistendatei für Player in den Exportordner schreiben.</translation>
+    </message>
+    <message id="help.cli.option.no_m3u8">
+        <source>Write no playlist files; those written by earlier runs are removed when synchronizing.</source>
+        <translation>Keine Wiedergabelistendateien schreiben; die früherer Läufe werden beim Synchronisieren entfernt.</translation>
+    </message>
     <message id="help.cli.info.description">
-        <source>Reads a library file and prints its number of tracks, playlists and distinct artists.</source>
-        <translation>Liest eine Mediathek-Datei und gibt die Anzahl ihrer Titel, Wiedergabelisten und verschiedenen Interpreten aus.</translation>
+        <source>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</source>
+        <translation>Liest eine Mediathek-Datei und gibt die Anzahl ihrer Titel, Wiedergabelisten und verschiedenen Interpreten aus, ihren Musikordner, wie die Mediathek ihn nennt, und wo er auf diesem Computer liegt, die Regel, die ihn findet, und wie viele Dateien der Titel hier gefunden werden.</translation>
     </message>
     <message id="help.cli.argument.library">
         <source>The library file to read.</source>
@@ -664,6 +716,22 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="message.export_stopped">
         <source>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</source>
         <translation>Der Export wurde gestoppt. Nichts wurde gespeichert: Die letzte Exportdatei ist, wie sie war, und die bisher erstellten Kopien bleiben im Exportordner.</translation>
+    </message>
+    <message id="help.cli.option.json_info">
+        <source>Print the same as one JSON object.</source>
+        <translation>Dasselbe als ein JSON-Objekt ausgeben.</translation>
+    </message>
+    <message id="help.cli.option.map">
+        <source>Find the music that the library names under FROM (as the other computer writes it: C:\Users\anna\Music, /Users/anna/Music or a file: URL) in the folder TO here (repeatable; tried in order, before the stored rules).</source>
+        <translation>Die Musik, die die Mediathek unter FROM nennt (so, wie der andere Computer es schreibt: C:\Users\anna\Music, /Users/anna/Music oder eine file:-URL), hier im Ordner TO suchen (wiederholbar; der Reihe nach versucht, vor den gespeicherten Regeln).</translation>
+    </message>
+    <message id="help.cli.option.location_base">
+        <source>Name the export folder in the exported library by URL, as the computer that uses the export sees it (file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the default is the folder's own URL.</source>
+        <translation>Den Exportordner in der exportierten Mediathek mit URL benennen, so, wie ihn der Computer sieht, der den Export verwendet (file://localhost/E:/Music/ für einen USB-Stick unter Windows, file:///Volumes/STICK/Music/ unter macOS); ohne diese Angabe die eigene URL des Ordners.</translation>
+    </message>
+    <message id="tip.locate_music">
+        <source>Choose the folder on this computer that holds this library's music; Quarrow keeps it for this library</source>
+        <translation>Den Ordner auf diesem Computer wählen, der die Musik dieser Mediathek enthält; Quarrow merkt ihn sich für diese Mediathek</translation>
     </message>
     <message id="help.cli.option.convert">
         <source>While synchronizing, convert lossless and unusual formats into FORMAT (mp3, aac or opus) at BITRATE kbit/s (default 192, 256 and 160), keeping tags and cover art.</source>
@@ -864,6 +932,14 @@ Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
     <message id="preferences.update_changed.tip">
         <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>
         <translation>Beim Synchronisieren wird eine Kopie erneut kopiert, wenn sich die Datei ihres Titels seitdem in Größe oder Änderungszeit geändert hat. Ist dies aus, vergleicht Quarrow keine Dateien und eine behaltene Kopie bleibt, wie sie ist.</translation>
+    </message>
+    <message id="plan.folder_is_no_folder">
+        <source>the export folder is not a folder: a file has its name or the name of a folder above it</source>
+        <translation>der Exportordner ist kein Ordner: eine Datei trägt seinen Namen oder den eines Ordners darüber</translation>
+    </message>
+    <message id="message.export_folder_is_no_folder">
+        <source>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</source>
+        <translation>Der Exportordner %1 ist kein Ordner: Eine Datei trägt seinen Namen oder den eines Ordners darüber. Es wurde nichts geändert; wählen Sie einen anderen Exportordner.</translation>
     </message>
 </context>
 </TS>

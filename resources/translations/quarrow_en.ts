@@ -35,6 +35,14 @@
         <source>&amp;Synchronize music folder</source>
         <translation>&amp;Synchronize music folder</translation>
     </message>
+    <message id="view.button.playlist_files">
+        <source>&amp;Playlist files for players</source>
+        <translation>&amp;Playlist files for players</translation>
+    </message>
+    <message id="view.tooltip.playlist_files">
+        <source>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</source>
+        <translation>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</translation>
+    </message>
     <message id="view.button.choose_folder">
         <source>Choose Fol&amp;der…</source>
         <translation>Choose Fol&amp;der…</translation>
@@ -147,6 +155,14 @@
         <source>Could not copy %1</source>
         <translation>Could not copy %1</translation>
     </message>
+    <message id="status.write_playlists">
+        <source>Writing the playlist files</source>
+        <translation>Writing the playlist files</translation>
+    </message>
+    <message id="message.cant_write_playlist">
+        <source>Could not write the playlist file %1</source>
+        <translation>Could not write the playlist file %1</translation>
+    </message>
     <message id="status.convert_file">
         <source>Converting file %1 of %2</source>
         <translation>Converting file %1 of %2</translation>
@@ -168,8 +184,8 @@
         <translation>The library was exported.</translation>
     </message>
     <message id="message.extract_problem">
-        <source>The library was exported, but some music files could not be removed or copied.</source>
-        <translation>The library was exported, but some music files could not be removed or copied.</translation>
+        <source>The library was exported, but some files of the music folder could not be copied, written or removed.</source>
+        <translation>The library was exported, but some files of the music folder could not be copied, written or removed.</translation>
     </message>
     <message id="message.write_library_failed">
         <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
@@ -194,6 +210,34 @@
     <message id="message.export_busy">
         <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
         <translation>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</translation>
+    </message>
+    <message id="view.music.found">
+        <source>Music of this library: %1, found at %2</source>
+        <translation>Music of this library: %1, found at %2</translation>
+    </message>
+    <message id="view.music.not_found">
+        <source>Music of this library: %1, not found on this computer</source>
+        <translation>Music of this library: %1, not found on this computer</translation>
+    </message>
+    <message id="view.music.count">
+        <source>%1 of %2 found</source>
+        <translation>%1 of %2 found</translation>
+    </message>
+    <message id="view.music.counting">
+        <source>looking for the files…</source>
+        <translation>looking for the files…</translation>
+    </message>
+    <message id="view.button.locate_music">
+        <source>Locate…</source>
+        <translation>Locate…</translation>
+    </message>
+    <message id="view.panel.locate_music">
+        <source>Where is %1 on this computer?</source>
+        <translation>Where is %1 on this computer?</translation>
+    </message>
+    <message id="message.location_base_invalid">
+        <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
+        <translation>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</translation>
     </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
@@ -633,9 +677,17 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <source>Do not synchronize.</source>
         <translation>Do not synchronize.</translation>
     </message>
+    <message id="help.cli.option.m3u8">
+        <source>When synchronizing, also write an M3U8 playlist file for players into the export folder for each exported playlist.</source>
+        <translation>When synchronizing, also write an M3U8 playlist file for players into the export folder for each exported playlist.</translation>
+    </message>
+    <message id="help.cli.option.no_m3u8">
+        <source>Write no playlist files; those written by earlier runs are removed when synchronizing.</source>
+        <translation>Write no playlist files; those written by earlier runs are removed when synchronizing.</translation>
+    </message>
     <message id="help.cli.info.description">
-        <source>Reads a library file and prints its number of tracks, playlists and distinct artists.</source>
-        <translation>Reads a library file and prints its number of tracks, playlists and distinct artists.</translation>
+        <source>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</source>
+        <translation>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</translation>
     </message>
     <message id="help.cli.argument.library">
         <source>The library file to read.</source>
@@ -664,6 +716,22 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="message.export_stopped">
         <source>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</source>
         <translation>The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so far stay in the export folder.</translation>
+    </message>
+    <message id="help.cli.option.json_info">
+        <source>Print the same as one JSON object.</source>
+        <translation>Print the same as one JSON object.</translation>
+    </message>
+    <message id="help.cli.option.map">
+        <source>Find the music that the library names under FROM (as the other computer writes it: C:\Users\anna\Music, /Users/anna/Music or a file: URL) in the folder TO here (repeatable; tried in order, before the stored rules).</source>
+        <translation>Find the music that the library names under FROM (as the other computer writes it: C:\Users\anna\Music, /Users/anna/Music or a file: URL) in the folder TO here (repeatable; tried in order, before the stored rules).</translation>
+    </message>
+    <message id="help.cli.option.location_base">
+        <source>Name the export folder in the exported library by URL, as the computer that uses the export sees it (file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the default is the folder's own URL.</source>
+        <translation>Name the export folder in the exported library by URL, as the computer that uses the export sees it (file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the default is the folder's own URL.</translation>
+    </message>
+    <message id="tip.locate_music">
+        <source>Choose the folder on this computer that holds this library's music; Quarrow keeps it for this library</source>
+        <translation>Choose the folder on this computer that holds this library's music; Quarrow keeps it for this library</translation>
     </message>
     <message id="help.cli.option.convert">
         <source>While synchronizing, convert lossless and unusual formats into FORMAT (mp3, aac or opus) at BITRATE kbit/s (default 192, 256 and 160), keeping tags and cover art.</source>
@@ -864,6 +932,14 @@ Create the folder and copy the music into it anyway?</translation>
     <message id="preferences.update_changed.tip">
         <source>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</source>
         <translation>When synchronizing, a copy whose track's file has since changed in size or modification time is copied again. Off, Quarrow never compares files and a kept copy stays as it is.</translation>
+    </message>
+    <message id="plan.folder_is_no_folder">
+        <source>the export folder is not a folder: a file has its name or the name of a folder above it</source>
+        <translation>the export folder is not a folder: a file has its name or the name of a folder above it</translation>
+    </message>
+    <message id="message.export_folder_is_no_folder">
+        <source>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</source>
+        <translation>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</translation>
     </message>
 </context>
 </TS>

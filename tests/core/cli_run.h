@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs the built quarrow-cli as a user would, with its home inside a test's own folder so the
 // user's real settings stay out of it.
+
+#include "shell_quote.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -26,30 +29,25 @@ struct CliRun {
     std::string err;
 };
 
-/// Quotes text for the shell.
-inline std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
 /// Returns the shell command that runs quarrow-cli with arguments (already quoted), HOME in
-/// folder and the C locale.
-inline std::string quarrowCliCommand(const std::filesystem::path& folder, const std::string& arguments)
+/// folder and the C locale, or the locale named ("de_DE.UTF-8", its language then the texts').
+inline std::string quarrowCliCommand(const std::filesystem::path& folder, const std::string& arguments,
+                                     const std::string& locale = {})
 {
+    const std::string environment =
+        locale.empty() ? std::string(" LANG=C LC_ALL=C LANGUAGE= ")
+                       : " LANG=" + locale + " LC_ALL=" + locale + " LANGUAGE=" + locale.substr(0, 2) + " ";
     return "HOME=" + quoted((folder / "home").string()) +
-           " XDG_CONFIG_HOME=" + quoted((folder / "home" / ".config").string()) +
-           " LANG=C LC_ALL=C LANGUAGE= " + quoted(QUARROW_CLI) + " " + arguments;
+           " XDG_CONFIG_HOME=" + quoted((folder / "home" / ".config").string()) + environment + quoted(QUARROW_CLI) +
+           " " + arguments;
 }
 
 /// Runs quarrow-cli as quarrowCliCommand says; returns its exit status and what it printed.
-inline CliRun runQuarrowCli(const std::filesystem::path& folder, const std::string& arguments)
+inline CliRun runQuarrowCli(const std::filesystem::path& folder, const std::string& arguments,
+                            const std::string& locale = {})
 {
     const std::filesystem::path errPath = folder / "stderr.txt";
-    const std::string command = quarrowCliCommand(folder, arguments) + " 2>" + quoted(errPath.string());
+    const std::string command = quarrowCliCommand(folder, arguments, locale) + " 2>" + quoted(errPath.string());
     CliRun run;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {

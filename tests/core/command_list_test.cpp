@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs quarrow-cli list as a user would, on small libraries in a temporary folder.
 
 #include "cli_run.h"

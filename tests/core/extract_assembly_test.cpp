@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exported document without synchronizing: what it holds, in which order,
 // and the calls the task makes on the way.
 

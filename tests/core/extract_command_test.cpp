@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs quarrow-cli extract and resync as a user or a scheduled job would, on small libraries
 // and audio files in a temporary folder.
 
 #include "audio_fixture.h"
+#include "case_insensitive_mount.h"
 #include "cli_run.h"
 #include "extract_fixture.h"
 
@@ -15,87 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quarrow::test {
 namespace {
-
-/// A case-insensitive filesystem (FAT, else exFAT) in an image file, mounted through a loop
-/// device for one test and unmounted after it. Only root may mount; where it cannot be done,
-/// why() says why and the test skips.
-class CaseInsensitiveMount {
-public:
-    CaseInsensitiveMount(const fs::path& image, fs::path mountPoint) : m_mountPoint(std::move(mountPoint))
-    {
-        if (::geteuid() != 0) {
-            m_why = "mounting a filesystem needs root";
-            return;
-        }
-        fs::create_directories(m_mountPoint);
-        {
-            std::ofstream(image, std::ios::binary);
-        }
-        fs::resize_file(image, std::uintmax_t{32} << 20);
-        m_device = output("losetup -f --show " + test::quoted(image.string()) + " 2>/dev/null");
-        if (m_device.empty()) {
-            m_why = "no loop device to be had";
-            return;
-        }
-        // The kernel's FAT, else its exFAT, else exFAT through FUSE (what a desktop without the
-        // kernel's drivers uses for a stick).
-        const std::pair<const char*, const char*> ways[] = {
-            {"mkfs.vfat", "mount -t vfat"},
-            {"mkfs.exfat", "mount -t exfat"},
-            {"mkfs.exfat", "mount.exfat-fuse"},
-        };
-        const std::string device = test::quoted(m_device);
-        for (const auto& [mkfs, mount] : ways) {
-            if (run(std::string(mkfs) + " " + device) &&
-                run(std::string(mount) + " " + device + " " + test::quoted(m_mountPoint.string()))) {
-                m_mounted = true;
-                return;
-            }
-        }
-        m_why = "neither FAT nor exFAT can be made and mounted here (dosfstools, exfatprogs, exfat-fuse)";
-    }
-    ~CaseInsensitiveMount()
-    {
-        if (m_mounted && !run("umount " + test::quoted(m_mountPoint.string()))) {
-            run("umount -l " + test::quoted(m_mountPoint.string()));
-        }
-        if (!m_device.empty()) {
-            run("losetup -d " + test::quoted(m_device));
-        }
-    }
-    CaseInsensitiveMount(const CaseInsensitiveMount&) = delete;
-    CaseInsensitiveMount& operator=(const CaseInsensitiveMount&) = delete;
-
-    [[nodiscard]] bool mounted() const { return m_mounted; }
-    [[nodiscard]] const std::string& why() const { return m_why; }
-
-private:
-    static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-    static std::string output(const std::string& command)
-    {
-        std::string text;
-        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-                text += buffer;
-            }
-            ::pclose(pipe);
-        }
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-            text.pop_back();
-        }
-        return text;
-    }
-
-    fs::path m_mountPoint;
-    std::string m_device;
-    bool m_mounted = false;
-    std::string m_why;
-};
 
 class ExtractCommand : public ::testing::Test {
 protected:
@@ -128,9 +55,44 @@ protected:
     }
 
     // Runs the command with HOME inside the sandbox, so the user's own settings stay out of it.
-    CliRun run(const std::string& arguments) const { return runQuarrowCli(sandbox.root(), arguments); }
+    CliRun run(const std::string& arguments, const std::string& locale = {}) const
+    {
+        return runQuarrowCli(sandbox.root(), arguments, locale);
+    }
+
+    /// Runs the command as a user whom file permissions bind: as nobody, in a sandbox nobody owns,
+    /// when the test runs as root, who passes every permission.
+    CliRun runBoundByPermissions(const std::string& arguments) const
+    {
+        if (::geteuid() != 0) {
+            return run(arguments);
+        }
+        constexpr ::uid_t kNobody = 65534;
+        EXPECT_EQ(std::system(("chown -R 65534:65534 " + quoted(sandbox.root().string())).c_str()), 0);
+        const fs::path errFile = sandbox / "stderr-of-nobody.txt";
+        const ::pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                ::_exit(125);
+            }
+            const CliRun result = run(arguments);
+            std::ofstream(errFile) << result.err;
+            ::_exit(result.status < 0 ? 126 : result.status);
+        }
+        int status = 0;
+        CliRun result;
+        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+            result.status = WEXITSTATUS(status);
+        }
+        EXPECT_NE(result.status, 125) << "could not become nobody";
+        result.err = fs::exists(errFile) ? readFile(errFile) : std::string();
+        fs::remove(errFile);
+        return result;
+    }
 
     static library::LibraryPtr read(const fs::path& path) { return library::readLibrary(path).document; }
+    /// A path as JSON writes it (the sandbox's paths need no escapes).
+    static std::string jsonText(const std::string& text) { return "\"" + text + "\""; }
 
     /// The file that the exported track filed under key names, empty when there is none.
     static fs::path fileOf(const library::LibraryPtr& document, const char* key)
@@ -421,13 +383,15 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
 {
     const fs::path output = sandbox / "out.xml";
     const fs::path folder = sandbox / "Export";
+    const fs::path plainFile = sandbox / "plain";
+    writeFile(plainFile, "mine");
     const std::string files = " --quiet --source " + quoted(source.string()) + " --target " +
                               quoted((sandbox / "none.xml").string()) + " --output " + quoted(output.string());
     struct Case {
         const char* name;
         std::string arguments;
         int status;
-        const char* message;  // a part of stderr
+        std::string message;  // a part of stderr
         bool written;
     };
     const Case cases[] = {
@@ -443,6 +407,17 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
         {"a missing source",
          " --quiet --source " + quoted((sandbox / "missing.xml").string()) + " --output " + quoted(output.string()), 1,
          "", false},
+        {"a file as the export folder", files + " --artist Alpha --sync " + quoted(plainFile.string()), 1,
+         "The export folder " + plainFile.string() + " is not a folder", false},
+        {"a file above the export folder", files + " --artist Alpha --sync " + quoted((plainFile / "Music").string()),
+         1, "The export folder " + (plainFile / "Music").string() + " is not a folder", false},
+        {"a rule without its folder", files + " --artist Alpha --map 'C:\\Music=' --sync " + quoted(folder.string()), 2,
+         "--map", false},
+        {"a rule from a relative path", files + " --artist Alpha --map Music=/x --sync " + quoted(folder.string()), 2,
+         "--map", false},
+        {"a location base that is no URL",
+         files + " --artist Alpha --location-base Music --sync " + quoted(folder.string()), 2, "--location-base",
+         false},
         {"a stream that cannot be copied", files + " --artist Radio --artist Alpha --sync " + quoted(folder.string()),
          3, "1 tracks have no file to copy: streams or cloud tracks", true},
     };
@@ -453,8 +428,54 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(fs::exists(output), c.written);
         EXPECT_EQ(fs::exists(folder), c.written) << "nothing copied";
+        EXPECT_EQ(readFile(plainFile), "mine");
         fs::remove(output);
     }
+}
+
+TEST_F(ExtractCommand, findsTheMusicOfAnotherComputerWithARuleAndWritesForAnotherOne)
+{
+    // The library names its files as a Windows computer did; they lie in the sandbox's music folder.
+    const fs::path windowsLibrary = sandbox / "Windows Library.xml";
+    std::string text = libraryText({{.id = 1,
+                                     .persistentId = "P1",
+                                     .artist = "Alpha",
+                                     .location = "file://localhost/D:/Users/anna/Music/ONE.MP3"}},
+                                   {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}});
+    const std::string placeholder = "file:///somewhere/";
+    writeFile(windowsLibrary,
+              text.replace(text.find(placeholder), placeholder.size(), "file://localhost/D:/Users/anna/Music/"));
+    const std::string rule = " --map " + quoted("D:\\Users\\anna\\Music=" + music.string());
+
+    CliRun info = run("info " + quoted(windowsLibrary.string()));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("music folder: D:\\Users\\anna\\Music\nfound at: not found on this computer\nrule: "
+                            "none\nfiles: 0 found, 1 not found\n"),
+              std::string::npos)
+        << info.out;
+    info = run("info --json" + rule + " " + quoted(windowsLibrary.string()));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("\"foundAt\":" + jsonText(music.string()) +
+                            ",\"rule\":{\"from\":\"D:\\\\Users\\\\anna\\\\Music\","
+                            "\"to\":" +
+                            jsonText(music.string()) + ",\"origin\":\"user\"},\"files\":{\"found\":1,\"notFound\":0}}"),
+              std::string::npos)
+        << info.out;
+
+    const CliRun list = run("list --source " + quoted(windowsLibrary.string()) + rule);
+    EXPECT_NE(list.err.find("found at " + music.string() + " (1 of 1 found)"), std::string::npos) << list.err;
+
+    const fs::path output = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const CliRun extract =
+        run("extract --quiet --source " + quoted(windowsLibrary.string()) + " --target " + quoted(output.string()) +
+            rule + " --artist Alpha --location-base 'E:\\' --sync " + quoted(folder.string()));
+    EXPECT_EQ(extract.status, 0) << extract.err;
+    EXPECT_TRUE(readFile(folder / "P1.mp3") == audioBytes("one")) << "named as the file found, One.mp3";
+    const library::LibraryPtr document = read(output);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(stringOf(document->root().find("Music Folder")), "file://localhost/E:/");
+    EXPECT_EQ(stringOf(document->root().find("Tracks").find("1").find("Location")), "file://localhost/E:/P1.mp3");
 }
 
 TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
@@ -575,6 +596,138 @@ TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)
     EXPECT_EQ(run("extract" + files + " --artist Nobody --dry-run").status, 2);
 }
 
+TEST_F(ExtractCommand, aDryRunWordsWhatCannotBeCopiedAsTheRunDoesInTheUsersLanguage)
+{
+    const std::string gone = core::fileUrlForFile(music / "Gone.mp3");
+    writeFile(
+        source,
+        libraryText(
+            {
+                {.id = 1, .persistentId = "P1", .artist = "Alpha", .location = core::fileUrlForFile(music / "One.mp3")},
+                {.id = 4, .persistentId = "P4", .artist = "Alpha", .name = "Silent"},
+                {.id = 5, .persistentId = "P5", .artist = "Alpha", .location = gone},
+                {.id = 6, .persistentId = "P6", .artist = "Alpha", .location = "http://radio.example.com/one"},
+                {.id = 7, .persistentId = "P7", .artist = "Alpha", .location = "http://radio.example.com/two"},
+            },
+            {{.name = "Library", .persistentId = "MASTER", .items = {1, 4, 5, 6, 7}, .master = true}}));
+    struct Case {
+        const char* locale;
+        std::vector<std::string> lines;  // what cannot be copied, in order
+    };
+    const Case cases[] = {
+        {"",
+         {"Could not copy Silent: it has no file in the library",
+          "Could not copy " + gone + ": not found on this computer",
+          "2 tracks have no file to copy: streams or cloud tracks"}},
+        {"de_DE.UTF-8",
+         {"Silent konnte nicht kopiert werden: sie hat in der Mediathek keine Datei",
+          gone + " konnte nicht kopiert werden: auf diesem Computer nicht gefunden",
+          "2 Titel haben keine Datei zum Kopieren: Streams oder Titel aus der Cloud"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const fs::path folder = sandbox / (std::string("Music ") + c.locale);
+        const std::string arguments = "extract --quiet --source " + quoted(source.string()) + " --target " +
+                                      quoted((sandbox / "none.xml").string()) + " --output " +
+                                      quoted((sandbox / "out.xml").string()) + " --artist Alpha --sync " +
+                                      quoted(folder.string());
+        const CliRun plan = run(arguments + " --dry-run", c.locale);
+        EXPECT_EQ(plan.status, 0) << plan.err;
+        const CliRun done = run(arguments, c.locale);
+        EXPECT_EQ(done.status, 3) << done.err;
+        std::string planned;
+        std::string reported;
+        for (const std::string& line : c.lines) {
+            planned += "  " + line + "\n";
+            reported += "quarrow-cli: " + line + "\n";
+        }
+        EXPECT_NE(plan.out.find(planned), std::string::npos) << plan.out;
+        EXPECT_NE(done.err.find(reported), std::string::npos) << done.err;
+        for (const char* code : {"no-location", "not-a-file", "not-found"}) {
+            EXPECT_EQ(plan.out.find(code), std::string::npos) << plan.out;
+        }
+    }
+    const CliRun json = run("extract --quiet --source " + quoted(source.string()) + " --artist Alpha --sync " +
+                            quoted((sandbox / "Music").string()) + " --dry-run --json");
+    EXPECT_NE(json.out.find("\"persistentId\":\"P4\",\"reason\":\"no-location\""), std::string::npos) << json.out;
+}
+
+TEST_F(ExtractCommand, aCopyThatCannotBeRemovedStaysNamedAndTheNextRunRemovesIt)
+{
+    const fs::path target = sandbox / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const std::string files = " --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string());
+    ASSERT_EQ(run("extract" + files + " --artist Alpha --artist 'R&B' --sync " + quoted(folder.string())).status, 0);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder, readOnly);
+
+    CliRun result = runBoundByPermissions("extract" + files + " --artist Alpha --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("P2.flac: Permission denied"), std::string::npos) << result.err;
+    library::LibraryPtr document = read(target);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), (std::vector<std::string>{"1", "2"}))
+        << "the copy still there is named";
+    EXPECT_EQ(fileOf(document, "2"), folder / "P2.flac");
+    EXPECT_EQ(itemIds(library::getMasterPlaylistFromLibrary(document.get())), std::vector<std::int64_t>{1})
+        << "the selection alone";
+    std::vector<std::string> artists;
+    for (const library::Value artist : document->root().find("Artists").elements()) {
+        artists.push_back(stringOf(artist));
+    }
+    EXPECT_EQ(artists, std::vector<std::string>{"Alpha"});
+
+    SCOPED_TRACE("the folder may be written again");
+    fs::permissions(folder, readOnly | fs::perms::owner_write);
+    result = runBoundByPermissions("extract" + files + " --artist Alpha --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"P1.mp3"});
+    document = read(target);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"1"});
+}
+
+TEST_F(ExtractCommand, numbersInStatusLinesAndMessagesAreWrittenAsTheUsersLocaleWritesThem)
+{
+    // More than a thousand copies, the files small.
+    constexpr int kTracks = 1001;
+    std::vector<TrackData> tracks{
+        {.id = 1, .persistentId = "K1", .artist = "Keep", .location = core::fileUrlForFile(music / "One.mp3")}};
+    for (int id = 2; id <= kTracks + 1; ++id) {
+        const fs::path file = music / "Many" / (std::to_string(id) + ".mp3");
+        writeFile(file, audioBytes(std::to_string(id), 16));
+        tracks.push_back({.id = id,
+                          .persistentId = "M" + std::to_string(id),
+                          .artist = "Many",
+                          .location = core::fileUrlForFile(file)});
+    }
+    writeFile(source,
+              libraryText(tracks, {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}}));
+    struct Case {
+        const char* locale;
+        const char* copying;   // the status line of the last copy
+        const char* removing;  // what the next run says of its removals
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "Copying file 1,002 of 1,002", "This export removes 1,001 of the 1,002 copies"},
+        {"de_DE.UTF-8", "Datei 1.002 von 1.002 wird kopiert", "Dieser Export entfernt 1.001 der 1.002 Kopien"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const fs::path folder = sandbox / (std::string("Music ") + c.locale);
+        const std::string files = " --source " + quoted(source.string()) + " --target " +
+                                  quoted((sandbox / (std::string(c.locale) + ".xml")).string());
+        CliRun result =
+            run("extract" + files + " --artist Keep --artist Many --sync " + quoted(folder.string()), c.locale);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find(c.copying), std::string::npos) << result.err.substr(result.err.size() - 300);
+        result = run("extract --quiet" + files + " --artist Keep --sync " + quoted(folder.string()), c.locale);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find(c.removing), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(ExtractCommand, aMissingExportFolderStopsResyncAndIsMadeWhenNamed)
 {
     const fs::path target = sandbox / "Library.xml";
@@ -653,6 +806,32 @@ TEST_F(ExtractCommand, convertsWithTheOptionAndResyncFollowsTheSettings)
     result = run("resync --quiet --settings " + quoted(settings.string()));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
+}
+
+TEST_F(ExtractCommand, m3u8WritesPlaylistFilesAndResyncFollowsTheSetting)
+{
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    const std::string files = " --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string());
+    CliRun result = run("extract" + files + " --playlist MIX --m3u8 --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{".quarrow-playlists", "Mix.m3u8", "P1.mp3"}));
+    EXPECT_EQ(readFile(folder / "Mix.m3u8"), "#EXTM3U\r\n#EXTINF:-1,Alpha - Song\r\nP1.mp3\r\n");
+    EXPECT_EQ(run("extract" + files + " --playlist MIX --m3u8 --no-m3u8").status, 2);
+
+    const fs::path settings = sandbox / "settings.ini";
+    const std::string stored = "[General]\nSourceLibrary=" + source.string() + "\nTargetLibrary=" + target.string() +
+                               "\nExportFolder=" + folder.string() + "\nSynchronize=true\n";
+    writeFile(settings, stored + "WritePlaylistFiles=true\n");
+    const auto inode = inodeOf(folder / "Mix.m3u8");
+    result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(inodeOf(folder / "Mix.m3u8"), inode);
+
+    writeFile(settings, stored);
+    result = run("resync --quiet --settings " + quoted(settings.string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), std::vector<std::string>{"P1.mp3"});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Extraction over real libraries (the shared corpus) and a generated one with audio files,
 // loaded by the loading task as the window does.
 
+#include "core/location_map.h"
 #include "extract_fixture.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +172,104 @@ TEST(ExtractCorpus, aGeneratedLibraryWithAudioFilesStaysInStep)
     EXPECT_TRUE(host.extract().empty());
     EXPECT_TRUE(namesOfFolder(host.exportFolder).empty());
     EXPECT_EQ(snapshot(audio), audioBefore) << "the library's own audio files never change";
+}
+
+TEST(ExtractCorpus, librariesOfOtherComputersInTheirUsualLayoutsSynchronizeWithoutARule)
+{
+    const fs::path tool = kShared / "tools" / "make-library";
+    if (!fs::exists(tool)) {
+        GTEST_SKIP() << "no make-library at " << tool;
+    }
+    const std::string windows = "file://localhost/C:/Users/anna/Music/iTunes/iTunes%20Media/Music/";
+    const std::string mac = "file:///Users/anna/Music/iTunes/iTunes%20Media/Music/";
+    struct Case {
+        const char* name;
+        std::string base;
+        std::string options;
+        fs::path audio;    // under the sandbox
+        fs::path library;  // under the sandbox
+        core::RuleOrigin origin;
+    };
+    const Case cases[] = {
+        {"Windows, on a mounted disk", windows, "", "media/disk/Users/anna/Music/iTunes/iTunes Media/Music",
+         "media/disk/Users/anna/Music/iTunes/iTunes Library.xml", core::RuleOrigin::LibraryPlace},
+        {"macOS, decomposed names, on a mounted disk", mac, "--decomposed",
+         "Volumes/Disk/Users/anna/Music/iTunes/iTunes Media/Music",
+         "Volumes/Disk/Users/anna/Music/iTunes/iTunes Library.xml", core::RuleOrigin::LibraryPlace},
+        {"macOS, copied into a home folder", mac, "", "home/me/iTunes/iTunes Media/Music",
+         "home/me/iTunes/iTunes Library.xml", core::RuleOrigin::LibraryPlace},
+        {"Windows, under the Wine prefix, the library copied elsewhere", windows, "",
+         "home/.wine/drive_c/users/anna/Music/iTunes/iTunes Media/Music", "copied/Library.xml", core::RuleOrigin::Wine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        const fs::path source = sandbox / c.library;
+        fs::create_directories(source.parent_path());
+        fs::create_directories(sandbox / "home" / ".wine" / "dosdevices");
+        fs::create_symlink("../drive_c", sandbox / "home" / ".wine" / "dosdevices" / "c:");
+        const std::string command = "'" + tool.string() + "' --tracks 120 --audio-dir '" +
+                                    (sandbox / c.audio).string() + "' --location-base '" + c.base + "' " + c.options +
+                                    " --output '" + source.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+
+        ExtractHost host(sandbox);
+        host.window.synchronize = true;
+        ASSERT_TRUE(load(host, source, host.output));
+        const library::LibraryPtr library = host.state.sourceLibrary();
+        const std::shared_ptr<const core::LocationMap> map =
+            core::sourceLocationMap(*library, source.string(), host.settings, host.environment);
+        ASSERT_FALSE(map->rules().empty());
+        EXPECT_EQ(map->rules().front().origin, c.origin);
+        const core::FileCount files = core::countTrackFiles(*library, *map);
+        EXPECT_GT(files.found, 100U);
+        // Two artists whose names differ only in their normalization have folders side by side;
+        // under decomposed names each track is still found in its own.
+        EXPECT_EQ(files.notFound, 0U);
+
+        tickAll(host.state.lists);
+        const std::vector<std::string> problems = host.extract();
+        std::size_t copyProblems = 0;
+        for (const std::string& problem : problems) {
+            copyProblems += problem.starts_with("cant_copy file:") ? 1 : 0;
+        }
+        EXPECT_EQ(copyProblems, files.notFound);
+        EXPECT_EQ(namesOfFolder(host.exportFolder).size(), files.found);
+
+        // The second run finds every copy of the first and copies nothing.
+        ASSERT_TRUE(load(host, source, host.output));
+        tickAll(host.state.lists);
+        (void)host.extract();
+        EXPECT_EQ(std::count_if(host.window.calls.begin(), host.window.calls.end(),
+                                [](const std::string& call) { return call.starts_with("updateStatus(copy_file"); }),
+                  0);
+    }
+}
+
+TEST(ExtractCorpus, theCorpusLibrariesSayTheirMusicIsNotHere)
+{
+    const fs::path corpus = kShared / "corpus" / "real";
+    if (!fs::is_directory(corpus)) {
+        GTEST_SKIP() << "no corpus at " << corpus;
+    }
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        const library::ReadResult read = library::readLibrary(entry.path());
+        if (!read.document || !core::musicFolderUrl(*read.document)) {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        const core::Environment environment{"/nonexistent-home", "/nonexistent-home/Music"};
+        const MemorySettings settings;
+        const std::shared_ptr<const core::LocationMap> map =
+            core::sourceLocationMap(*read.document, entry.path().string(), settings, environment);
+        const core::MusicFolderStatus music = core::musicFolderStatus(*read.document, *map);
+        EXPECT_FALSE(music.foundAt);
+        EXPECT_FALSE(music.rule);
+        EXPECT_EQ(core::countTrackFiles(*read.document, *map).found, 0U);
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Helpers of the extraction tests: a temporary folder removed afterwards, small
@@ -151,6 +152,7 @@ struct TrackData {
     std::string name = "Song";
     /// The key the track is filed under; the decimal text of id when empty.
     std::string key = {};
+    std::optional<std::int64_t> totalTime = std::nullopt;
     /// More entries, as XML.
     std::string extra = {};
 };
@@ -161,6 +163,7 @@ struct PlaylistData {
     std::vector<std::optional<std::int64_t>> items = {};  // nullopt: an item without "Track ID"
     std::optional<std::string> parent = std::nullopt;
     bool master = false;
+    bool folder = false;
     /// More entries, as XML.
     std::string extra = {};
 };
@@ -182,6 +185,9 @@ inline std::string libraryText(const std::vector<TrackData>& tracks, const std::
             xml += "<key>Artist</key><string>" + escapeXml(*track.artist) + "</string>\n";
         }
         xml += "<key>Play Count</key><integer>3</integer>\n";
+        if (track.totalTime) {
+            xml += "<key>Total Time</key><integer>" + std::to_string(*track.totalTime) + "</integer>\n";
+        }
         if (track.persistentId) {
             xml += "<key>Persistent ID</key><string>" + escapeXml(*track.persistentId) + "</string>\n";
         }
@@ -198,6 +204,9 @@ inline std::string libraryText(const std::vector<TrackData>& tracks, const std::
         }
         if (playlist.persistentId) {
             xml += "<key>Playlist Persistent ID</key><string>" + *playlist.persistentId + "</string>\n";
+        }
+        if (playlist.folder) {
+            xml += "<key>Folder</key><true/>\n";
         }
         if (playlist.parent) {
             xml += "<key>Parent Persistent ID</key><string>" + *playlist.parent + "</string>\n";

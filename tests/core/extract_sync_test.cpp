@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synchronizing the export folder: which files are copied, which removed, and
 // that nothing outside the export folder and the chosen file is ever touched.
 
@@ -344,20 +345,32 @@ TEST_F(ExtractSync, aFileAlreadyUnderTheCopyNameIsTakenAsIs)
     EXPECT_EQ(copyLines(), 2) << "the file under the copy name is kept, not copied";
 }
 
-TEST_F(ExtractSync, aMissingExportFolderIsCreatedAndAnUnusableOneFailsEachCopy)
+TEST_F(ExtractSync, aMissingExportFolderIsCreatedAndOneAFileStandsForStopsTheRun)
 {
     host.exportFolder = sandbox / "Stick" / "deep" / "Exported Music";
     host.settings.strings["ExportFolder"] = host.exportFolder.string();
     EXPECT_TRUE(extract().empty());
     EXPECT_EQ(namesOfFolder(host.exportFolder).size(), 3u);
+    const std::string written = readFile(host.output);
 
-    SCOPED_TRACE("a file where the folder should be");
     writeFile(sandbox / "not a folder", "x");
-    host.settings.strings["ExportFolder"] = (sandbox / "not a folder").string();
-    host.state.setTargetLibrary(nullptr);
-    EXPECT_EQ(extract().size(), 3u);
-    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSuccess(message.extract_problem) wait"});
-    EXPECT_EQ(readFile(sandbox / "not a folder"), "x");
+    struct Case {
+        const char* name;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", sandbox / "not a folder"},
+        {"a file where a folder above it should be", sandbox / "not a folder" / "deeper" / "Music"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.settings.strings["ExportFolder"] = c.folder.string();
+        host.state.setTargetLibrary(nullptr);
+        EXPECT_TRUE(host.extract().empty());
+        EXPECT_EQ(host.endings(), std::vector<std::string>{"stopError(message.export_folder_is_no_folder) wait"});
+        EXPECT_EQ(readFile(sandbox / "not a folder"), "x");
+        EXPECT_EQ(readFile(host.output), written) << "no library is written";
+    }
 }
 
 TEST_F(ExtractSync, aRunToldToStopEndsBetweenTwoCopiesAndSavesNothing)

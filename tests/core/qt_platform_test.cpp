@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt_platform.h"
 
 #include "load_fixture.h"
@@ -176,6 +177,8 @@ constexpr const char* kKeys[] = {"view.description",
                                  "status.copy_files",
                                  "status.copy_file",
                                  "message.cant_copy",
+                                 "status.write_playlists",
+                                 "message.cant_write_playlist",
                                  "message.copy_name_taken",
                                  "status.write_library",
                                  "message.extract_success",
@@ -185,7 +188,11 @@ constexpr const char* kKeys[] = {"view.description",
                                  "message.output_is_source",
                                  "message.cant_save_there",
                                  "status.wait_for_other_export",
-                                 "message.export_busy"};
+                                 "message.export_busy",
+                                 "message.location_base_invalid",
+                                 "view.music.found",
+                                 "view.music.not_found",
+                                 "view.music.count"};
 
 TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
 {
@@ -204,10 +211,12 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
                     << "the window appends the dots to status lines";
             }
             const bool three = name == "message.copy_name_taken";
-            const bool two = three || name == "status.copy_file";
+            const bool two =
+                three || name == "status.copy_file" || name == "view.music.found" || name == "view.music.count";
             const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
-                             name == "message.source_library_not_found" ||
-                             name == "message.read_source_library_failed" || name == "message.cant_copy_changed";
+                             name == "message.cant_write_playlist" || name == "message.source_library_not_found" ||
+                             name == "message.read_source_library_failed" || name == "message.cant_copy_changed" ||
+                             name == "message.location_base_invalid" || name == "view.music.not_found";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
             EXPECT_EQ(text.contains(QLatin1String("%3")), three);

@@ -369,6 +369,29 @@ TEST_F(SyncPlanTest, figuresKeptAcrossTicksAndUnticksAreThoseOfAFreshPlan)
     }
 }
 
+TEST_F(SyncPlanTest, figuresKeptFollowTheLocationRules)
+{
+    // A rule that finds the music in a folder that holds none of it: every track loses its file.
+    const std::optional<core::LibraryPath> from = core::libraryPathFromUrl(core::fileUrlForDirectory(music.string()));
+    ASSERT_TRUE(from);
+    const auto movedAway = [&from, this] {
+        core::ExportLocations locations;
+        locations.source = std::make_shared<const core::LocationMap>(
+            std::vector<core::LocationRule>{{.from = *from, .to = sandbox / "Elsewhere"}});
+        return locations;
+    };
+    tick(true, true, true);
+    core::PlanCache cache;
+    for (const bool mapped : {false, true, true, false}) {
+        SCOPED_TRACE(mapped ? "mapped away" : "as written");
+        core::PlanInputs inputs = planInputs();
+        inputs.locations = mapped ? movedAway() : core::ExportLocations{};
+        const core::PlanFigures figures = core::SyncPlanner::figures(inputs, cache);
+        expectSameFigures(figures, core::SyncPlanner::plan(inputs));
+        EXPECT_EQ(figures.copyCount, mapped ? 0u : static_cast<std::size_t>(kTracks));
+    }
+}
+
 TEST_F(SyncPlanTest, figuresKeptWhereTracksContendForACopyNameOrAnIdAreThoseOfAFreshPlan)
 {
     // Two tracks whose copy names differ in letter case alone, two with one persistent id, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays fuzz inputs through the fuzz target without libFuzzer: every file of the given
 // folders (or the given files) once. A fault aborts, which fails the test.
 

@@ -60,7 +60,7 @@ def main():
                 with open(source, "wb") as f:
                     f.write(data)
                 info = run(cli, "info", source)
-                if info.returncode != 0 or info.stdout != "tracks: 1\nplaylists: 0\nartists: 1\n":
+                if info.returncode != 0 or info.stdout.splitlines()[:3] != ["tracks: 1", "playlists: 0", "artists: 1"]:
                     failures.append(f"{name}: info says {info.stdout!r} {info.stderr!r}")
                     continue
                 rewrite = run(cli, "rewrite", source, output)

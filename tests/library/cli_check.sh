@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quarrow-cli info and rewrite from the outside: their output, exit statuses and messages,
 # and that a failed rewrite leaves the target file as it was.
 # Usage: cli_check.sh QUARROW_CLI DATA_FOLDER
@@ -11,7 +12,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 out=$("$cli" info "$data/small-library.plist") || fail "info exits non-zero on a good file"
-[ "$out" = "$(printf 'tracks: 3\nplaylists: 2\nartists: 2')" ] || fail "info prints: $out"
+[ "$out" = "$(printf 'tracks: 3\nplaylists: 2\nartists: 2\nmusic folder: none\nrule: none\nfiles: 0 found, 0 not found')" ] ||
+    fail "info prints: $out"
 
 "$cli" info "$data/array-root.plist" > "$scratch/out" 2> "$scratch/err"
 [ $? -eq 1 ] || fail "info on an array root does not exit 1"

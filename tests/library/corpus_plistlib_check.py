@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks quarrow-cli rewrite against Python's plistlib on every file of a folder.
 
 For each file that plistlib loads with a dictionary at the top, the rewritten file must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real library files from elsewhere, and libraries from the shared generator: every one
 // reads or is refused with a status, and what reads comes back equal from the writer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/plist_reader.h"
 #include "library/plist_writer.h"
 #include "library/write_faults.h"

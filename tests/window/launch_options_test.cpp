@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's command line, and the settings that name the libraries of one run.
 
 #include "platform/qt_platform.h"

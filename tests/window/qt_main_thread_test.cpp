@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over from a task thread to the main thread: order, waiting, and the window going away.
 
 #include "window/qt_main_thread.h"

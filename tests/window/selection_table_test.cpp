@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two selection tables of the real window: rows, titles, ticks and what a tick redraws.
 
 #include "window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A library of four tracks by two artists, with a master playlist and two ordinary ones, whose

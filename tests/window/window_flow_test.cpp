@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs through the real window: a load, ticks, a synchronizing extraction with the dialogs
 // answered by the test, and the refresh that ticks the exported selection again.
 

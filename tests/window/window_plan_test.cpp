@@ -52,6 +52,7 @@ class WindowPlanTest : public QObject {
     Q_OBJECT
 private slots:
     void thePlanLineFollowsTheTicksAndTheGuardsAsk();
+    void anExportFolderThatIsAFileStopsTheExportWithItsMessage();
 };
 
 void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
@@ -129,6 +130,54 @@ void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
              qPrintable(sheet->detailedText()));
     QTRY_COMPARE(delegate.labelPlan()->text(), QStringLiteral("2 tracks | copy 0, remove 0, keep 1, "
                                                               "plan.cannot_copy | fits"));
+}
+
+void WindowPlanTest::anExportFolderThatIsAFileStopsTheExportWithItsMessage()
+{
+    WindowFixture fixture;
+    QuarrowAppDelegate& delegate = *fixture.delegate;
+    fixture.texts.formats["plan.separator"] = " | ";
+    fixture.texts.formats["message.export_folder_is_no_folder"] = "no folder: %1";
+    const QString audio = fixture.path("audio");
+    QVERIFY(QDir().mkpath(audio));
+    for (const TinyTrack& track : kTracks) {
+        QVERIFY(writeFile(QDir(audio).filePath(QString::fromUtf8(track.file)), QByteArray("ID3 ") + track.name));
+    }
+    const QString source = fixture.path("Source Library.xml");
+    QVERIFY(writeFile(source, tinyLibrary(audio)));
+    fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
+    QVERIFY(delegate.launch());
+    QTRY_VERIFY(isIdle(delegate));
+    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
+    delegate.tabType()->setCurrentIndex(1);
+    QTest::qWait(1);
+    const QTableView* artists = delegate.tableArtist();
+    QTest::mouseClick(artists->viewport(), Qt::LeftButton, {},
+                      artists->visualRect(artists->model()->index(0, 0)).center());
+    const QString exportFolder = fixture.path("Music");
+    QVERIFY(QDir().mkpath(exportFolder));
+    fixture.answer(answerQuestion(true));
+    fixture.answer(answerPath(exportFolder));
+    delegate.buttonSynchronize()->click();
+    QVERIFY(delegate.buttonSynchronize()->isChecked());
+
+    // A file takes the folder's place.
+    QVERIFY(QDir(exportFolder).removeRecursively());
+    QVERIFY(writeFile(exportFolder, "mine"));
+    delegate.planLine()->refresh();
+    QTRY_VERIFY(delegate.labelPlan()->text().endsWith(QStringLiteral(" | plan.folder_is_no_folder")));
+    const QString output = fixture.path("home/Desktop/Exported Library.xml");
+    fixture.answer(answerPath(output));
+    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
+    QMessageBox* sheet = visibleSheet(delegate);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->icon(), QMessageBox::Critical);
+    QCOMPARE(sheet->text(), QStringLiteral("no folder: ") + exportFolder);
+    QFile file(exportFolder);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("mine"));
+    QVERIFY(!QFile::exists(output));
 }
 
 QTEST_MAIN(WindowPlanTest)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window, driven through its outlets: display states, sheets, the synchronize switch,
 // the start-up and closing.
 
@@ -113,6 +114,7 @@ private slots:
     void synchronizeSwitch();
     void switchComesBackToItsFrame();
     void folderChoiceStoresANewFolder();
+    void playlistFilesBoxFollowsTheSwitchAndStoresItsSetting();
     void startUpWithTheModeSaved_data();
     void startUpWithTheModeSaved();
     void startUpQuestion_data();
@@ -150,6 +152,8 @@ void WindowTest::labellingLooksUpEachTextByKey_data()
                                 << "view.button.select_all";
     QTest::newRow("select none") << "buttonPlaylistNone"
                                  << "view.button.select_none";
+    QTest::newRow("playlist files") << "buttonPlaylistFiles"
+                                    << "view.button.playlist_files";
 }
 
 void WindowTest::labellingLooksUpEachTextByKey()
@@ -504,6 +508,44 @@ void WindowTest::folderChoiceStoresANewFolder()
     delegate.actionChooseFolder();
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingExportFolder), created);  // a cancel changes nothing
     QCOMPARE(readMode(fixture), QStringLiteral("<absent>"));
+}
+
+void WindowTest::playlistFilesBoxFollowsTheSwitchAndStoresItsSetting()
+{
+    WindowFixture fixture;
+    QuarrowAppDelegate& delegate = *fixture.delegate;
+    QVERIFY(QDir().mkpath(fixture.path("Exported Music")));
+    fixture.settings.setString(quarrow::core::kSettingExportFolder, fixture.path("Exported Music").toStdString());
+    fixture.settings.setBool(quarrow::core::kSettingWritePlaylistFiles, true);
+    QVERIFY(delegate.applicationWillFinishLaunching());
+    delegate.window()->show();
+    delegate.applicationDidFinishLaunching();
+    QTRY_VERIFY(!delegate.isTaskRunning());
+
+    QCheckBox* box = delegate.buttonPlaylistFiles();
+    QVERIFY(box->isChecked());
+    QVERIFY(!box->isEnabled());  // without synchronizing it means nothing
+    fixture.answer(answerQuestion(true));
+    delegate.buttonSynchronize()->click();
+    QVERIFY(box->isEnabled());
+
+    box->click();
+    QVERIFY(!box->isChecked());
+    QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingWritePlaylistFiles), std::optional<bool>(false));
+    box->click();
+    QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingWritePlaylistFiles), std::optional<bool>(true));
+
+    // Locked with the other controls while a task runs.
+    delegate.startProgress();
+    QVERIFY(!box->isEnabled());
+    delegate.stopProgress();
+    QVERIFY(box->isEnabled());
+
+    // Turning synchronizing off disables the box and keeps its setting for the next time.
+    delegate.buttonSynchronize()->click();
+    QVERIFY(!box->isEnabled());
+    QVERIFY(box->isChecked());
+    QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingWritePlaylistFiles), std::optional<bool>(true));
 }
 
 void WindowTest::startUpWithTheModeSaved_data()

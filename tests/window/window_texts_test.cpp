@@ -195,7 +195,8 @@ void WindowTextsTest::mnemonicsAreThereAndUnique()
     delegate.startProgress();
     QCoreApplication::processEvents();
 
-    // What Alt reaches on the playlist tab: the menus, the buttons and the switch.
+    // What Alt reaches on the playlist tab: the menus, the buttons, the switch and the
+    // playlist-files box.
     QMap<QChar, QString> owners;
     const auto claim = [&owners](const QString& owner, const QString& title) {
         const QChar key = mnemonicOf(title);
@@ -215,7 +216,7 @@ void WindowTextsTest::mnemonicsAreThereAndUnique()
         }
         claim(button->objectName(), button->text());
     }
-    QCOMPARE(owners.size(), 10);
+    QCOMPARE(owners.size(), 11);
     delegate.stopProgress();
 }
 

@@ -157,16 +157,17 @@ void WindowWorkTest::tabWalksTheControlsInOrder()
     delegate.tabType()->setFocus(Qt::TabFocusReason);
 
     QStringList visited;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    // The tab bar passes focus on, Tab leaves the list, and the walk comes round again.
+    // The tab bar passes focus on, Tab leaves the list for the music folder's button, and the walk
+    // comes round again.
     QCOMPARE(visited, (QStringList{QStringLiteral("qt_tabwidget_tabbar"), QStringLiteral("filterPlaylist"),
                                    QStringLiteral("buttonPlaylistAll"), QStringLiteral("buttonPlaylistNone"),
-                                   QStringLiteral("tablePlaylist"), QStringLiteral("buttonSynchronize"),
-                                   QStringLiteral("buttonRefresh"), QStringLiteral("buttonExtract"),
-                                   QStringLiteral("qt_tabwidget_tabbar")}));
+                                   QStringLiteral("tablePlaylist"), QStringLiteral("buttonLocateMusic"),
+                                   QStringLiteral("buttonSynchronize"), QStringLiteral("buttonRefresh"),
+                                   QStringLiteral("buttonExtract"), QStringLiteral("qt_tabwidget_tabbar")}));
 }
 
 void WindowWorkTest::shortcutsRunTheirCommands_data()

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Playlist files for players in the export folder: one M3U8 file per exported
+// playlist beside the copies, and a manifest of the files Quarrow wrote, so that
+// it replaces and removes its own files and never one of anybody else's.
+
+#include "library/library_document.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow::core {
+
+/// The extension of the playlist files.
+inline constexpr std::string_view kPlaylistFileExtension = ".m3u8";
+/// The manifest: the names of the playlist files Quarrow wrote into the export folder.
+inline constexpr std::string_view kPlaylistManifestName = ".quarrow-playlists";
+
+/// One track of a playlist file.
+struct PlaylistFileEntry {
+    std::string path;                                         // the copy's path relative to the playlist file
+    std::optional<std::int64_t> milliseconds = std::nullopt;  // "Total Time"
+    std::optional<std::string> artist = std::nullopt;
+    std::optional<std::string> name = std::nullopt;
+};
+
+/// Returns the text of an M3U8 file: "#EXTM3U", then for each entry "#EXTINF:<seconds>,<Artist> -
+/// <Name>" (-1 seconds when the length is unknown, the parts that are absent left out) and its
+/// path, lines ended by CR LF. Control characters within a title become spaces; an entry whose
+/// path holds one is left out, since no player could read it.
+[[nodiscard]] std::string m3u8Text(const std::vector<PlaylistFileEntry>& entries);
+
+/// A playlist file the export folder is to hold.
+struct PlaylistFile {
+    std::string title;         // the playlist's name, "Folder - Playlist" inside a folder
+    std::string persistentId;  // decides the numbers of playlists whose titles clash
+    std::string text;          // the file's content
+};
+
+/// Returns the playlist files of the exported playlists: one for each of playlistIds that the
+/// source holds, is no folder and lists at least one track filed in exportedTracks (the exported
+/// "Tracks") whose "Location" names a file lying in exportFolder, with those tracks in the
+/// playlist's order. Ids the source lacks give no file.
+[[nodiscard]] std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& source,
+                                                         const std::vector<std::string>& playlistIds,
+                                                         library::Value exportedTracks,
+                                                         const std::filesystem::path& exportFolder);
+
+/// What updatePlaylistFiles could not do.
+struct PlaylistFilesReport {
+    std::vector<std::string> notWritten;  // file names of playlist files that could not be written
+    std::vector<std::string> notRemoved;  // paths of earlier playlist files that could not be removed
+};
+
+/// Brings the playlist files in exportFolder in step with playlists and returns what failed.
+/// Each is written under a FAT-safe name (clashes numbered) through a temporary file, and only
+/// when its content changed; the files the manifest lists that are no longer written go. A file
+/// the manifest does not list is never touched, and no playlist is written over one: a missing or
+/// unreadable manifest lists none. With no playlists and no manifest nothing at all is touched.
+[[nodiscard]] PlaylistFilesReport updatePlaylistFiles(const std::filesystem::path& exportFolder,
+                                                      const std::vector<PlaylistFile>& playlists);
+
+}  // namespace quarrow::core

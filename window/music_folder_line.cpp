@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/music_folder_line.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+
+#include <algorithm>
+#include <utility>
+
+namespace quarrow::window {
+
+namespace {
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string number(std::size_t value)
+{
+    return QLocale().toString(static_cast<qulonglong>(value)).toStdString();
+}
+
+}  // namespace
+
+MusicFolderLine::MusicFolderLine(core::Settings& settings, const core::Texts& texts, core::Environment environment,
+                                 QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_texts(texts)
+    , m_environment(std::move(environment))
+    , m_runDialog([](QDialog& dialog) { return dialog.exec(); })
+{
+    setObjectName(QStringLiteral("musicFolderLine"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // the lists take the room to spare
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_labelMusic = new QLabel(this);
+    m_labelMusic->setObjectName(QStringLiteral("labelMusic"));
+    m_labelMusic->setTextFormat(Qt::PlainText);  // paths are shown as they are
+    m_labelMusic->setWordWrap(true);
+    m_labelMusic->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_labelMusic->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_buttonLocateMusic = new QPushButton(this);
+    m_buttonLocateMusic->setObjectName(QStringLiteral("buttonLocateMusic"));
+    m_buttonLocateMusic->setAutoDefault(false);
+    layout->addWidget(m_labelMusic, 1);
+    layout->addWidget(m_buttonLocateMusic, 0, Qt::AlignTop);
+    //% "Locate…"
+    m_buttonLocateMusic->setText(text("view.button.locate_music"));
+    //% "Choose the folder on this computer that holds this library's music; Quarrow keeps it for this library"
+    m_buttonLocateMusic->setToolTip(text("tip.locate_music"));
+    connect(m_buttonLocateMusic, &QPushButton::clicked, this, [this] { actionLocateMusic(); });
+    hide();
+}
+
+MusicFolderLine::~MusicFolderLine()
+{
+    stopCheck();
+}
+
+QString MusicFolderLine::text(const char* key) const
+{
+    return fromUtf8(m_texts.text(key));
+}
+
+void MusicFolderLine::showLibrary(library::LibraryPtr source)
+{
+    m_source = std::move(source);
+    m_sourcePath = core::sourceLibraryPath(m_settings, m_environment);
+    startCheck();
+}
+
+// The map and the count stat every track's file, which on a large library on a slow disk takes
+// a while; the window stays usable meanwhile and shows the count when it comes.
+struct MusicFolderLine::Check {
+    core::MusicFolderStatus status;
+    core::FileCount count;
+};
+
+void MusicFolderLine::startCheck()
+{
+    stopCheck();
+    m_count.reset();
+    m_status = {};
+    if (!m_source || !core::musicFolderUrl(*m_source)) {
+        m_checking = false;
+        hide();
+        return;
+    }
+    m_checking = true;
+    const unsigned generation = ++m_generation;
+    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_labelMusic->setText(QString());
+    show();
+    m_thread = std::thread(
+        [this, generation, stop = m_stop, source = m_source, path = m_sourcePath, environment = m_environment] {
+            const std::shared_ptr<const core::LocationMap> map =
+                core::sourceLocationMap(*source, path, m_settings, environment);
+            auto check = std::make_shared<Check>();
+            check->status = core::musicFolderStatus(*source, *map);
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, status = check->status] {
+                    if (generation == m_generation && m_checking) {
+                        m_status = status;
+                        showStatus();
+                    }
+                },
+                Qt::QueuedConnection);
+            check->count = core::countTrackFiles(*source, *map, stop.get());
+            if (stop->load()) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, check] {
+                    if (generation != m_generation) {
+                        return;
+                    }
+                    m_checking = false;
+                    m_status = check->status;
+                    m_count = check->count;
+                    showStatus();
+                    emit checked();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void MusicFolderLine::stopCheck()
+{
+    if (m_stop) {
+        m_stop->store(true);
+    }
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+void MusicFolderLine::showStatus()
+{
+    if (!m_status.folder) {
+        hide();
+        return;
+    }
+    const std::string folder = m_status.folder->shown();
+    std::string line = m_status.foundAt
+                           //% "Music of this library: %1, found at %2"
+                           ? core::formatText(m_texts.text("view.music.found"), {folder, m_status.foundAt->string()})
+                           //% "Music of this library: %1, not found on this computer"
+                           : core::formatText(m_texts.text("view.music.not_found"), {folder});
+    if (m_count) {
+        //% "%1 of %2 found"
+        line += " (" +
+                core::formatText(m_texts.text("view.music.count"),
+                                 {number(m_count->found), number(m_count->found + m_count->notFound)}) +
+                ")";
+    } else {
+        //% "looking for the files…"
+        line += " (" + m_texts.text("view.music.counting") + ")";
+    }
+    m_labelMusic->setText(fromUtf8(line));
+    show();
+}
+
+void MusicFolderLine::actionLocateMusic()
+{
+    if (!m_status.folder) {
+        return;
+    }
+    QFileDialog panel(window());
+    panel.setObjectName(QStringLiteral("panelLocateMusic"));
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setOption(QFileDialog::ShowDirsOnly);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setFileMode(QFileDialog::Directory);
+    //% "Where is %1 on this computer?"
+    panel.setWindowTitle(
+        fromUtf8(core::formatText(m_texts.text("view.panel.locate_music"), {m_status.folder->shown()})));
+    const QString start = m_status.foundAt ? QString::fromStdString(m_status.foundAt->string())
+                                           : QFileInfo(fromUtf8(m_sourcePath)).absolutePath();
+    panel.setDirectory(QDir(start).exists() ? start : QDir::homePath());
+    if (m_runDialog(panel) != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString chosen = QFileInfo(panel.selectedFiles().constFirst()).absoluteFilePath();
+
+    // The new rule comes first and replaces an earlier one for the same folder.
+    std::vector<core::LocationRule> rules = core::userLocationRules(m_settings, m_sourcePath);
+    const core::LibraryPath from = *m_status.folder;
+    rules.erase(std::remove_if(rules.begin(), rules.end(),
+                               [&from](const core::LocationRule& rule) {
+                                   return rule.from.covers(from) && from.covers(rule.from);
+                               }),
+                rules.end());
+    rules.insert(rules.begin(),
+                 core::LocationRule{from, QFile::encodeName(chosen).toStdString(), core::RuleOrigin::User});
+    core::setUserLocationRules(m_settings, m_sourcePath, rules);
+    emit located();
+    startCheck();
+}
+
+}  // namespace quarrow::window
