@@ -7,8 +7,9 @@
 //      source and the target;
 //   3. copying: the export folder's copier against cp on the same files, the small audio files
 //      make-library writes and a set of large ones;
-//   4. the plan of a synchronizing run of a 300,000-track library with every row ticked: the first
-//      plan, and the plan again after one more tick (its file look-ups kept), against the reader;
+//   4. the plan of a synchronizing run of a 300,000-track library with every row ticked, as the
+//      window makes it: the first plan, and the plan again after one more tick (its file look-ups
+//      and decisions kept), against the reader; and the whole plan a run makes;
 //   5. the same second synchronizing run as 2 on a 100,000-track library written on macOS with
 //      decomposed names, laid out on a mounted disk (so every Location goes through a guessed rule
 //      and the names through the folder listings), exported for a stick on Windows (a location base);
@@ -481,26 +482,39 @@ int main(int argc, char** argv)
         inputs.source = host.state.sourceLibrary();
         inputs.synchronizing = true;
         inputs.exportFolder = (cache / "plan-export").string();
+        // As the window plans: its figures, the first with every file looked up.
         core::PlanCache cache300;
         Clock::time_point start = Clock::now();
-        const core::SyncPlan first = core::SyncPlanner::plan(inputs, &cache300);
+        const core::PlanFigures first = core::SyncPlanner::figures(inputs, cache300);
         const double firstSeconds = secondsSince(start);
-        core::SyncPlan again;
+        core::PlanFigures again;
         const double againSeconds = bestOf(kRounds, [&] {
             last.selected = !last.selected;
-            core::SyncPlan previous = std::move(again);  // freed outside the timing
             const Clock::time_point tick = Clock::now();
-            again = core::SyncPlanner::plan(inputs, &cache300);
+            again = core::SyncPlanner::figures(inputs, cache300);
             return secondsSince(tick);
+        });
+        // The whole plan, as a run makes it, with the same look-ups kept.
+        const double wholeSeconds = bestOf(kRounds, [&] {
+            const Clock::time_point whole = Clock::now();
+            const core::SyncPlan plan = core::SyncPlanner::plan(inputs, &cache300);
+            const double seconds = secondsSince(whole);
+            if (plan.copyCount != again.copyCount || plan.copyBytes != again.copyBytes) {
+                std::fprintf(stderr, "the whole plan and the figures differ\n");
+                std::exit(1);
+            }
+            return seconds;
         });
         std::printf("planning a synchronizing run of a 300,000-track library, every row ticked\n");
         std::printf("  reader alone, source:           %7.3f s\n", read);
         std::printf("  first plan (every file looked up): %7.3f s  (%zu tracks, copy %zu, %.0f MB)\n", firstSeconds,
-                    first.selection.tracks().size(), first.copyCount, static_cast<double>(first.copyBytes) / 1e6);
-        std::printf("  plan after one more tick:       %7.3f s  (best of %d; %zu tracks, copy %zu, %.0f MB)\n",
-                    againSeconds, kRounds, again.selection.tracks().size(), again.copyCount,
+                    first.selectedCount, first.copyCount, static_cast<double>(first.copyBytes) / 1e6);
+        std::printf("  plan after one more tick:       %7.4f s  (best of %d; %zu tracks, copy %zu, %.0f MB)\n",
+                    againSeconds, kRounds, again.selectedCount, again.copyCount,
                     static_cast<double>(again.copyBytes) / 1e6);
-        std::printf("  plan after a tick / reader:     %7.3f    (target <= 0.1)\n", againSeconds / read);
+        std::printf("  whole plan, look-ups kept:      %7.3f s  (best of %d, the run's own plan)\n", wholeSeconds,
+                    kRounds);
+        std::printf("  plan after a tick / reader:     %7.4f    (target <= 0.1)\n", againSeconds / read);
     }
     return 0;
 }

@@ -39,6 +39,8 @@ enum class ConvertSources {
 struct ConversionSettings {
     std::optional<ConversionTarget> target;
     ConvertSources sources = ConvertSources::Lossless;
+
+    friend bool operator==(const ConversionSettings&, const ConversionSettings&) = default;
 };
 
 /// Returns the bit rate a format gets when none is given: 192 kbit/s MP3, 256 AAC, 160 Opus.

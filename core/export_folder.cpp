@@ -313,6 +313,11 @@ ExportFolder::Kind kindOfStatus(mode_t mode)
 
 }  // namespace
 
+std::u32string copyNameCaseKey(std::string_view name)
+{
+    return caseKey(name);
+}
+
 /// Texts kept for as long as an ExportFolder lives, in large blocks: a folder of a 100,000
 /// copies lists as many names, and one allocation each would cost more than the listing.
 class NameStore {

@@ -109,16 +109,14 @@ struct Removal {
     library::Value earlier;  // the earlier export's entry of the track
 };
 
-/// What an export will do.
-struct SyncPlan {
-    TrackSelection selection;
+/// What an export will do, in figures: what the window's plan line shows.
+struct PlanFigures {
+    std::size_t selectedCount = 0;    // the selected tracks
     std::uint64_t selectedBytes = 0;  // the sum of the selected tracks' "Size"
     bool synchronizing = false;
 
-    // Synchronizing only: one action per selected track, in the selection's order, and the removals.
-    std::vector<TrackAction> actions;
-    std::vector<Removal> removals;
-    std::size_t copyCount = 0, keepCount = 0, updateCount = 0, cannotCopyCount = 0;
+    // Synchronizing only.
+    std::size_t copyCount = 0, keepCount = 0, updateCount = 0, cannotCopyCount = 0, removeCount = 0;
     std::uint64_t copyBytes = 0, keepBytes = 0, updateBytes = 0, removeBytes = 0;
     std::size_t noFileOfItsOwnCount = 0;  // of cannotCopyCount: streams and cloud tracks
 
@@ -135,6 +133,14 @@ struct SyncPlan {
     /// Returns whether the run removes more than half of the folder's copies, and more than 20:
     /// so many that the user may have ticked off more than meant.
     [[nodiscard]] bool removesMost() const;
+};
+
+/// What an export will do: its figures, and each track's and each removed copy's part in them.
+struct SyncPlan : PlanFigures {
+    TrackSelection selection;
+    // Synchronizing only: one action per selected track, in the selection's order, and the removals.
+    std::vector<TrackAction> actions;
+    std::vector<Removal> removals;
 };
 
 /// What a plan measures.
@@ -160,7 +166,7 @@ public:
     PlanCache(const PlanCache&) = delete;
     PlanCache& operator=(const PlanCache&) = delete;
 
-    /// Drops every fact and the folder's listing.
+    /// Drops every fact, the folder's listing and every track's decision.
     void forget();
 
 private:
@@ -189,6 +195,12 @@ public:
     /// cache where an earlier plan found them; a plan without cache asks the filesystem afresh.
     [[nodiscard]] static SyncPlan plan(const PlanInputs& inputs, PlanCache* cache = nullptr);
 
+    /// Returns the figures plan() gives for inputs. With the cache of earlier calls, only what
+    /// changed is worked out: the rows ticked or unticked since, and the tracks not decided
+    /// before under the same source, target, export folder, location rules and settings. Where tracks of the
+    /// selection contend for one copy name or one id (a damaged library), the whole plan is made.
+    [[nodiscard]] static PlanFigures figures(const PlanInputs& inputs, PlanCache& cache);
+
     /// Returns the export folder the plan decided by, listed when the plan was made. A run
     /// removes and copies through it, so its decisions hold for the names the plan saw.
     [[nodiscard]] static std::shared_ptr<ExportFolder> folderOf(PlanCache& cache);
@@ -196,7 +208,7 @@ public:
 
 /// Returns the plan in one line a person reads: "1,234 tracks, 8.1 GB · copy 120 (800 MB),
 /// remove 30 (200 MB), keep 1,084 · 950 MB free after", saying plainly when it will not fit.
-[[nodiscard]] std::string describePlan(const SyncPlan& plan, const Texts& texts);
+[[nodiscard]] std::string describePlan(const PlanFigures& plan, const Texts& texts);
 
 /// Returns what a message names a track by: its "Location", else its "Name", else its persistent id.
 [[nodiscard]] std::string_view problemNameOf(library::Value track);

@@ -109,7 +109,7 @@ void PlanLine::start()
         if (forget) {
             cache->forget();
         }
-        auto plan = std::make_shared<core::SyncPlan>(core::SyncPlanner::plan(inputs, cache.get()));
+        auto plan = std::make_shared<core::PlanFigures>(core::SyncPlanner::figures(inputs, *cache));
         QMetaObject::invokeMethod(
             this,
             [this, plan, lists, alive] {
@@ -126,7 +126,7 @@ void PlanLine::start()
     });
 }
 
-void PlanLine::show(const core::SyncPlan& plan)
+void PlanLine::show(const core::PlanFigures& plan)
 {
     if (!m_label) {
         return;

@@ -47,7 +47,7 @@ Q_SIGNALS:
 
 private:
     void start();
-    void show(const core::SyncPlan& plan);
+    void show(const core::PlanFigures& plan);
 
     QPointer<QLabel> m_label;
     core::AppState& m_state;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,16 +67,21 @@ protected:
         host.state.lists.artists[1].selected = odd;
     }
 
-    [[nodiscard]] core::SyncPlan plan(bool updateChanged = false) const
+    [[nodiscard]] core::PlanInputs planInputs(bool updateChanged = false, bool synchronizing = true) const
     {
         core::PlanInputs inputs;
         inputs.lists = &host.state.lists;
         inputs.source = host.state.sourceLibrary();
         inputs.target = host.state.targetLibrary();
-        inputs.synchronizing = true;
+        inputs.synchronizing = synchronizing;
         inputs.exportFolder = host.exportFolder.string();
         inputs.updateChanged = updateChanged;
-        return core::SyncPlanner::plan(inputs);
+        return inputs;
+    }
+
+    [[nodiscard]] core::SyncPlan plan(bool updateChanged = false) const
+    {
+        return core::SyncPlanner::plan(planInputs(updateChanged));
     }
 
     /// The export folder's files with their inodes: a kept copy keeps its inode.
@@ -266,6 +273,165 @@ TEST_F(SyncPlanTest, aChangedSourceIsCopiedAgainOnlyWhenAskedAndAFailedCopyLeave
     EXPECT_EQ(plan(true).updateCount, 0u) << "the copy carries its source's time";
     fs::last_write_time(music / "Song1.mp3", fs::last_write_time(music / "Song1.mp3") + std::chrono::hours(1));
     EXPECT_EQ(plan(true).updateCount, 1u) << "a new modification time alone counts";
+}
+
+/// Expects the figures kept between plans to be those of a plan made afresh.
+void expectSameFigures(const core::PlanFigures& kept, const core::PlanFigures& fresh)
+{
+    EXPECT_EQ(kept.selectedCount, fresh.selectedCount);
+    EXPECT_EQ(kept.selectedBytes, fresh.selectedBytes);
+    EXPECT_EQ(kept.synchronizing, fresh.synchronizing);
+    EXPECT_EQ(kept.copyCount, fresh.copyCount);
+    EXPECT_EQ(kept.copyBytes, fresh.copyBytes);
+    EXPECT_EQ(kept.keepCount, fresh.keepCount);
+    EXPECT_EQ(kept.keepBytes, fresh.keepBytes);
+    EXPECT_EQ(kept.updateCount, fresh.updateCount);
+    EXPECT_EQ(kept.updateBytes, fresh.updateBytes);
+    EXPECT_EQ(kept.removeCount, fresh.removeCount);
+    EXPECT_EQ(kept.removeBytes, fresh.removeBytes);
+    EXPECT_EQ(kept.cannotCopyCount, fresh.cannotCopyCount);
+    EXPECT_EQ(kept.noFileOfItsOwnCount, fresh.noFileOfItsOwnCount);
+    EXPECT_EQ(kept.folderExists, fresh.folderExists);
+    EXPECT_EQ(kept.bytesNeeded, fresh.bytesNeeded);
+    EXPECT_EQ(kept.bytesFreed, fresh.bytesFreed);
+    EXPECT_EQ(kept.fits, fresh.fits);
+}
+
+TEST_F(SyncPlanTest, figuresKeptAcrossTicksAndUnticksAreThoseOfAFreshPlan)
+{
+    struct Step {
+        bool first, even, odd;
+        bool synchronizing = true;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::function<void()> before = {};
+        bool updateChanged = false;
+    };
+    const Case cases[] = {
+        {.name = "each row ticked in turn, then unticked",
+         .steps = {{false, false, false},
+                   {true, false, false},
+                   {true, true, false},
+                   {true, true, true},
+                   {false, true, true},
+                   {false, false, true},
+                   {false, false, false}}},
+        {.name = "a playlist whose tracks its artists select too",
+         .steps = {{true, true, false},
+                   {false, true, false},
+                   {true, false, false},
+                   {true, false, true},
+                   {true, true, true},
+                   {true, false, false}}},
+        {.name = "without synchronizing, then with",
+         .steps = {{true, true, false, false},
+                   {true, true, true, false},
+                   {true, true, true},
+                   {false, true, true},
+                   {false, true, false, false},
+                   {false, true, false}}},
+        {.name = "after an export: kept copies and removals",
+         .steps = {{false, true, false},
+                   {false, false, false},
+                   {true, true, true},
+                   {true, false, false},
+                   {false, false, true}},
+         .before =
+             [this] {
+                 tick(true, true, false);
+                 (void)host.extract();
+             }},
+        {.name = "a changed source copied again",
+         .steps = {{true, true, false}, {true, false, false}, {false, true, true}, {true, true, false}},
+         .before = [this] { writeFile(music / "Song2.mp3", audioBytes("new", 5000)); },
+         .updateChanged = true},
+        {.name = "a source gone since",
+         .steps = {{false, true, true}, {false, false, true}, {true, true, true}},
+         .before = [this] { fs::remove(music / "Song3.mp3"); }},
+    };
+    // One cache for the whole table, as the window keeps one: it forgets after each change on disk.
+    core::PlanCache cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) {
+            c.before();
+            cache.forget();
+        }
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const Step& step = c.steps[i];
+            tick(step.first, step.even, step.odd);
+            const core::PlanInputs inputs = planInputs(c.updateChanged, step.synchronizing);
+            expectSameFigures(core::SyncPlanner::figures(inputs, cache), core::SyncPlanner::plan(inputs));
+        }
+    }
+}
+
+TEST_F(SyncPlanTest, figuresKeptFollowTheLocationRules)
+{
+    // A rule that finds the music in a folder that holds none of it: every track loses its file.
+    const std::optional<core::LibraryPath> from = core::libraryPathFromUrl(core::fileUrlForDirectory(music.string()));
+    ASSERT_TRUE(from);
+    const auto movedAway = [&from, this] {
+        core::ExportLocations locations;
+        locations.source = std::make_shared<const core::LocationMap>(
+            std::vector<core::LocationRule>{{.from = *from, .to = sandbox / "Elsewhere"}});
+        return locations;
+    };
+    tick(true, true, true);
+    core::PlanCache cache;
+    for (const bool mapped : {false, true, true, false}) {
+        SCOPED_TRACE(mapped ? "mapped away" : "as written");
+        core::PlanInputs inputs = planInputs();
+        inputs.locations = mapped ? movedAway() : core::ExportLocations{};
+        const core::PlanFigures figures = core::SyncPlanner::figures(inputs, cache);
+        expectSameFigures(figures, core::SyncPlanner::plan(inputs));
+        EXPECT_EQ(figures.copyCount, mapped ? 0u : static_cast<std::size_t>(kTracks));
+    }
+}
+
+TEST_F(SyncPlanTest, figuresKeptWhereTracksContendForACopyNameOrAnIdAreThoseOfAFreshPlan)
+{
+    // Two tracks whose copy names differ in letter case alone, two with one persistent id, one
+    // filed under another key than its id, and a playlist listing one track twice: here the
+    // selection's order decides which track is left out.
+    const auto song = [this](int n) { return core::fileUrlForFile(music / ("Song" + std::to_string(n) + ".mp3")); };
+    std::vector<TrackData> tracks = {
+        {.id = 1, .persistentId = "CA", .artist = "A", .location = song(1)},
+        {.id = 2, .persistentId = "Ca", .artist = "B", .location = song(2)},
+        {.id = 3, .persistentId = "DUP", .artist = "A", .location = song(3)},
+        {.id = 4, .persistentId = "DUP", .artist = "C", .location = song(4)},
+        {.id = 5, .persistentId = "P5", .artist = "C", .location = song(5), .key = "50"},
+        {.id = 6, .persistentId = "P6", .artist = "B", .location = song(6)},
+        {.id = 7, .persistentId = "P7", .artist = "D", .location = song(7)},
+    };
+    host.setSource(libraryText(tracks, {{.name = "Mixed", .persistentId = "MIXED", .items = {2, 6, 6, 50, 4}}}));
+    host.state.lists.playlists = {playlistRow("Mixed", "MIXED", false)};
+    host.state.lists.artists = {artistRow("A", false), artistRow("B", false), artistRow("C", false),
+                                artistRow("D", false)};
+    using Ticks = std::array<bool, 5>;  // Mixed, A, B, C, D
+    const std::vector<Ticks> steps = {
+        {false, false, false, false, true}, {false, true, false, false, true}, {false, true, true, false, true},
+        {false, false, true, false, true},  {true, false, true, false, true},  {true, false, false, false, true},
+        {true, false, false, true, true},   {false, false, false, true, true}, {false, true, false, true, false},
+        {false, false, false, false, true}, {true, true, true, true, true},    {false, false, false, false, false},
+    };
+    core::PlanCache cache;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        host.state.lists.playlists[0].selected = steps[i][0];
+        for (std::size_t a = 0; a < 4; ++a) {
+            host.state.lists.artists[a].selected = steps[i][a + 1];
+        }
+        const core::PlanInputs inputs = planInputs();
+        expectSameFigures(core::SyncPlanner::figures(inputs, cache), core::SyncPlanner::plan(inputs));
+        if (i == 4) {
+            (void)host.extract();  // an earlier export to keep copies from and remove them
+            cache.forget();
+        }
+    }
 }
 
 /// A small tmpfs mounted for one test; absent where this process may not mount.
