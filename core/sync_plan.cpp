@@ -1099,7 +1099,9 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     SyncPlan plan;
     plan.synchronizing = inputs.synchronizing;
     plan.exportFolder = inputs.exportFolder;
-    plan.selection = selectTracks(*inputs.lists, inputs.source.get());
+    // No lists select nothing (the figures ask for a whole plan when they have none).
+    static const SelectionLists kNoLists;
+    plan.selection = selectTracks(inputs.lists != nullptr ? *inputs.lists : kNoLists, inputs.source.get());
     const std::vector<SelectedTrack>& tracks = plan.selection.tracks();
     plan.selectedCount = tracks.size();
     for (const SelectedTrack& selected : tracks) {
@@ -1176,7 +1178,10 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
 PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
 {
     PlanCache::State& known = *cache.m_state;
-    const auto wholePlan = [&inputs, &cache] { return PlanFigures(plan(inputs, &cache)); };
+    // The figures of a whole plan, without its lists of actions.
+    const auto wholePlan = [&inputs, &cache] {
+        return PlanFigures(plan(inputs, &cache));  // NOLINT(cppcoreguidelines-slicing)
+    };
     // Tracks are told apart by their place in a document read from a file.
     if (inputs.lists == nullptr || !inputs.source || inputs.source->root().find("Tracks").compactStore() == nullptr) {
         return wholePlan();

@@ -297,6 +297,17 @@ void expectSameFigures(const core::PlanFigures& kept, const core::PlanFigures& f
     EXPECT_EQ(kept.fits, fresh.fits);
 }
 
+TEST_F(SyncPlanTest, withoutListsNothingIsSelectedAndNothingIsCopied)
+{
+    core::PlanInputs inputs = planInputs();
+    inputs.lists = nullptr;
+    core::PlanCache cache;
+    const core::PlanFigures figures = core::SyncPlanner::figures(inputs, cache);
+    EXPECT_EQ(figures.selectedCount, 0u);
+    EXPECT_EQ(figures.copyCount, 0u);
+    EXPECT_EQ(core::SyncPlanner::plan(inputs).selection.tracks().size(), 0u);
+}
+
 TEST_F(SyncPlanTest, figuresKeptAcrossTicksAndUnticksAreThoseOfAFreshPlan)
 {
     struct Step {
