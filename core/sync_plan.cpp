@@ -1230,9 +1230,10 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
     const auto bytes = [&texts](std::uint64_t n) { return formatByteSize(n, texts); };
     const std::string separator = texts.text(text::kPlanSeparator);
     const std::string listSeparator = texts.text(text::kPlanListSeparator);
+    //% "%1 track, %2"
     //% "%1 tracks, %2"
-    std::string line =
-        formatText(texts.text(text::kPlanSelected), {count(plan.selectedCount), bytes(plan.selectedBytes)});
+    const std::string_view selectedKey = plan.selectedCount == 1 ? text::kPlanSelectedOne : text::kPlanSelected;
+    std::string line = formatText(texts.text(selectedKey), {count(plan.selectedCount), bytes(plan.selectedBytes)});
     if (!plan.synchronizing) {
         return line;
     }
@@ -1315,8 +1316,10 @@ std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& 
 
 std::string noFileOfItsOwnProblem(std::size_t count, const Texts& texts)
 {
+    //% "%1 track has no file to copy: a stream or a cloud track"
     //% "%1 tracks have no file to copy: streams or cloud tracks"
-    return formatText(texts.text(text::kMessageNoFileOfItsOwn), {formatCount(count, texts)});
+    const std::string_view key = count == 1 ? text::kMessageNoFileOfItsOwnOne : text::kMessageNoFileOfItsOwn;
+    return formatText(texts.text(key), {formatCount(count, texts)});
 }
 
 }  // namespace quarrow::core

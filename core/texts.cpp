@@ -79,7 +79,7 @@ std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
         ++unit;
     }
     const std::string number = texts.number(static_cast<std::uint64_t>(std::llround(value * 10)), 1);
-    //% "%1 KB"
+    //% "%1 kB"
     //% "%1 MB"
     //% "%1 GB"
     //% "%1 TB"

@@ -761,6 +761,10 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <source>Could not copy %1: %2</source>
         <translation>%1 konnte nicht kopiert werden: %2</translation>
     </message>
+    <message id="message.no_file_of_its_own_one">
+        <source>%1 track has no file to copy: a stream or a cloud track</source>
+        <translation>%1 Titel hat keine Datei zum Kopieren: ein Stream oder ein Titel aus der Cloud</translation>
+    </message>
     <message id="message.no_file_of_its_own">
         <source>%1 tracks have no file to copy: streams or cloud tracks</source>
         <translation>%1 Titel haben keine Datei zum Kopieren: Streams oder Titel aus der Cloud</translation>
@@ -786,8 +790,8 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <translation>%1 Byte</translation>
     </message>
     <message id="size.kb">
-        <source>%1 KB</source>
-        <translation>%1 KB</translation>
+        <source>%1 kB</source>
+        <translation>%1 kB</translation>
     </message>
     <message id="size.mb">
         <source>%1 MB</source>
@@ -816,6 +820,10 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="time.left_hours">
         <source>about %1 hours left</source>
         <translation>noch etwa %1 Stunden</translation>
+    </message>
+    <message id="plan.selected_one">
+        <source>%1 track, %2</source>
+        <translation>%1 Titel, %2</translation>
     </message>
     <message id="plan.selected">
         <source>%1 tracks, %2</source>

@@ -761,6 +761,10 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <source>Could not copy %1: %2</source>
         <translation>Could not copy %1: %2</translation>
     </message>
+    <message id="message.no_file_of_its_own_one">
+        <source>%1 track has no file to copy: a stream or a cloud track</source>
+        <translation>%1 track has no file to copy: a stream or a cloud track</translation>
+    </message>
     <message id="message.no_file_of_its_own">
         <source>%1 tracks have no file to copy: streams or cloud tracks</source>
         <translation>%1 tracks have no file to copy: streams or cloud tracks</translation>
@@ -786,8 +790,8 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <translation>%1 bytes</translation>
     </message>
     <message id="size.kb">
-        <source>%1 KB</source>
-        <translation>%1 KB</translation>
+        <source>%1 kB</source>
+        <translation>%1 kB</translation>
     </message>
     <message id="size.mb">
         <source>%1 MB</source>
@@ -816,6 +820,10 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="time.left_hours">
         <source>about %1 hours left</source>
         <translation>about %1 hours left</translation>
+    </message>
+    <message id="plan.selected_one">
+        <source>%1 track, %2</source>
+        <translation>%1 track, %2</translation>
     </message>
     <message id="plan.selected">
         <source>%1 tracks, %2</source>

@@ -419,7 +419,7 @@ TEST_F(ExtractCommand, failuresAndProblemsGiveTheirExitStatus)
          files + " --artist Alpha --location-base Music --sync " + quoted(folder.string()), 2, "--location-base",
          false},
         {"a stream that cannot be copied", files + " --artist Radio --artist Alpha --sync " + quoted(folder.string()),
-         3, "1 tracks have no file to copy: streams or cloud tracks", true},
+         3, "1 track has no file to copy: a stream or a cloud track", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -528,14 +528,14 @@ TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)
 
     result = run("extract" + first);
     EXPECT_EQ(result.status, 3) << result.err;
-    EXPECT_NE(result.err.find("1 tracks have no file to copy: streams or cloud tracks"), std::string::npos)
+    EXPECT_NE(result.err.find("1 track has no file to copy: a stream or a cloud track"), std::string::npos)
         << result.err;
     EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
 
     SCOPED_TRACE("the plain plan of the next run, which removes one copy and keeps one");
     result = run("extract" + files + " --artist Alpha --sync " + quoted(folder.string()) + " --dry-run");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("1 tracks, 0 bytes · copy 0 (0 bytes), remove 1 (2.9 KB), keep 1"), std::string::npos)
+    EXPECT_NE(result.out.find("1 track, 0 bytes · copy 0 (0 bytes), remove 1 (2.9 kB), keep 1"), std::string::npos)
         << result.out;
     EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
     EXPECT_EQ(run("extract" + files + " --json").status, 2) << "--json belongs to a dry run";

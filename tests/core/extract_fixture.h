@@ -66,6 +66,7 @@ struct ExtractHost : FakeHost {
         texts.overrides["message.cant_remove_because"] = "cant_remove %1: %2";
         texts.overrides["status.copy_bytes"] = "%1";
         texts.overrides["message.no_file_of_its_own"] = "no_file %1";
+        texts.overrides["message.no_file_of_its_own_one"] = "no_file %1";
     }
 
     void setSource(const std::string& text) { state.setSourceLibrary(parseLibrary(text)); }

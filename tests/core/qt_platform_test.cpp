@@ -236,6 +236,8 @@ TEST(TranslationsTest, thePlanTheGuardsAndTheProblemsHaveTheirTextsWithTheirPlac
         {"message.cant_remove_because", 2},
         {"message.cant_copy_because", 2},
         {"message.no_file_of_its_own", 1},
+        {"message.no_file_of_its_own_one", 1},
+        {"plan.selected_one", 2},
         {"copy_reason.no_location", 0},
         {"copy_reason.not_a_file", 0},
         {"copy_reason.not_found", 0},
