@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -125,6 +126,10 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, std::string_
         }
         pollfd fds[3] = {{in.write(), POLLOUT, 0}, {out.read(), POLLIN, 0}, {err.read(), POLLIN, 0}};
         if (::poll(fds, 3, kPollMilliseconds) < 0 && errno != EINTR) {
+            // Its pipes can no longer be watched: end the program rather than wait on it unheard,
+            // and say why it failed (it was not cancelled).
+            result.errors.append(std::strerror(errno));
+            ::kill(pid, SIGKILL);
             break;
         }
         if (fds[0].revents & (POLLERR | POLLHUP)) {
