@@ -215,20 +215,9 @@ int runRequest(const ExtractRequest& request, Output& output)
     // plugged in, and a scheduled run must not fill the computer's own disk instead.
     host.window.createMissingFolder = request.exportFolder.has_value();
     if (request.dryRun) {
-        core::PlanInputs inputs;
-        inputs.lists = &host.state.lists;
-        inputs.source = host.state.sourceLibrary();
-        inputs.target = host.state.targetLibrary();
-        inputs.synchronizing = host.window.synchronize;
-        inputs.exportFolder = core::exportFolderPath(*host.settings, host.environment);
-        inputs.updateChanged = host.settings->boolValue(core::kSettingUpdateChangedFiles).value_or(false);
-        inputs.conversion = core::conversionSettings(*host.settings);
-        inputs.measure = core::Measure::All;
-        if (inputs.synchronizing) {
-            inputs.locations = core::exportLocations(inputs.source.get(), inputs.target.get(), inputs.exportFolder,
-                                                     *host.settings, host.environment)
-                                   .value_or(core::ExportLocations{});
-        }
+        const core::PlanInputs inputs =
+            core::planInputsFor(&host.state.lists, host.state.sourceLibrary(), host.state.targetLibrary(),
+                                host.window.synchronize, core::Measure::All, *host.settings, host.environment);
         const core::SyncPlan plan = core::SyncPlanner::plan(inputs);
         if (request.json) {
             const QByteArray json = planJson(plan, inputs.updateChanged);

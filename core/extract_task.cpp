@@ -164,16 +164,8 @@ ExtractReport Extraction::run()
     progress(10);
     status(text::kStatusSearchToCopy);
     // One plan decides every track and copy; the rest of the run carries it out.
-    PlanInputs inputs;
-    inputs.lists = &m_context.state.lists;
-    inputs.source = m_source;
-    inputs.target = m_target;
-    inputs.synchronizing = synchronizing;
-    inputs.exportFolder = m_exportFolder;
-    inputs.updateChanged = m_context.settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
-    inputs.conversion = conversionSettings(m_context.settings);
-    inputs.measure = Measure::ForRun;
-    inputs.locations = m_locations;
+    const PlanInputs inputs = planInputsFor(&m_context.state.lists, m_source, m_target, synchronizing, Measure::ForRun,
+                                            m_context.settings, m_context.environment, m_locations);
     m_plan = SyncPlanner::plan(inputs, &m_cache);
     copyPlaylists();
 

@@ -81,28 +81,16 @@ void PlanLine::start()
     if (m_worker.joinable()) {
         m_worker.join();  // it has handed over its plan and is returning
     }
-    core::PlanInputs inputs;
-    inputs.source = m_state.sourceLibrary();
-    if (!inputs.source) {
+    library::LibraryPtr source = m_state.sourceLibrary();
+    if (!source) {
         if (m_label) {
             m_label->clear();
         }
         return;
     }
     auto lists = std::make_shared<core::SelectionLists>(tickedRows(m_state.lists));
-    inputs.lists = lists.get();
-    inputs.target = m_state.targetLibrary();
-    inputs.synchronizing = m_isSynchronizeOn();
-    inputs.exportFolder = core::exportFolderPath(m_settings, m_environment);
-    inputs.updateChanged = m_settings.boolValue(core::kSettingUpdateChangedFiles).value_or(false);
-    inputs.conversion = core::conversionSettings(m_settings);
-    inputs.measure = core::Measure::All;
-    if (inputs.synchronizing) {
-        // Where the library's files and the earlier copies are here, as the export will find them.
-        inputs.locations = core::exportLocations(inputs.source.get(), inputs.target.get(), inputs.exportFolder,
-                                                 m_settings, m_environment)
-                               .value_or(core::ExportLocations{});
-    }
+    core::PlanInputs inputs = core::planInputsFor(lists.get(), std::move(source), m_state.targetLibrary(),
+                                                  m_isSynchronizeOn(), core::Measure::All, m_settings, m_environment);
     const bool forget = std::exchange(m_forget, false);
     m_working = true;
     m_worker = std::thread([this, inputs = std::move(inputs), lists, forget, cache = m_cache, alive = m_alive] {
