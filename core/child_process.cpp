@@ -3,7 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -128,7 +128,7 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, std::string_
         if (::poll(fds, 3, kPollMilliseconds) < 0 && errno != EINTR) {
             // Its pipes can no longer be watched: end the program rather than wait on it unheard,
             // and say why it failed (it was not cancelled).
-            result.errors.append(std::strerror(errno));
+            result.errors.append(std::error_code(errno, std::generic_category()).message());
             ::kill(pid, SIGKILL);
             break;
         }
