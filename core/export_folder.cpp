@@ -234,6 +234,29 @@ std::string newCopyTemporaryName()
     return name;
 }
 
+int createCopyTemporary(const fs::path& folder, mode_t mode, std::string* path)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = (folder / newCopyTemporaryName()).string();
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            *path = std::move(temporary);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return -1;
+}
+
+void flushFolderNames(const fs::path& folder)
+{
+    if (const library::UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folderFd) {
+        (void)::fsync(folderFd.get());
+    }
+}
+
 std::size_t removeStaleCopyTemporaries(const fs::path& folder)
 {
     // A plain walk over the names: an export folder may hold a hundred thousand copies.
@@ -642,9 +665,6 @@ struct FolderCopier::State {
         return CopyResult::Failed;
     }
 
-    /// Returns a fresh hidden name in the folder, of the form isCopyTemporaryName knows.
-    [[nodiscard]] std::string temporaryName() const { return (folder / newCopyTemporaryName()).string(); }
-
     /// Flushes a group of written copies, names them and records their results.
     void flushGroup(std::vector<Written>& group, std::unique_lock<std::mutex>& lock)
     {
@@ -669,10 +689,7 @@ struct FolderCopier::State {
         }
         if (named) {
             // The new names themselves must reach the disk too.
-            library::UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (folderFd.get() >= 0) {
-                (void)::fsync(folderFd.get());
-            }
+            flushFolderNames(folder);
         }
         lock.lock();
         for (const auto& [ticket, result, error] : outcomes) {
@@ -825,17 +842,7 @@ void FolderCopier::addCopy(const fs::path& source, std::string_view name, bool r
         }
     }
     if (out < 0 && (!state.unnamedFiles || replace)) {
-        std::string temporary;
-        for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-            temporary = state.temporaryName();
-            out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (out < 0 && errno != EEXIST) {
-                break;
-            }
-        }
-        if (out >= 0) {
-            written.temporary = std::move(temporary);
-        }
+        out = createCopyTemporary(state.folder, mode, &written.temporary);
     }
     if (out < 0) {
         fail(errno);
@@ -928,18 +935,7 @@ std::vector<bool> writeFilesIntoFolder(const fs::path& folder, const std::vector
         if (!isSafeFileName(files[i].name)) {
             continue;
         }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string temporary = (folder / newCopyTemporaryName()).string();
-            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                written[i].fd = fd;
-                written[i].temporary = std::move(temporary);
-                break;
-            }
-            if (errno != EEXIST) {
-                break;
-            }
-        }
+        written[i].fd = createCopyTemporary(folder, 0666, &written[i].temporary);
         if (written[i].temporary.empty()) {
             continue;
         }
@@ -976,10 +972,7 @@ std::vector<bool> writeFilesIntoFolder(const fs::path& folder, const std::vector
         named = named || results[i];
     }
     if (named) {
-        library::UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folderFd.get() >= 0) {
-            (void)::fsync(folderFd.get());
-        }
+        flushFolderNames(folder);
     }
     return results;
 }

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace quarrow::core {
 
 /// Returns whether name is one safe file-name component: not empty, no "/" or NUL, not "." or "..".
@@ -109,6 +111,12 @@ private:
 [[nodiscard]] bool isCopyTemporaryName(std::string_view name);
 /// Returns a new hidden name for a copy being written, of the form isCopyTemporaryName knows.
 [[nodiscard]] std::string newCopyTemporaryName();
+/// Makes a new empty file in folder under a new name of that form, open for writing with mode,
+/// and sets *path to it. Returns its descriptor, or -1 with errno telling why.
+[[nodiscard]] int createCopyTemporary(const std::filesystem::path& folder, mode_t mode, std::string* path);
+/// Brings folder's names to the disk after files were named there; a folder that cannot be
+/// opened is passed over, since the names are there either way.
+void flushFolderNames(const std::filesystem::path& folder);
 
 /// Removes the copies that runs cut short (a killed process, a power cut) left in folder under
 /// hidden names: the regular files directly inside whose names isCopyTemporaryName. Only while

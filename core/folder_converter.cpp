@@ -369,14 +369,9 @@ struct FolderConverter::State {
     /// Returns a fresh hidden file in the folder, created empty for this job alone.
     [[nodiscard]] std::optional<fs::path> temporaryFile() const
     {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path path = folder / newCopyTemporaryName();
-            if (const library::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)); fd) {
-                return path;
-            }
-            if (errno != EEXIST) {
-                return std::nullopt;
-            }
+        std::string path;
+        if (const library::UniqueFd fd(createCopyTemporary(folder, 0644, &path)); fd) {
+            return path;
         }
         return std::nullopt;
     }
@@ -399,10 +394,7 @@ struct FolderConverter::State {
             if (!flushFile(*temporary) || ::rename(temporary->c_str(), (folder / job.name).c_str()) != 0) {
                 result = ConvertedFile{ConvertedFile::Status::Failed, systemReason(errno), 0, std::nullopt};
             } else {
-                if (const library::UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                    folderFd) {
-                    (void)::fsync(folderFd.get());
-                }
+                flushFolderNames(folder);
                 return result;
             }
         }

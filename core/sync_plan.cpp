@@ -549,8 +549,9 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
     if (action.kind == TrackAction::Kind::Keep) {
         const FileFacts& copy = facts.copy;
         action.bytes = copy.error ? 0 : copy.size;
-        // A converted copy differs from its source by design; only a plain copy is compared.
-        if (inputs.updateChanged && !action.sourceFile.empty() && !action.convertedKeep) {
+        // A converted copy differs from its source by design; only a plain copy is compared, and only
+        // one the earlier export names: a file found under the copy name is taken as it is.
+        if (inputs.updateChanged && action.earlierCopy && !action.sourceFile.empty() && !action.convertedKeep) {
             const FileFacts& source = facts.source;
             const bool changed =
                 !source.error && source.regular && !copy.error &&

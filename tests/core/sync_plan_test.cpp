@@ -275,6 +275,17 @@ TEST_F(SyncPlanTest, aChangedSourceIsCopiedAgainOnlyWhenAskedAndAFailedCopyLeave
     EXPECT_EQ(plan(true).updateCount, 1u) << "a new modification time alone counts";
 }
 
+TEST_F(SyncPlanTest, aFileAlreadyUnderACopyNameIsTakenAsItIsAlsoWhenChangedSourcesAreCopiedAgain)
+{
+    tick(true, false, false);
+    fs::create_directories(host.exportFolder);
+    writeFile(host.exportFolder / "P2.mp3", "not ours");
+    host.settings.booleans["UpdateChangedFiles"] = true;
+    EXPECT_EQ(plan(true).updateCount, 0u);
+    EXPECT_TRUE(host.extract().empty());
+    EXPECT_EQ(readFile(host.exportFolder / "P2.mp3"), "not ours");
+}
+
 /// Expects the figures kept between plans to be those of a plan made afresh.
 void expectSameFigures(const core::PlanFigures& kept, const core::PlanFigures& fresh)
 {
