@@ -180,30 +180,7 @@ bool rowMatchesFilter(const SelectionRow& row, std::string_view queryKey)
         return row.filterKey.find(queryKey) != std::string::npos;
     }
     // A row whose key was not prepared (load prepares them all): folded here, on the fly.
-    if (!isAscii(row.name)) {
-        return nameFilterKey(row.name).find(queryKey) != std::string::npos;
-    }
-    // An ASCII name is its own key once folded, which the search does as it goes.
-    const std::string_view name = row.name;
-    if (queryKey.size() > name.size()) {
-        return false;
-    }
-    const char first = queryKey.front();
-    const char firstUpper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 'a' + 'A') : first;
-    const std::size_t last = name.size() - queryKey.size();
-    for (std::size_t i = 0; i <= last; ++i) {
-        if (name[i] != first && name[i] != firstUpper) {
-            continue;
-        }
-        std::size_t j = 1;
-        while (j < queryKey.size() && foldAscii(name[i + j]) == queryKey[j]) {
-            ++j;
-        }
-        if (j == queryKey.size()) {
-            return true;
-        }
-    }
-    return false;
+    return nameFilterKey(row.name).find(queryKey) != std::string::npos;
 }
 
 bool compareRowNames(const SelectionRow& left, const SelectionRow& right)
