@@ -7,8 +7,8 @@
 //   opus, mp3 by default)
 
 #include "bench/bench_support.h"
-#include "core/child_process.h"
-#include "core/folder_converter.h"
+#include "core/convert/folder_converter.h"
+#include "core/system/child_process.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -22,9 +22,9 @@
 
 #include "bench/bench_host.h"
 #include "bench/bench_support.h"
-#include "core/export_folder.h"
-#include "core/location_map.h"
-#include "core/sync_plan.h"
+#include "core/locations/location_map.h"
+#include "core/sync/export_folder.h"
+#include "core/sync/sync_plan.h"
 #include "library/plist_reader.h"
 
 #include <algorithm>

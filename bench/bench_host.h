@@ -3,9 +3,9 @@
 
 // A host for running the tasks in a benchmark: no window, no pauses, settings in memory.
 
-#include "core/app_state.h"
-#include "core/extract_task.h"
-#include "core/load_task.h"
+#include "core/export/extract_task.h"
+#include "core/load/load_task.h"
+#include "core/tasks/app_state.h"
 #include "support/fakes.h"
 
 #include <cstdio>

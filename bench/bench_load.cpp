@@ -6,9 +6,9 @@
 
 #include "bench/bench_host.h"
 #include "bench/bench_support.h"
-#include "core/load_rows.h"
-#include "core/row_weights.h"
-#include "core/selection_order.h"
+#include "core/load/load_rows.h"
+#include "core/selection/row_weights.h"
+#include "core/selection/selection_order.h"
 #include "library/plist_reader.h"
 
 #include <sys/resource.h>

@@ -3,7 +3,7 @@
 // with many thousand rows. Runs on the offscreen platform unless another one is set.
 //   bench_window [ROWS]   (default 300000)
 
-#include "core/selection_order.h"
+#include "core/selection/selection_order.h"
 #include "library/plist_reader.h"
 #include "platform/qt_platform.h"
 #include "support/fakes.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_host.h"
 
-#include "core/location_map.h"
-#include "core/process_check.h"
+#include "core/locations/location_map.h"
+#include "core/system/process_check.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -6,9 +6,9 @@
 // task ended, and the settings, texts and folders a task context needs.
 
 #include "cli/output.h"
-#include "core/app_state.h"
-#include "core/extract_task.h"
-#include "core/load_task.h"
+#include "core/export/extract_task.h"
+#include "core/load/load_task.h"
+#include "core/tasks/app_state.h"
 #include "platform/qt_platform.h"
 
 #include <QCommandLineOption>

@@ -5,11 +5,11 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 
-#include "core/audio_conversion.h"
-#include "core/extract_task.h"
-#include "core/location_map.h"
-#include "core/selection.h"
-#include "core/sync_plan.h"
+#include "core/convert/audio_conversion.h"
+#include "core/export/extract_task.h"
+#include "core/locations/location_map.h"
+#include "core/selection/selection.h"
+#include "core/sync/sync_plan.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>

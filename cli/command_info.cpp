@@ -6,7 +6,7 @@
 #include "cli/json.h"
 #include "cli/options.h"
 
-#include "core/location_map.h"
+#include "core/locations/location_map.h"
 #include "library/plist_reader.h"
 #include "library/plist_writer.h"
 

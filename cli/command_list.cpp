@@ -6,8 +6,8 @@
 #include "cli/json.h"
 #include "cli/options.h"
 
-#include "core/location_map.h"
-#include "core/selection.h"
+#include "core/locations/location_map.h"
+#include "core/selection/selection.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 // Qt Core implementations of the core's settings store, texts and folders,
 // shared by the window and the command line.
 
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/texts/texts.h"
 
 #include <QString>
 #include <QVariant>

@@ -4,8 +4,8 @@
 // The conversion options of synchronizing: whether lossless files are converted, into which
 // format and bit rate, and whether lossy files above that bit rate are converted too.
 
-#include "core/audio_conversion.h"
-#include "core/settings.h"
+#include "core/convert/audio_conversion.h"
+#include "core/settings/settings.h"
 
 #include <QWidget>
 

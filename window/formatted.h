@@ -3,7 +3,7 @@
 
 // Texts with values filled in, for the window's controls.
 
-#include "core/texts.h"
+#include "core/texts/texts.h"
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 // The line under the lists that says where the library's music is on this computer and how many
 // of its files were found, with a button to locate the music folder when the guess is wrong.
 
-#include "core/location_map.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/locations/location_map.h"
+#include "core/settings/settings.h"
+#include "core/texts/texts.h"
 #include "library/library_document.h"
 
 #include <QWidget>

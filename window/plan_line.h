@@ -5,10 +5,10 @@
 // Plans are made on a thread of their own; ticks that come while one is made are taken together
 // into the next, so ticking stays instant on a large library.
 
-#include "core/app_state.h"
-#include "core/settings.h"
-#include "core/sync_plan.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/sync/sync_plan.h"
+#include "core/tasks/app_state.h"
+#include "core/texts/texts.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/preferences_dialog.h"
 
-#include "core/folder_converter.h"
+#include "core/convert/folder_converter.h"
 #include "ui_preferences_dialog.h"
 #include "window/conversion_options.h"
 

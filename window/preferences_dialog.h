@@ -5,8 +5,8 @@
 // from preferences_dialog.ui; each one with a "settingKey" property is read from the settings
 // when the dialog opens and written back when it is confirmed with valid values.
 
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/texts/texts.h"
 
 #include <QDialog>
 #include <QString>

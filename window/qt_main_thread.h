@@ -3,7 +3,7 @@
 
 // The hand-over from a task thread to the main thread, over Qt's queued calls.
 
-#include "core/main_thread.h"
+#include "core/system/main_thread.h"
 
 #include <QObject>
 

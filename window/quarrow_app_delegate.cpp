@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/quarrow_app_delegate.h"
 
-#include "core/process_check.h"
+#include "core/system/process_check.h"
 #include "window/check_box_delegate.h"
 #include "window/elided_widgets.h"
 #include "window/formatted.h"

@@ -4,9 +4,9 @@
 // The controller of Quarrow's window: it owns the libraries and the selection lists, answers
 // the two tables, runs the four commands and the start-up, and shows the tasks' progress.
 
-#include "core/app_state.h"
-#include "core/extract_task.h"
-#include "core/load_task.h"
+#include "core/export/extract_task.h"
+#include "core/load/load_task.h"
+#include "core/tasks/app_state.h"
 #include "window/task_runner.h"
 
 #include <QObject>

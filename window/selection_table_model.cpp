@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/selection_table_model.h"
 
-#include "core/selection_order.h"
+#include "core/selection/selection_order.h"
 #include "window/formatted.h"
 
 #include <QApplication>

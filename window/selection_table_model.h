@@ -5,8 +5,8 @@
 // and what the row weighs (its tracks and their size). A filter shows only the rows whose
 // names hold its text; the ticks live in the core's lists, changed through its operations.
 
-#include "core/app_state.h"
-#include "core/selection.h"
+#include "core/selection/selection.h"
+#include "core/tasks/app_state.h"
 
 #include <QAbstractTableModel>
 #include <QString>

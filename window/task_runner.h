@@ -4,7 +4,7 @@
 // Running the window's tasks: one at a time, each on a thread of its own, with its calls handed
 // over to the main thread. When the window goes, the hand-offs skip their work and pauses end.
 
-#include "core/main_thread.h"
+#include "core/system/main_thread.h"
 
 #include <QObject>
 

@@ -3,9 +3,9 @@
 // converter itself on real audio files that ffmpeg makes for the test.
 
 #include "audio_fixture.h"
-#include "core/audio_conversion.h"
-#include "core/child_process.h"
-#include "core/folder_converter.h"
+#include "core/convert/audio_conversion.h"
+#include "core/convert/folder_converter.h"
+#include "core/system/child_process.h"
 #include "extract_fixture.h"
 
 #include <gtest/gtest.h>

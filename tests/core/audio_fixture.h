@@ -4,8 +4,8 @@
 // Real audio files for the conversion tests, made by ffmpeg from its own test sources (a sine
 // tone and a plain colour as cover art), and what ffprobe reads back from them.
 
-#include "core/child_process.h"
-#include "core/folder_converter.h"
+#include "core/convert/folder_converter.h"
+#include "core/system/child_process.h"
 
 #include <gtest/gtest.h>
 

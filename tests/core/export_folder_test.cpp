@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/export_folder.h"
+#include "core/sync/export_folder.h"
 
 #include "extract_fixture.h"
 

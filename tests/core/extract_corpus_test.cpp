@@ -2,7 +2,7 @@
 // Extraction over real libraries (the shared corpus) and a generated one with audio files,
 // loaded by the loading task as the window does.
 
-#include "core/location_map.h"
+#include "core/locations/location_map.h"
 #include "extract_fixture.h"
 
 #include <gtest/gtest.h>

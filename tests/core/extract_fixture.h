@@ -4,8 +4,8 @@
 // Helpers of the extraction tests: an extraction host built on the recording fakes, and what
 // the tests read from an exported library.
 
-#include "core/extract_task.h"
-#include "core/file_url.h"
+#include "core/export/extract_task.h"
+#include "core/locations/file_url.h"
 #include "library/lookups.h"
 #include "library/plist_reader.h"
 #include "support/fakes.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Synchronizing libraries written on other computers, and exports named for another computer.
 
-#include "core/location_map.h"
+#include "core/locations/location_map.h"
 
 #include "extract_fixture.h"
 

@@ -2,7 +2,7 @@
 // Playlist files in a synchronizing run: one per ticked playlist, naming the copies
 // in the playlist's order, kept in step from run to run, and none when it is off.
 
-#include "core/playlist_names.h"
+#include "core/playlists/playlist_names.h"
 #include "extract_fixture.h"
 #include "m3u8_reader.h"
 #include "support/case_insensitive_mount.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/file_url.h"
+#include "core/locations/file_url.h"
 
 #include "extract_fixture.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The locks that keep two runs out of one folder.
 
-#include "core/folder_lock.h"
+#include "core/system/folder_lock.h"
 
 #include "extract_fixture.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/load_rows.h"
-#include "core/load_task.h"
+#include "core/load/load_rows.h"
+#include "core/load/load_task.h"
 
 #include "library/plist_reader.h"
 #include "support/fakes.h"

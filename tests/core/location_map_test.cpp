@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The location map: how library paths of other computers are read, matched and found here.
 
-#include "core/location_map.h"
+#include "core/locations/location_map.h"
 
 #include "extract_fixture.h"
 

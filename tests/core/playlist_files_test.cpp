@@ -2,8 +2,8 @@
 // Playlist files for players: their FAT-safe names, their text, and how the export
 // folder's files of them are written, kept and removed.
 
-#include "core/playlist_files.h"
-#include "core/playlist_names.h"
+#include "core/playlists/playlist_files.h"
+#include "core/playlists/playlist_names.h"
 #include "extract_fixture.h"
 #include "m3u8_reader.h"
 #include "support/case_insensitive_mount.h"

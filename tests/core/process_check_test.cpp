@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/process_check.h"
+#include "core/system/process_check.h"
 
 #include "support/library_xml.h"
 #include "support/sandbox.h"

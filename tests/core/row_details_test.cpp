@@ -2,9 +2,9 @@
 // What the lists show beyond names: each row's weight, the filter's keys, and the reason a
 // library file could not be read.
 
-#include "core/read_failure.h"
-#include "core/row_weights.h"
-#include "core/selection_order.h"
+#include "core/load/read_failure.h"
+#include "core/selection/row_weights.h"
+#include "core/selection/selection_order.h"
 
 #include "library/plist_reader.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/app_state.h"
-#include "core/selection.h"
-#include "core/selection_order.h"
+#include "core/selection/selection.h"
+#include "core/selection/selection_order.h"
+#include "core/tasks/app_state.h"
 
 #include "library/plist_reader.h"
 

@@ -2,7 +2,7 @@
 // The plan of an export against the run that follows it, and the guards that stop a run before
 // it touches anything: a missing folder, a run that does not fit, one that removes most copies.
 
-#include "core/sync_plan.h"
+#include "core/sync/sync_plan.h"
 #include "extract_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/texts.h"
+#include "core/texts/texts.h"
 
 #include <gtest/gtest.h>
 

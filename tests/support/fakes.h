@@ -5,9 +5,9 @@
 // RecordingWindow and InlineMainThread together record every call a task makes of the
 // window, in order, with whether the task waited for it.
 
-#include "core/app_state.h"
-#include "core/extract_task.h"
-#include "core/load_task.h"
+#include "core/export/extract_task.h"
+#include "core/load/load_task.h"
+#include "core/tasks/app_state.h"
 
 #include <cstdio>
 #include <functional>

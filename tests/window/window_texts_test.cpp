@@ -5,7 +5,7 @@
 
 #include "window_fixture.h"
 
-#include "core/texts.h"
+#include "core/texts/texts.h"
 #include "window/elided_widgets.h"
 #include "window/preferences_dialog.h"
 

@@ -1,0 +1,527 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/convert/folder_converter.h"
+
+#include "core/sync/export_folder.h"
+#include "core/system/child_process.h"
+#include "library/file_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quarrow::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Cover art larger than this is left out of an Opus file, which keeps it inside a tag.
+constexpr std::size_t kLargestOpusCover = std::size_t{16} << 20;
+
+// What players handle everywhere: mono or stereo at a rate an MP3 or AAC decoder knows.
+constexpr const char* kPlayerFormat =
+    "aformat=sample_rates=48000|44100|32000|24000|22050|16000|12000|11025|8000:channel_layouts=mono|stereo";
+
+std::string bitRateArgument(const ConversionTarget& target)
+{
+    return std::to_string(target.bitRate) + "k";
+}
+
+/// Returns path as ffmpeg takes it for a file whatever it looks like: a name holding ":" would
+/// otherwise be read as a protocol ("http:"), one starting with "-" as an option.
+std::string fileArgument(const fs::path& path)
+{
+    return "file:" + path.string();
+}
+
+/// Returns the lines of ffmpeg's output, each written with its level ("-loglevel level+info").
+std::vector<std::string_view> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+/// Returns what ffmpeg's last error says went wrong, without the "[flac @ 0x...] [error] " in
+/// front of it or the input's path.
+std::string reasonFrom(const std::string& errors, const fs::path& source)
+{
+    std::string_view reason;
+    for (std::string_view line : linesOf(errors)) {
+        for (const std::string_view level : {"[error] ", "[fatal] ", "[panic] "}) {
+            if (const std::size_t at = line.find(level); at != std::string_view::npos) {
+                line.remove_prefix(at + level.size());
+                if (!line.empty() && line != "Conversion failed!") {
+                    reason = line;
+                }
+                break;
+            }
+        }
+    }
+    const std::string prefix = fileArgument(source) + ": ";
+    if (reason.starts_with(prefix)) {
+        reason.remove_prefix(prefix.size());
+    }
+    return reason.empty() ? std::string("ffmpeg failed") : std::string(reason);
+}
+
+/// Returns the sample rate ffmpeg reports for the output's audio stream ("[info]   Stream #0:0:
+/// Audio: mp3, 44100 Hz, stereo, ..." after "Output #0"), which saves asking ffprobe.
+std::optional<int> reportedSampleRate(const std::string& log)
+{
+    bool output = false;
+    for (const std::string_view line : linesOf(log)) {
+        if (line.starts_with("[info] Output #0")) {
+            output = true;
+            continue;
+        }
+        if (!output || !line.starts_with("[info]   Stream #0:") || line.find(": Audio: ") == std::string_view::npos) {
+            continue;
+        }
+        const std::size_t hertz = line.find(" Hz");
+        const std::size_t comma = line.rfind(", ", hertz);
+        int rate = 0;
+        if (hertz == std::string_view::npos || comma == std::string_view::npos ||
+            std::from_chars(line.data() + comma + 2, line.data() + hertz, rate).ec != std::errc() || rate <= 0) {
+            return std::nullopt;
+        }
+        return rate;
+    }
+    return std::nullopt;
+}
+
+std::string base64(std::string_view data)
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(data[i]) << 16) |
+                           (static_cast<unsigned char>(data[i + 1]) << 8) | static_cast<unsigned char>(data[i + 2]);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i < data.size()) {
+        unsigned v = static_cast<unsigned char>(data[i]) << 16;
+        if (i + 1 < data.size()) {
+            v |= static_cast<unsigned char>(data[i + 1]) << 8;
+        }
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < data.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+void appendBigEndian(std::string& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+}
+
+std::string_view imageType(std::string_view image)
+{
+    if (image.starts_with("\x89PNG")) {
+        return "image/png";
+    }
+    if (image.starts_with("\xFF\xD8")) {
+        return "image/jpeg";
+    }
+    if (image.starts_with("GIF8")) {
+        return "image/gif";
+    }
+    if (image.starts_with("BM")) {
+        return "image/bmp";
+    }
+    return "image/";
+}
+
+/// Returns an FFmpeg metadata file holding the cover image as the tag Ogg files carry pictures
+/// in: a FLAC picture block, base64-encoded.
+std::string opusCoverMetadata(std::string_view image)
+{
+    const std::string_view type = imageType(image);
+    std::string block;
+    appendBigEndian(block, 3);  // the front cover
+    appendBigEndian(block, static_cast<std::uint32_t>(type.size()));
+    block += type;
+    appendBigEndian(block, 0);  // no description
+    for (int i = 0; i < 4; ++i) {
+        appendBigEndian(block, 0);  // width, height, depth and colours: unknown, readers look at the image
+    }
+    appendBigEndian(block, static_cast<std::uint32_t>(image.size()));
+    block += image;
+    // base64 holds no character the metadata file would need escaped but the padding "=".
+    std::string encoded = base64(block);
+    std::string escaped;
+    escaped.reserve(encoded.size() + 4);
+    for (const char c : encoded) {
+        if (c == '=') {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return ";FFMETADATA1\nMETADATA_BLOCK_PICTURE=" + escaped + "\n";
+}
+
+/// Returns the first picture of source (its cover art), or nothing when it has none.
+std::string coverOf(const fs::path& source, const std::atomic<bool>* cancel, const ConverterTools& tools)
+{
+    const ProcessResult result =
+        runProcess({tools.ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-i", fileArgument(source), "-map",
+                    "0:v:0", "-c", "copy", "-frames:v", "1", "-f", "image2pipe", "pipe:1"},
+                   {}, kLargestOpusCover + 1, cancel);
+    if (!result.succeeded() || result.output.size() > kLargestOpusCover) {
+        return {};
+    }
+    return result.output;
+}
+
+std::vector<std::string> conversionArguments(const fs::path& source, const fs::path& destination,
+                                             const ConversionTarget& target, bool withCover)
+{
+    std::vector<std::string> arguments = {"-nostdin", "-hide_banner", "-nostats", "-loglevel",         "level+info",
+                                          "-xerror",  "-y",           "-i",       fileArgument(source)};
+    if (target.format == AudioFormat::Opus && withCover) {
+        arguments.insert(arguments.end(), {"-f", "ffmetadata", "-i", "pipe:0"});
+    }
+    arguments.insert(arguments.end(), {"-map", "0:a:0"});
+    if (target.format != AudioFormat::Opus && withCover) {
+        arguments.insert(arguments.end(), {"-map", "0:v:0?", "-c:v", "copy", "-disposition:v:0", "attached_pic"});
+    }
+    // Tags of Ogg and Opus sources sit on their audio stream, the others' on the file.
+    const std::string sourceExtension = source.extension().string();
+    const bool streamTags = sourceExtension == ".ogg" || sourceExtension == ".oga" || sourceExtension == ".opus" ||
+                            sourceExtension == ".OGG" || sourceExtension == ".OPUS";
+    arguments.insert(arguments.end(), {"-map_metadata", streamTags ? "0:s:a:0" : "0"});
+    arguments.insert(arguments.end(), {"-af", kPlayerFormat, "-b:a", bitRateArgument(target)});
+    switch (target.format) {
+    case AudioFormat::Mp3:
+        // ID3v2.3 and an ID3v1 tag: what car stereos and older players read.
+        arguments.insert(arguments.end(),
+                         {"-c:a", "libmp3lame", "-id3v2_version", "3", "-write_id3v1", "1", "-f", "mp3"});
+        break;
+    case AudioFormat::Aac:
+        // The index in front, so players that read from the start find it at once.
+        arguments.insert(arguments.end(), {"-c:a", "aac", "-movflags", "+faststart", "-f", "ipod"});
+        break;
+    case AudioFormat::Opus:
+        if (withCover) {
+            arguments.insert(arguments.end(), {"-map_metadata:s:a:0", "1:g"});
+        }
+        arguments.insert(arguments.end(), {"-c:a", "libopus", "-f", "opus"});
+        break;
+    }
+    arguments.push_back(fileArgument(destination));
+    return arguments;
+}
+
+std::optional<int> sampleRateOf(const fs::path& file, const std::atomic<bool>* cancel, const ConverterTools& tools)
+{
+    const ProcessResult result =
+        runProcess({tools.ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=sample_rate",
+                    "-of", "default=noprint_wrappers=1:nokey=1", fileArgument(file)},
+                   {}, 64, cancel);
+    int rate = 0;
+    const char* begin = result.output.data();
+    const char* end = begin + result.output.size();
+    if (!result.succeeded() || std::from_chars(begin, end, rate).ec != std::errc() || rate <= 0) {
+        return std::nullopt;
+    }
+    return rate;
+}
+
+/// Makes the data of file durable before it gets its name.
+bool flushFile(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && flushed;
+}
+
+std::string systemReason(int error)
+{
+    return std::generic_category().message(error);
+}
+
+}  // namespace
+
+ConvertedFile convertAudioFile(const fs::path& source, const fs::path& destination,
+                               const std::optional<ConversionTarget>& target, const std::atomic<bool>* cancel,
+                               const ConverterTools& tools)
+{
+    ConvertedFile converted;
+    const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
+    if (cancelled()) {
+        converted.status = ConvertedFile::Status::Cancelled;
+        return converted;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(source, error)) {
+        converted.reason = systemReason(error ? error.value() : ENOENT);
+        return converted;
+    }
+    if (!target) {
+        if (!fs::copy_file(source, destination, fs::copy_options::overwrite_existing, error)) {
+            converted.reason = error.message();
+            return converted;
+        }
+    } else {
+        std::string input;
+        if (target->format == AudioFormat::Opus) {
+            const std::string cover = coverOf(source, cancel, tools);
+            if (!cover.empty()) {
+                input = opusCoverMetadata(cover);
+            }
+        }
+        const bool withCover = target->format != AudioFormat::Opus || !input.empty();
+        const auto convert = [&](bool cover) {
+            std::vector<std::string> arguments = {tools.ffmpeg};
+            for (std::string& argument : conversionArguments(source, destination, *target, cover)) {
+                arguments.push_back(std::move(argument));
+            }
+            return runProcess(arguments, cover ? std::string_view(input) : std::string_view(), 0, cancel);
+        };
+        ProcessResult result = convert(withCover);
+        if (!result.started) {
+            converted.reason = "ffmpeg could not be started: is it installed?";
+            return converted;
+        }
+        if (!result.succeeded() && !result.cancelled) {
+            const std::string firstReason = reasonFrom(result.errors, source);
+            // A picture the new format cannot hold must not cost the music: once more without it,
+            // unless the source itself could not be opened.
+            const bool unreadable = result.errors.find(fileArgument(source) + ": ") != std::string::npos;
+            if (withCover && !unreadable) {
+                result = convert(false);
+            }
+            if (!result.succeeded() && !result.cancelled) {
+                converted.reason = firstReason;
+                return converted;
+            }
+        }
+        if (result.cancelled || cancelled()) {
+            converted.status = ConvertedFile::Status::Cancelled;
+            return converted;
+        }
+        converted.sampleRate = reportedSampleRate(result.errors);
+        if (!converted.sampleRate) {
+            converted.sampleRate = sampleRateOf(destination, cancel, tools);
+        }
+    }
+    const std::uintmax_t size = fs::file_size(destination, error);
+    if (error || size == 0) {
+        converted.reason = error ? error.message() : std::string("ffmpeg wrote nothing");
+        return converted;
+    }
+    converted.size = size;
+    converted.status = ConvertedFile::Status::Converted;
+    return converted;
+}
+
+bool isConverterInstalled(const ConverterTools& tools)
+{
+    return runProcess({tools.ffmpeg, "-hide_banner", "-version"}).succeeded();
+}
+
+struct FolderConverter::State {
+    struct Job {
+        std::size_t ticket;
+        fs::path source;
+        std::string name;
+        std::optional<ConversionTarget> target;
+    };
+
+    State(fs::path folderPath, unsigned count, ConverterTools programs)
+        : folder(std::move(folderPath))
+        , workerCount(count == 0 ? std::max(1U, std::thread::hardware_concurrency()) : count)
+        , tools(std::move(programs))
+    {}
+
+    /// Returns a fresh hidden file in the folder, created empty for this job alone.
+    [[nodiscard]] std::optional<fs::path> temporaryFile() const
+    {
+        std::string path;
+        if (const library::UniqueFd fd(createCopyTemporary(folder, 0644, &path)); fd) {
+            return path;
+        }
+        return std::nullopt;
+    }
+
+    ConvertedFile run(const Job& job)
+    {
+        ConvertedFile result;
+        if (!isSafeFileName(job.name)) {
+            result.reason = "unsafe file name";
+            return result;
+        }
+        const std::optional<fs::path> temporary = temporaryFile();
+        if (!temporary) {
+            result.reason = systemReason(errno);
+            return result;
+        }
+        result = convertAudioFile(job.source, *temporary, job.target, &cancelled, tools);
+        if (result.status == ConvertedFile::Status::Converted) {
+            // Whole on disk first, then under its name in one step, over the copy it replaces.
+            if (!flushFile(*temporary) || ::rename(temporary->c_str(), (folder / job.name).c_str()) != 0) {
+                result = ConvertedFile{ConvertedFile::Status::Failed, systemReason(errno), 0, std::nullopt};
+            } else {
+                flushFolderNames(folder);
+                return result;
+            }
+        }
+        ::unlink(temporary->c_str());
+        return result;
+    }
+
+    void settle(std::size_t ticket, ConvertedFile result)
+    {
+        const std::lock_guard lock(mutex);
+        results[ticket] = std::move(result);
+        --unfinished;
+        changed.notify_all();
+    }
+
+    void work()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty()) {
+                return;
+            }
+            Job job = std::move(queue.front());
+            queue.pop_front();
+            changed.notify_all();
+            lock.unlock();
+            ConvertedFile result = run(job);
+            lock.lock();
+            results[job.ticket] = std::move(result);
+            --unfinished;
+            changed.notify_all();
+        }
+    }
+
+    const fs::path folder;
+    const unsigned workerCount;
+    const ConverterTools tools;
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Job> queue;
+    std::vector<ConvertedFile> results;  // by ticket, since the last finish()
+    std::size_t unfinished = 0;
+    bool stopping = false;
+    std::vector<std::thread> threads;
+};
+
+FolderConverter::FolderConverter(fs::path folder, unsigned workers, ConverterTools tools)
+    : m_state(std::make_unique<State>(std::move(folder), workers, std::move(tools)))
+{}
+
+FolderConverter::~FolderConverter()
+{
+    cancel();
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    m_state->changed.notify_all();
+    for (std::thread& thread : m_state->threads) {
+        thread.join();
+    }
+}
+
+unsigned FolderConverter::workers() const
+{
+    return m_state->workerCount;
+}
+
+void FolderConverter::add(const fs::path& source, std::string_view name, std::optional<ConversionTarget> target)
+{
+    State& state = *m_state;
+    std::unique_lock lock(state.mutex);
+    const std::size_t ticket = state.results.size();
+    state.results.emplace_back();
+    ++state.unfinished;
+    if (state.cancelled.load()) {
+        state.results[ticket].status = ConvertedFile::Status::Cancelled;
+        --state.unfinished;
+        return;
+    }
+    if (state.threads.size() < state.workerCount) {
+        std::thread worker;
+        if (library::startThread(worker, [&state] { state.work(); })) {
+            state.threads.push_back(std::move(worker));
+        } else {
+            if (state.threads.empty()) {
+                // No helper thread to be had: this thread converts the file itself.
+                lock.unlock();
+                ConvertedFile result = state.run(State::Job{ticket, source, std::string(name), target});
+                state.settle(ticket, std::move(result));
+                return;
+            }
+        }
+    }
+    state.changed.wait(lock, [&state] { return state.queue.size() < state.threads.size() || state.cancelled; });
+    if (state.cancelled.load()) {
+        state.results[ticket].status = ConvertedFile::Status::Cancelled;
+        --state.unfinished;
+        return;
+    }
+    state.queue.push_back(State::Job{ticket, source, std::string(name), target});
+    state.changed.notify_all();
+}
+
+void FolderConverter::cancel()
+{
+    State& state = *m_state;
+    const std::lock_guard lock(state.mutex);
+    state.cancelled = true;
+    for (const State::Job& job : state.queue) {
+        state.results[job.ticket].status = ConvertedFile::Status::Cancelled;
+        --state.unfinished;
+    }
+    state.queue.clear();
+    state.changed.notify_all();
+}
+
+std::vector<ConvertedFile> FolderConverter::finish()
+{
+    State& state = *m_state;
+    std::unique_lock lock(state.mutex);
+    state.changed.wait(lock, [&state] { return state.unfinished == 0; });
+    std::vector<ConvertedFile> results;
+    results.swap(state.results);
+    return results;
+}
+
+}  // namespace quarrow::core

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Where a library's "Location" values are on this computer.
+//
+// A library written on macOS names its files "file:///Users/anna/Music/...", one written by
+// iTunes for Windows "file://localhost/C:/Users/anna/Music/...". A location map is an ordered
+// list of rules "prefix as the library writes it -> folder on this computer"; the first rule
+// that covers a location maps it, and a location no rule covers stays as written. When a mapped
+// path does not exist, each of its names is looked up in its folder without regard to Unicode
+// normalization (and, for Windows paths, letter case), one cached listing per folder.
+
+#include "core/settings/settings.h"
+#include "library/library_document.h"
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow::core {
+
+/// The kind of path the computer that wrote a library uses.
+enum class PathKind {
+    Posix,         // "/Users/anna/Music"
+    WindowsDrive,  // "C:/Users/anna/Music"; compared without regard to letter case
+    WindowsShare   // "//server/share/Music"; compared without regard to letter case
+};
+
+/// A path as a library names it: percent-decoded, split into its segments, "." and ".." resolved.
+struct LibraryPath {
+    PathKind kind = PathKind::Posix;
+    /// The segments: for a drive path the first is the drive ("C:"), for a share the server.
+    std::vector<std::string> segments;
+
+    /// Returns whether names compare without regard to letter case, as on Windows.
+    [[nodiscard]] bool ignoresCase() const { return kind != PathKind::Posix; }
+    /// Returns the path as its computer shows it: "C:\Users\anna", "\\server\share", "/Users/anna".
+    [[nodiscard]] std::string shown() const;
+    /// Returns whether the first segments of other are this path's segments (compared as the kind says).
+    [[nodiscard]] bool covers(const LibraryPath& other) const;
+};
+
+/// Returns the library path a file URL names ("file://localhost/C:/...", "file:///Users/...",
+/// "file://localhost//server/share/...", "file://server/share/..."); nullopt for any other URL.
+[[nodiscard]] std::optional<LibraryPath> libraryPathFromUrl(std::string_view url);
+
+/// Returns the library path text names as a user writes it: "C:\Users\anna\Music", "C:/Users",
+/// "\\server\share\Music", "/Users/anna/Music" or a file URL; nullopt for anything else.
+[[nodiscard]] std::optional<LibraryPath> libraryPathFromText(std::string_view text);
+
+/// Where a rule comes from.
+enum class RuleOrigin {
+    User,          // set by the user (stored, or given on the command line)
+    LibraryPlace,  // guessed from where the library file lies
+    Wine,          // a drive link of the Wine prefix
+    ExportBase,    // the location base of the exports, which names the export folder
+    EarlierExport  // the earlier export's own "Music Folder", which names the export folder
+};
+
+/// One rule: locations under from are found under the folder to.
+struct LocationRule {
+    LibraryPath from;
+    std::filesystem::path to;
+    RuleOrigin origin = RuleOrigin::User;
+};
+
+/// Counts of the tracks whose "Location" is a file URL.
+struct FileCount {
+    std::size_t found = 0;
+    std::size_t notFound = 0;
+};
+
+/// An ordered list of rules with the folder listings it has made. Thread-safe.
+class LocationMap {
+public:
+    explicit LocationMap(std::vector<LocationRule> rules = {});
+    ~LocationMap();
+    LocationMap(const LocationMap&) = delete;
+    LocationMap& operator=(const LocationMap&) = delete;
+
+    /// Returns the rules, in the order they are tried.
+    [[nodiscard]] const std::vector<LocationRule>& rules() const { return m_rules; }
+    /// Returns the first rule that covers url, nullptr when none does (or url is no file URL).
+    [[nodiscard]] const LocationRule* ruleFor(std::string_view url) const;
+    /// Returns the local path url names through the rules, whether or not it exists; a location no
+    /// rule covers gives its path as written. nullopt when url is no local file URL.
+    [[nodiscard]] std::optional<std::filesystem::path> mappedPath(std::string_view url) const;
+    /// Returns the existing file or folder url names: the mapped path, or the same path with its
+    /// names found in their folders in another normalization (or letter case, for Windows paths).
+    /// nullopt when there is none.
+    [[nodiscard]] std::optional<std::filesystem::path> localFile(std::string_view url) const;
+    /// Returns whether localFile finds something for url.
+    [[nodiscard]] bool isReachable(std::string_view url) const { return localFile(url).has_value(); }
+    /// Answers isReachable for each location (absent ones are not reachable), on a few threads
+    /// when there are many. Once *stop is true the rest count as not reachable.
+    [[nodiscard]] std::vector<char> reachable(const std::vector<std::optional<std::string_view>>& urls,
+                                              const std::atomic<bool>* stop = nullptr) const;
+    /// Returns the number of folders listed so far.
+    [[nodiscard]] std::size_t listingCount() const;
+
+private:
+    struct Mapped {
+        std::filesystem::path path;
+        bool ignoreCase = false;  // a Windows path, whose names are found in any letter case
+        bool normal = false;      // built from resolved segments, so without "." or ".."
+    };
+    [[nodiscard]] std::optional<Mapped> map(std::string_view url) const;
+
+    std::vector<LocationRule> m_rules;
+    struct Listings;
+    std::unique_ptr<Listings> m_listings;
+    // The URL texts that start every location the first rule covers as iTunes and Quarrow write
+    // them ("file://localhost/E:/Music/", "file:///E:/Music/"): such a location is mapped without
+    // being parsed into its segments.
+    std::vector<std::string> m_firstRulePrefixes;
+};
+
+/// What the guesses look at besides the library.
+struct LocationContext {
+    std::filesystem::path libraryFile;  // where the library file lies on this computer
+    std::filesystem::path winePrefix;   // the Wine prefix whose dosdevices name the drives
+};
+
+/// Returns the context for a library file: the Wine prefix is $WINEPREFIX, else ~/.wine.
+[[nodiscard]] LocationContext locationContextFor(const std::filesystem::path& libraryFile,
+                                                 const Environment& environment);
+
+/// Returns the folder a library's music lies in as the library names it: its "Music Folder", else
+/// the folder of its first track with a file "Location"; nullopt when it names neither.
+[[nodiscard]] std::optional<std::string> musicFolderUrl(const library::LibraryDocument& library);
+
+/// Returns the rules for a library: userRules first, then, only when the library's music folder
+/// is not found as written nor through a user rule, the first guess that makes it found: from
+/// where the library file lies (the longest run of folder names that the library file's folder
+/// ends with and the music folder holds), then the Wine prefix's drive links.
+[[nodiscard]] std::vector<LocationRule> locationRulesFor(const library::LibraryDocument& library,
+                                                         const LocationContext& context,
+                                                         std::vector<LocationRule> userRules);
+
+/// Returns the map of a source library read from sourceLibrary: the user's rules stored for it in
+/// "LocationRules", then the guesses.
+[[nodiscard]] std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocument& source,
+                                                                   const std::string& sourceLibrary,
+                                                                   const Settings& settings,
+                                                                   const Environment& environment);
+
+/// Where an export's Locations are on this computer, and how the export names its folder.
+struct ExportLocations {
+    /// The source's files; null: every Location as written.
+    std::shared_ptr<const LocationMap> source;
+    /// The earlier export's copies: its location base (the current one, or, when its "Music
+    /// Folder" is nowhere here, the one it was written with) stands for the export folder.
+    std::shared_ptr<const LocationMap> earlier;
+    /// How the export names its folder: the location base, or the folder's own URL; empty: its own.
+    std::string folderUrl;
+};
+
+/// Returns the locations of an export into exportFolder of source (read from the setting
+/// "SourceLibrary"), with target as the earlier export and the setting "LocationBase"; nullopt
+/// when that setting is neither a file URL nor an absolute path.
+[[nodiscard]] std::optional<ExportLocations> exportLocations(const library::LibraryDocument* source,
+                                                             const library::LibraryDocument* target,
+                                                             const std::string& exportFolder, const Settings& settings,
+                                                             const Environment& environment);
+
+/// Where a library's music folder is on this computer.
+struct MusicFolderStatus {
+    /// The folder as the library names it (musicFolderUrl); nullopt when it names none.
+    std::optional<LibraryPath> folder;
+    /// Where it was found here; nullopt when it was not.
+    std::optional<std::filesystem::path> foundAt;
+    /// The rule that maps it; nullopt when none does.
+    std::optional<LocationRule> rule;
+};
+
+/// Returns where library's music folder is through map.
+[[nodiscard]] MusicFolderStatus musicFolderStatus(const library::LibraryDocument& library, const LocationMap& map);
+
+/// Counts the tracks of library whose "Location" is a file URL, found and not found through map;
+/// once *stop is true the rest count as not found.
+[[nodiscard]] FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map,
+                                        const std::atomic<bool>* stop = nullptr);
+
+/// Returns the user's rules for the source library sourceLibrary from the setting "LocationRules".
+[[nodiscard]] std::vector<LocationRule> userLocationRules(const Settings& settings, std::string_view sourceLibrary);
+/// Replaces the user's rules for sourceLibrary in "LocationRules", keeping those of other libraries.
+void setUserLocationRules(Settings& settings, std::string_view sourceLibrary, const std::vector<LocationRule>& rules);
+
+/// Returns the rule from=to as the user writes it on the command line, to made absolute against
+/// the working folder; nullopt when from is no path or URL or to is empty.
+[[nodiscard]] std::optional<LocationRule> parseLocationRule(std::string_view text);
+
+/// Returns the location base as a file URL ending in "/": a file URL as given, or the URL of a
+/// drive path ("E:\Music"), a share ("\\server\share") or an absolute path ("/Volumes/STICK");
+/// nullopt for anything else.
+[[nodiscard]] std::optional<std::string> locationBaseUrl(std::string_view text);
+
+}  // namespace quarrow::core

@@ -1,0 +1,1349 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/sync/sync_plan.h"
+
+#include "core/locations/file_url.h"
+#include "core/system/parallel.h"
+#include "library/lookups.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <type_traits>
+#include <utility>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace quarrow::core {
+
+namespace fs = std::filesystem;
+using library::Value;
+
+namespace {
+
+// More copies than this are never "most of the folder": a small folder is emptied on purpose.
+constexpr std::size_t kManyRemovals = 20;
+// FAT keeps modification times in steps of two seconds: times closer than that are one time.
+constexpr std::int64_t kModifiedWindowNanoseconds = 2'000'000'000;
+
+FileFacts statFile(const fs::path& file)
+{
+    FileFacts facts;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        facts.error = std::error_code(errno, std::generic_category());
+        return facts;
+    }
+    facts.regular = S_ISREG(status.st_mode);
+    facts.size = static_cast<std::uint64_t>(status.st_size);
+    facts.modifiedNanoseconds =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return facts;
+}
+
+bool isMissing(const std::error_code& error)
+{
+    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+}
+
+/// Returns whether earlier holds exactly source's entries in source's order, except that its
+/// "Location" is location (where source has none, as the last entry).
+bool isSourceWithLocation(Value earlier, Value source, std::string_view location)
+{
+    const library::DictionaryRange earlierEntries = earlier.entries();
+    auto at = earlierEntries.begin();
+    bool locationSeen = false;
+    for (const library::Entry entry : source.entries()) {
+        if (at == earlierEntries.end()) {
+            return false;
+        }
+        const library::Entry other = *at++;
+        if (other.key != entry.key) {
+            return false;
+        }
+        if (entry.key == "Location") {
+            locationSeen = true;
+            if (other.value.asString() != location) {
+                return false;
+            }
+        } else if (!library::deepEqual(other.value, entry.value)) {
+            return false;
+        }
+    }
+    if (!locationSeen) {
+        if (at == earlierEntries.end()) {
+            return false;
+        }
+        const library::Entry other = *at++;
+        if (other.key != "Location" || other.value.asString() != location) {
+            return false;
+        }
+    }
+    return at == earlierEntries.end();
+}
+
+/// Returns whether track is a stream or a cloud track: it has no file of its own to copy.
+/// Streams of older libraries carry no "Track Type", only a web address as "Location".
+bool hasNoFileOfItsOwn(Value track)
+{
+    const std::optional<std::string_view> type = track.find("Track Type").asString();
+    const std::string_view location = track.find("Location").asString().value_or("");
+    return type == "URL" || type == "Remote" || location.starts_with("http://") || location.starts_with("https://");
+}
+
+/// Returns the last part of a URL, where the conversion rules find the file's extension; one
+/// holding an escape is decoded, since an escape may hide a dot.
+std::string_view lastSegmentOf(std::string_view url, std::string& decoded)
+{
+    const std::string_view segment = url.substr(url.find_last_of('/') + 1);
+    if (segment.find('%') == std::string_view::npos) {
+        return segment;
+    }
+    const std::optional<fs::path> path = pathFromFileUrl(url);
+    decoded = path ? path->filename().string() : std::string(segment);
+    return decoded;
+}
+
+/// Answers whether an earlier copy is in the format and at the bit rate the conversion setting
+/// asks for now. Runs for many tracks taken over, so it reads the URLs without decoding them.
+bool earlierServes(const ConversionSettings& conversion, Value sourceTrack, Value earlierTrack)
+{
+    const std::optional<std::string_view> sourceUrl = sourceTrack.find("Location").asString();
+    const std::optional<std::string_view> earlierUrl = earlierTrack.find("Location").asString();
+    if (!sourceUrl || !earlierUrl) {
+        return true;
+    }
+    std::string sourceStorage;
+    std::string earlierStorage;
+    const std::string_view sourceFile = lastSegmentOf(*sourceUrl, sourceStorage);
+    const std::string_view earlierFile = lastSegmentOf(*earlierUrl, earlierStorage);
+    return earlierCopyServes(conversion, conversionFor(conversion, sourceTrack, sourceFile), sourceTrack, sourceFile,
+                             earlierTrack, earlierFile);
+}
+
+std::uint64_t inBlocks(std::uint64_t bytes, std::uint64_t blockSize)
+{
+    return blockSize == 0 ? bytes : (bytes + blockSize - 1) / blockSize * blockSize;
+}
+
+}  // namespace
+
+void TrackSelection::reserve(std::size_t count)
+{
+    m_tracks.reserve(count);
+    m_trackIds.reserve(count);
+    m_persistentIds.reserve(count);
+}
+
+void TrackSelection::add(std::optional<std::int64_t> trackId, Value track)
+{
+    const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(track);
+    if (!trackId || !persistentId || m_persistentIds.contains(*persistentId) || m_trackIds.contains(*trackId)) {
+        return;
+    }
+    m_trackIds.insert(*trackId);
+    m_persistentIds.insert(*persistentId);
+    m_tracks.push_back(SelectedTrack{*trackId, *persistentId, track});
+}
+
+TrackSelection selectTracks(const SelectionLists& lists, const library::LibraryDocument* source)
+{
+    TrackSelection selection;
+    if (source == nullptr) {
+        return selection;
+    }
+    selection.reserve(source->root().find("Tracks").size());
+    for (const SelectionRow& row : lists.playlists) {
+        if (!row.selected) {
+            continue;
+        }
+        const Value playlist = library::getPlaylistWithPersistentId(getPersistentIdFromPlaylist(row), source);
+        for (const Value item : playlist.find("Playlist Items").elements()) {
+            // The item's own "Track ID" is what the exported playlists list; an item without one,
+            // or naming no track, selects nothing.
+            const std::optional<std::int64_t> trackId = library::getIdFromTrack(item);
+            // An id taken already is passed over by add() too: the look-up is not needed.
+            if (trackId && !selection.containsTrackId(*trackId)) {
+                selection.add(trackId, library::getTrackWithId(trackId, source));
+            }
+        }
+    }
+    // One pass over the tracks for all ticked artists together, matched by the names as read.
+    std::unordered_set<std::string_view> names;
+    for (const SelectionRow& row : lists.artists) {
+        if (row.selected) {
+            names.insert(row.nameAsRead);
+        }
+    }
+    if (names.empty()) {
+        return selection;
+    }
+    for (const library::Entry entry : source->root().find("Tracks").entries()) {
+        const std::optional<std::string_view> artist = entry.value.find("Artist").asString();
+        if (artist && names.contains(*artist)) {
+            const std::optional<std::int64_t> trackId = library::getIdFromTrack(entry.value);
+            if (trackId && !selection.containsTrackId(*trackId)) {
+                selection.add(trackId, entry.value);
+            }
+        }
+    }
+    return selection;
+}
+
+std::string_view cannotCopyName(CannotCopy reason)
+{
+    switch (reason) {
+    case CannotCopy::NoLocation:
+        return "no-location";
+    case CannotCopy::NotAFile:
+        return "not-a-file";
+    case CannotCopy::NotFound:
+        return "not-found";
+    case CannotCopy::UnsafeName:
+    case CannotCopy::NameTaken:
+        break;
+    }
+    return "unsafe-name";
+}
+
+bool PlanFigures::removesMost() const
+{
+    const std::size_t copies = keepCount + updateCount + removeCount;
+    return removeCount > kManyRemovals && removeCount * 2 > copies;
+}
+
+std::optional<fs::path> localFileOfLocation(std::string_view location)
+{
+    return pathFromFileUrl(location);
+}
+
+std::string copyLocationIn(std::string_view folderUrl, std::string_view copyName)
+{
+    std::string location(folderUrl);
+    location += percentEncodePath(copyName);
+    return location;
+}
+
+namespace {
+
+/// What the filesystem said of each file asked about, asked once each. The facts are kept in
+/// shards, each with its own lock, so that the threads of one plan seldom wait for each other.
+class FactsCache {
+public:
+    /// Returns the facts of file, asking the filesystem only the first time. Safe on several threads.
+    FileFacts facts(const fs::path& file)
+    {
+        const std::string& name = file.native();
+        Shard& shard = m_shards[std::hash<std::string>{}(name) % kShards];
+        {
+            const std::shared_lock lock(shard.mutex);
+            const auto known = shard.files.find(name);
+            if (known != shard.files.end()) {
+                return known->second;
+            }
+        }
+        FileFacts found = statFile(file);
+        const std::unique_lock lock(shard.mutex);
+        shard.files.emplace(name, found);
+        return found;
+    }
+
+    void clear()
+    {
+        for (Shard& shard : m_shards) {
+            shard.files.clear();
+        }
+    }
+
+private:
+    static constexpr std::size_t kShards = 64;
+    struct Shard {
+        std::shared_mutex mutex;
+        std::unordered_map<std::string, FileFacts> files;
+    };
+    std::array<Shard, kShards> m_shards;
+};
+
+/// What one track adds to a plan's figures.
+struct TrackTally {
+    TrackAction::Kind kind = TrackAction::Kind::CannotCopy;
+    bool noFileOfItsOwn = false;
+    std::uint64_t bytes = 0;
+    std::uint64_t oldBytes = 0;
+};
+
+/// Adds (or, with add false, takes back) one track's part in the figures: the one place that
+/// counts a track, for a whole plan and for the figures kept between plans.
+void tally(PlanFigures& figures, const TrackTally& track, bool add)
+{
+    const auto apply = [add](auto& total, std::uint64_t amount) {
+        using Total = std::remove_reference_t<decltype(total)>;
+        total = add ? static_cast<Total>(total + amount) : static_cast<Total>(total - amount);
+    };
+    switch (track.kind) {
+    case TrackAction::Kind::Keep:
+        apply(figures.keepCount, 1);
+        apply(figures.keepBytes, track.bytes);
+        break;
+    case TrackAction::Kind::Copy:
+    case TrackAction::Kind::Convert:  // counted at its source's size: a conversion seldom grows a file
+        apply(figures.copyCount, 1);
+        apply(figures.copyBytes, track.bytes);
+        apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
+        break;
+    case TrackAction::Kind::Update:
+        // The new copy is made whole beside the old one, which goes only at the rename.
+        apply(figures.updateCount, 1);
+        apply(figures.updateBytes, track.bytes);
+        apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
+        apply(figures.bytesFreed, inBlocks(track.oldBytes, figures.blockSize));
+        break;
+    case TrackAction::Kind::CannotCopy:
+        apply(figures.cannotCopyCount, 1);
+        apply(figures.noFileOfItsOwnCount, track.noFileOfItsOwn ? 1 : 0);
+        break;
+    }
+}
+
+/// Finds whether the export folder is there, and the free space and block size of its file system.
+void measureFolder(PlanFigures& figures)
+{
+    std::error_code error;
+    figures.folderExists = fs::is_directory(figures.exportFolder, error);
+    if (!figures.folderExists) {
+        // The nearest part of the path that is there must be a folder, or the folder can never be made.
+        for (fs::path part = figures.exportFolder; !part.empty(); part = part.parent_path()) {
+            const fs::file_status status = fs::status(part, error);
+            if (fs::exists(status)) {
+                figures.folderIsNoFolder = !fs::is_directory(status);
+                break;
+            }
+            if (part == part.parent_path()) {
+                break;
+            }
+        }
+    }
+    fs::path probe = figures.exportFolder;
+    struct statvfs volume {};
+    while (::statvfs(probe.c_str(), &volume) != 0 && probe.has_relative_path()) {
+        probe = probe.parent_path();
+    }
+    figures.blockSize = volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize;
+    figures.freeBytes = static_cast<std::uint64_t>(volume.f_bavail) * figures.blockSize;
+}
+
+/// Works out what the run leaves of the free space, and whether it fits. Removals come first, so
+/// their room is there for the copies; an update makes its new copy whole beside the old one, so
+/// the last of them still finds the largest old one, largestReplaced, in place.
+void finishFigures(PlanFigures& figures, std::uint64_t largestReplaced)
+{
+    figures.freeBytesAfter = static_cast<std::int64_t>(figures.freeBytes + figures.bytesFreed) -
+                             static_cast<std::int64_t>(figures.bytesNeeded);
+    figures.fits = figures.freeBytesAfter >= static_cast<std::int64_t>(largestReplaced);
+}
+
+/// What every track's decision reads.
+struct TrackContext {
+    const PlanInputs& inputs;
+    FactsCache& files;
+    ExportFolder& folder;
+    fs::path exportFolder;
+    std::string folderUrl;
+    const library::detail::CompactStore* targetStore = nullptr;
+    bool measureKept = false;
+
+    /// Returns where a source "Location" is here: through the source's rules; without them, as written.
+    [[nodiscard]] std::optional<fs::path> sourceFileOf(std::string_view location) const
+    {
+        if (!inputs.locations.source) {
+            return localFileOfLocation(location);
+        }
+        std::optional<fs::path> file = inputs.locations.source->localFile(location);
+        return file ? file : inputs.locations.source->mappedPath(location);
+    }
+    /// Returns where an earlier export's "Location" is here: through its location base; without one, as written.
+    [[nodiscard]] std::optional<fs::path> earlierFileOf(std::string_view location) const
+    {
+        return inputs.locations.earlier ? inputs.locations.earlier->mappedPath(location)
+                                        : localFileOfLocation(location);
+    }
+};
+
+/// Returns the URL under which the export names its folder: the location base, or the folder's own.
+std::string folderUrlOf(const PlanInputs& inputs)
+{
+    return inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
+}
+
+/// The file facts a track's decision needs.
+struct TrackFacts {
+    FileFacts source;
+    FileFacts copy;
+};
+
+/// The copy names claimed so far, and the copies the run removes before it copies.
+class NameClaims {
+public:
+    virtual ~NameClaims() = default;
+    /// Claims name as ExportFolder::claim does.
+    [[nodiscard]] virtual bool claim(std::string_view name, std::string* claimedName) = 0;
+    /// Returns whether the run removes the copy called name before it copies.
+    [[nodiscard]] virtual bool isRemoved(const std::string& name) = 0;
+};
+
+/// The claims of a whole plan, kept by the export folder in the selection's order.
+class FolderClaims final : public NameClaims {
+public:
+    FolderClaims(ExportFolder& folder, const std::unordered_set<std::string>& removed)
+        : m_folder(folder), m_removed(removed)
+    {}
+    bool claim(std::string_view name, std::string* claimedName) override { return m_folder.claim(name, claimedName); }
+    bool isRemoved(const std::string& name) override { return m_removed.contains(name); }
+
+private:
+    ExportFolder& m_folder;
+    const std::unordered_set<std::string>& m_removed;
+};
+
+/// Finds, for one selected track, what the earlier export left and what is on disk. Safe on
+/// several threads for different tracks.
+void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, TrackAction& action, TrackFacts& facts)
+{
+    const PlanInputs& inputs = context.inputs;
+    const std::optional<std::string_view> sourceLocation = selected.track.find("Location").asString();
+    if (const std::optional<fs::path> file = sourceLocation ? context.sourceFileOf(*sourceLocation) : std::nullopt) {
+        action.sourceFile = *file;
+    }
+    // The earlier export's file serves again only when it is this track's copy in the
+    // current export folder; files it named elsewhere stay where they are, unused.
+    action.earlier = library::getTrackWithPersistentId(selected.persistentId, inputs.target.get());
+    const std::optional<std::string_view> location = action.earlier.find("Location").asString();
+    const std::optional<fs::path> file = location ? context.earlierFileOf(*location) : std::nullopt;
+    std::optional<std::string> copyName = file ? context.folder.copyOf(*file, selected.persistentId) : std::nullopt;
+    if (copyName) {
+        action.kind = TrackAction::Kind::Keep;
+        action.earlierCopy = true;
+        // An entry read from the target file that is just the source track naming the
+        // copy (nothing changed in iTunes since) is filed as it is: the same entry, and
+        // far quicker to index and write than a copy of the source's.
+        action.unchanged =
+            context.targetStore != nullptr && action.earlier.compactStore() == context.targetStore &&
+            isSourceWithLocation(action.earlier, selected.track, copyLocationIn(context.folderUrl, *copyName));
+        if (context.measureKept) {
+            facts.copy = context.files.facts(context.exportFolder / *copyName);
+        }
+        if (inputs.updateChanged && !action.sourceFile.empty()) {
+            facts.source = context.files.facts(action.sourceFile);
+        }
+        action.copyName = std::move(*copyName);
+    } else if (!action.sourceFile.empty()) {
+        facts.source = context.files.facts(action.sourceFile);
+    }
+}
+
+/// Decides what happens to a track whose earlier copy does not serve: copied, converted, taken
+/// as the file already under its copy name, or left out with the reason.
+void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims& claims, const SelectedTrack& selected,
+                TrackAction& action)
+{
+    const auto cannot = [&action](CannotCopy reason) {
+        action.kind = TrackAction::Kind::CannotCopy;
+        action.reason = reason;
+    };
+    if (action.sourceFile.empty()) {
+        cannot(selected.track.find("Location").asString() ? CannotCopy::NotAFile : CannotCopy::NoLocation);
+        action.noFileOfItsOwn = hasNoFileOfItsOwn(selected.track);
+        return;
+    }
+    action.target = conversionFor(inputs.conversion, selected.track, action.sourceFile.native());
+    std::optional<std::string> copyName = copyNameFor(
+        selected.persistentId,
+        action.target ? fs::path("copy").replace_extension(extensionOf(action.target->format)) : action.sourceFile);
+    if (!copyName) {
+        cannot(CannotCopy::UnsafeName);
+        return;
+    }
+    action.copyName = std::move(*copyName);
+    // An earlier copy that no longer serves is replaced under its own name, which stays claimed.
+    const bool replacesSameName = action.replacing && action.replacingName == action.copyName;
+    std::string otherName;
+    if (!replacesSameName && !claims.claim(action.copyName, &otherName)) {
+        action.otherName = std::move(otherName);
+        cannot(CannotCopy::NameTaken);
+        return;
+    }
+    const bool remake = action.target.has_value() || replacesSameName;
+    switch (folder.use(action.copyName, &otherName)) {
+    case ExportFolder::NameUse::Present:
+        // A copy of ours that no longer serves is made again in its place; any other file under
+        // the copy name is taken as it is, never compared or overwritten.
+        action.kind = remake ? TrackAction::Kind::Convert : TrackAction::Kind::Keep;
+        break;
+    case ExportFolder::NameUse::Occupied:
+        cannot(CannotCopy::UnsafeName);
+        break;
+    case ExportFolder::NameUse::OtherCase:
+        if (isCopyNameOf(otherName, selected.persistentId)) {
+            // This track's own copy, from a source file whose extension has changed case.
+            action.copyName = std::move(otherName);
+            action.kind = remake ? TrackAction::Kind::Convert : TrackAction::Kind::Keep;
+        } else if (claims.isRemoved(otherName)) {
+            action.kind = action.target ? TrackAction::Kind::Convert : TrackAction::Kind::Copy;  // that file goes first
+        } else {
+            action.otherName = std::move(otherName);
+            cannot(CannotCopy::NameTaken);
+        }
+        break;
+    case ExportFolder::NameUse::Free:
+        action.kind = action.target ? TrackAction::Kind::Convert : TrackAction::Kind::Copy;
+        break;
+    }
+}
+
+/// Decides what happens to one selected track, after lookUpTrack, with the names claimed so far.
+/// The one place that decides a track, for the run, the dry run and the window alike.
+void decideTrack(const TrackContext& context, NameClaims& claims, const SelectedTrack& selected, TrackAction& action,
+                 TrackFacts& facts)
+{
+    const PlanInputs& inputs = context.inputs;
+    const auto cannot = [&action](CannotCopy reason) {
+        action.kind = TrackAction::Kind::CannotCopy;
+        action.reason = reason;
+    };
+    if (action.earlierCopy) {
+        // Two selected tracks never share one copy: the one reached second is left out.
+        if (!claims.claim(action.copyName, &action.otherName)) {
+            cannot(CannotCopy::NameTaken);
+        } else if (!earlierServes(inputs.conversion, selected.track, action.earlier)) {
+            // A copy in another format or at another bit rate than the conversion setting asks
+            // for now: made again, and until then the earlier one stays (its name stays claimed).
+            action.earlierCopy = false;
+            action.unchanged = false;
+            action.replacing = true;
+            action.replacingName = action.copyName;
+        } else if (!action.unchanged && conversionFor(inputs.conversion, selected.track,
+                                                      selected.track.find("Location").asString().value_or(""))) {
+            action.convertedKeep = true;
+        }
+    }
+    if (!action.earlierCopy) {
+        if (action.replacing && !action.sourceFile.empty()) {
+            facts.source = context.files.facts(action.sourceFile);  // not looked at for a copy taken over
+        }
+        decideCopy(inputs, context.folder, claims, selected, action);
+        if (action.kind == TrackAction::Kind::Copy || action.kind == TrackAction::Kind::Convert) {
+            if (facts.source.error && isMissing(facts.source.error)) {
+                cannot(CannotCopy::NotFound);
+            } else if (!facts.source.error && !facts.source.regular) {
+                cannot(CannotCopy::NotAFile);
+            } else {
+                action.bytes = facts.source.size;  // a file that cannot be looked at fails in the copy, with the reason
+            }
+        } else if (action.kind == TrackAction::Kind::Keep && context.measureKept) {
+            facts.copy = context.files.facts(context.exportFolder / action.copyName);
+        }
+    }
+
+    if (action.kind == TrackAction::Kind::Keep) {
+        const FileFacts& copy = facts.copy;
+        action.bytes = copy.error ? 0 : copy.size;
+        // A converted copy differs from its source by design; only a plain copy is compared, and only
+        // one the earlier export names: a file found under the copy name is taken as it is.
+        if (inputs.updateChanged && action.earlierCopy && !action.sourceFile.empty() && !action.convertedKeep) {
+            const FileFacts& source = facts.source;
+            const bool changed =
+                !source.error && source.regular && !copy.error &&
+                (source.size != copy.size ||
+                 std::abs(source.modifiedNanoseconds - copy.modifiedNanoseconds) >= kModifiedWindowNanoseconds);
+            if (changed) {
+                action.kind = TrackAction::Kind::Update;
+                action.oldBytes = copy.size;
+                action.bytes = source.size;
+            }
+        }
+    }
+}
+
+std::uint64_t sizeOf(Value track)
+{
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(0, track.find("Size").asInteger().value_or(0)));
+}
+
+/// The copy of ours that the earlier export's entry names in the export folder, when there is one.
+std::optional<std::string> earlierCopyOf(const TrackContext& context, Value entry, std::string_view persistentId,
+                                         std::string_view* location, fs::path* file)
+{
+    const std::optional<std::string_view> named = entry.find("Location").asString();
+    std::optional<fs::path> local = named ? context.earlierFileOf(*named) : std::nullopt;
+    std::optional<std::string> name = local ? context.folder.copyOf(*local, persistentId) : std::nullopt;
+    if (name) {
+        *location = *named;
+        *file = std::move(*local);
+    }
+    return name;
+}
+
+/// Adds (or takes back) removed copies' part in the figures: count of them, bytes in all, and
+/// blocks in all.
+void tallyRemovals(PlanFigures& figures, std::size_t count, std::uint64_t bytes, std::uint64_t blocks, bool add)
+{
+    if (add) {
+        figures.removeCount += count;
+        figures.removeBytes += bytes;
+        figures.bytesFreed += blocks;
+    } else {
+        figures.removeCount -= count;
+        figures.removeBytes -= bytes;
+        figures.bytesFreed -= blocks;
+    }
+}
+
+/// The claims of one track alone: what it claims is kept, so that tracks contending for one name
+/// are found out, and asking which copies are removed marks a decision that depends on the others.
+class TrackClaims final : public NameClaims {
+public:
+    bool claim(std::string_view name, std::string* claimedName) override
+    {
+        std::u32string key = copyNameCaseKey(name);
+        for (const auto& [claimedKey, claimed] : m_claimed) {
+            if (claimedKey == key) {
+                if (claimedName != nullptr) {
+                    *claimedName = claimed;
+                }
+                return false;
+            }
+        }
+        m_claimed.emplace_back(std::move(key), std::string(name));
+        return true;
+    }
+    bool isRemoved(const std::string&) override
+    {
+        m_askedRemoved = true;
+        return false;
+    }
+
+    std::vector<std::pair<std::u32string, std::string>> m_claimed;
+    bool m_askedRemoved = false;
+};
+
+/// Returns whether two location maps find every Location alike: the same rules in the same order.
+bool sameRules(const std::shared_ptr<const LocationMap>& left, const std::shared_ptr<const LocationMap>& right)
+{
+    if (!left || !right || left == right) {
+        return left == right;
+    }
+    return std::equal(left->rules().begin(), left->rules().end(), right->rules().begin(), right->rules().end(),
+                      [](const LocationRule& one, const LocationRule& other) {
+                          return one.from.kind == other.from.kind && one.from.segments == other.from.segments &&
+                                 one.to == other.to && one.origin == other.origin;
+                      });
+}
+
+struct TransparentHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+/// The figures of the plans made so far from one source, kept with what they are made of: each
+/// row's tracks, each track's decision and its part in the figures. A tick adds the row's tracks
+/// not selected before, an untick takes back those it alone selected, so a plan after a tick
+/// works out only that row. The figures are sums, so the selection's order does not matter as
+/// long as no two selected tracks contend for one copy name or id; where they do, the order
+/// decides, and the caller makes the whole plan.
+class Replanning {
+public:
+    explicit Replanning(const library::LibraryPtr& source) : m_source(source), m_document(source.get())
+    {
+        const Value tracks = source->root().find("Tracks");
+        m_slots.reserve(tracks.size());
+        m_positionOfNode.reserve(tracks.size());
+        m_positionOfId.reserve(tracks.size());
+        for (const library::Entry entry : tracks.entries()) {
+            const auto position = static_cast<std::uint32_t>(m_slots.size());
+            Slot& slot = m_slots.emplace_back();
+            slot.track = entry.value;
+            slot.size = sizeOf(entry.value);
+            m_positionOfNode.emplace(entry.value.compactIndex(), position);
+            const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(entry.value);
+            const std::optional<std::int64_t> trackId = library::getIdFromTrack(entry.value);
+            slot.selectable = persistentId && trackId;
+            slot.trackId = trackId.value_or(0);
+            slot.persistentId = persistentId.value_or("");
+            // A track that every row reaches under its own id, filed under it, with a persistent id
+            // of its own: whichever row reaches it first, it is selected the same.
+            slot.clean = slot.selectable && library::getTrackWithId(trackId, m_document).sameNode(entry.value);
+            if (persistentId) {
+                const auto [first, inserted] = m_positionOfId.try_emplace(*persistentId, position);
+                if (!inserted) {
+                    slot.clean = false;
+                    m_slots[first->second].clean = false;
+                }
+            }
+        }
+    }
+
+    [[nodiscard]] bool isFor(const library::LibraryPtr& source) const { return m_source.lock() == source; }
+
+    /// Takes the ticked rows of lists as the selection: rows ticked since are added, rows no longer ticked taken back.
+    void applyTicks(const SelectionLists& lists)
+    {
+        ++m_epoch;
+        for (const SelectionRow& row : lists.playlists) {
+            if (const std::optional<std::string_view> persistentId = getPersistentIdFromPlaylist(row);
+                row.selected && persistentId) {
+                auto found = m_playlists.find(*persistentId);
+                if (found == m_playlists.end()) {
+                    found = m_playlists.emplace(std::string(*persistentId), playlistRow(*persistentId)).first;
+                }
+                mark(found->second);
+            }
+        }
+        for (const SelectionRow& row : lists.artists) {
+            if (row.selected) {
+                auto found = m_artists.find(row.nameAsRead);
+                if (found == m_artists.end()) {
+                    found = m_artists.emplace(row.nameAsRead, artistRow(row.nameAsRead)).first;
+                }
+                mark(found->second);
+            }
+        }
+        for (auto* rows : {&m_playlists, &m_artists}) {
+            for (auto& [key, row] : *rows) {
+                if (row.ticked && row.seen != m_epoch) {
+                    untick(row);
+                }
+            }
+        }
+    }
+
+    /// Forgets every decision: they are made again when next asked for.
+    void dropDecisions() { m_decided = false; }
+
+    /// Decides the selected tracks not decided yet under context, and brings the figures in step
+    /// with the selection. Decisions made under another target, folder, setting or block size are
+    /// dropped first.
+    void decide(const TrackContext& context, FactsCache& files, const std::shared_ptr<ExportFolder>& folder,
+                std::uint64_t blockSize)
+    {
+        const PlanInputs& inputs = context.inputs;
+        const bool same = m_decided && m_target == inputs.target.get() &&
+                          (m_target == nullptr || !m_targetAlive.expired()) && m_folder == folder &&
+                          m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
+                          m_conversion == inputs.conversion && m_measure == inputs.measure &&
+                          m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
+                          sameRules(m_locations.source, inputs.locations.source) &&
+                          sameRules(m_locations.earlier, inputs.locations.earlier);
+        if (!same) {
+            resetDecisions(context, files, folder, blockSize);
+        }
+        std::vector<std::uint32_t> undecided;
+        for (const std::uint32_t position : m_pending) {
+            Slot& slot = m_slots[position];
+            slot.pending = false;
+            const bool selected = slot.rows > 0;
+            if (selected == slot.counted) {
+                continue;
+            }
+            if (!selected || slot.decided) {
+                count(slot, selected);
+            } else {
+                undecided.push_back(position);
+            }
+        }
+        m_pending.clear();
+        if (undecided.empty()) {
+            return;
+        }
+
+        std::vector<SelectedTrack> tracks;
+        tracks.reserve(undecided.size());
+        for (const std::uint32_t position : undecided) {
+            const Slot& slot = m_slots[position];
+            tracks.push_back(SelectedTrack{slot.trackId, slot.persistentId, slot.track});
+        }
+        std::vector<TrackAction> actions(tracks.size());
+        std::vector<TrackFacts> facts(tracks.size());
+        inParts(tracks.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                lookUpTrack(context, tracks[i], actions[i], facts[i]);
+            }
+        });
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            TrackClaims claims;
+            decideTrack(context, claims, tracks[i], actions[i], facts[i]);
+            Slot& slot = m_slots[undecided[i]];
+            const TrackAction& action = actions[i];
+            slot.tally = {action.kind, action.noFileOfItsOwn, action.bytes, action.oldBytes};
+            slot.dependsOnOthers = claims.m_askedRemoved || claims.m_claimed.size() > slot.claimKeys.size();
+            slot.claimCount = static_cast<std::uint8_t>(std::min(claims.m_claimed.size(), slot.claimKeys.size()));
+            for (std::size_t k = 0; k < slot.claimCount; ++k) {
+                slot.claimKeys[k] = std::hash<std::u32string>{}(claims.m_claimed[k].first);
+            }
+            slot.decided = true;
+            count(slot, true);
+        }
+    }
+
+    /// Returns whether the figures kept may differ from the whole plan's: tracks of the selection
+    /// contend for an id or a copy name, or a decision depends on which copies are removed.
+    [[nodiscard]] bool needsWholePlan(bool synchronizing) const
+    {
+        return m_uncleanTicked > 0 || (synchronizing && (m_claimConflicts > 0 || m_dependents > 0));
+    }
+
+    /// Gives figures the selection's count and bytes, and, after decide(), the synchronizing figures.
+    void fill(PlanFigures& figures, std::uint64_t* largestReplaced) const
+    {
+        figures.selectedCount = m_selectedCount;
+        figures.selectedBytes = m_selectedBytes;
+        if (!figures.synchronizing) {
+            return;
+        }
+        figures.copyCount = m_sync.copyCount;
+        figures.keepCount = m_sync.keepCount;
+        figures.updateCount = m_sync.updateCount;
+        figures.cannotCopyCount = m_sync.cannotCopyCount;
+        figures.removeCount = m_sync.removeCount;
+        figures.copyBytes = m_sync.copyBytes;
+        figures.keepBytes = m_sync.keepBytes;
+        figures.updateBytes = m_sync.updateBytes;
+        figures.removeBytes = m_sync.removeBytes;
+        figures.noFileOfItsOwnCount = m_sync.noFileOfItsOwnCount;
+        figures.bytesNeeded = m_sync.bytesNeeded;
+        figures.bytesFreed = m_sync.bytesFreed;
+        *largestReplaced = m_replaced.empty() ? 0 : m_replaced.rbegin()->first;
+    }
+
+private:
+    struct Slot {
+        Value track;
+        std::string_view persistentId;
+        std::int64_t trackId = 0;
+        std::uint64_t size = 0;
+        std::uint32_t rows = 0;  // the ticked rows that reach it
+        bool selectable = false;
+        bool clean = false;
+        bool pending = false;  // its selection changed since the figures were brought in step
+        bool counted = false;  // its part is in the synchronizing figures
+        bool decided = false;
+        bool dependsOnOthers = false;
+        std::uint8_t claimCount = 0;
+        std::array<std::uint64_t, 2> claimKeys{};  // a track claims its copy's name and, replacing one, its new name
+        TrackTally tally;
+        // The earlier export's copies under its persistent id, removed while it is not selected.
+        std::size_t removableCount = 0;
+        std::uint64_t removableBytes = 0;
+        std::uint64_t removableBlocks = 0;
+    };
+    struct Row {
+        std::vector<std::uint32_t> positions;  // its clean tracks, each once
+        std::size_t unclean = 0;               // its other selectable tracks
+        bool ticked = false;
+        std::uint64_t seen = 0;
+    };
+
+    Row playlistRow(std::string_view persistentId)
+    {
+        Row row;
+        const Value playlist = library::getPlaylistWithPersistentId(persistentId, m_document);
+        for (const Value item : playlist.find("Playlist Items").elements()) {
+            const std::optional<std::int64_t> trackId = library::getIdFromTrack(item);
+            const Value track = library::getTrackWithId(trackId, m_document);
+            const auto position = track ? m_positionOfNode.find(track.compactIndex()) : m_positionOfNode.end();
+            if (position == m_positionOfNode.end() || !library::getPersistentIdFromTrack(track)) {
+                continue;  // selects nothing
+            }
+            addTo(row, position->second);
+        }
+        finish(row);
+        return row;
+    }
+
+    Row artistRow(std::string_view name)
+    {
+        if (!m_artistsIndexed) {
+            for (std::uint32_t position = 0; position < m_slots.size(); ++position) {
+                if (const std::optional<std::string_view> artist = m_slots[position].track.find("Artist").asString();
+                    artist && m_slots[position].selectable) {
+                    m_byArtist[*artist].push_back(position);
+                }
+            }
+            m_artistsIndexed = true;
+        }
+        Row row;
+        const auto found = m_byArtist.find(name);
+        if (found != m_byArtist.end()) {
+            for (const std::uint32_t position : found->second) {
+                addTo(row, position);
+            }
+        }
+        finish(row);
+        return row;
+    }
+
+    void addTo(Row& row, std::uint32_t position) const
+    {
+        if (m_slots[position].clean) {
+            row.positions.push_back(position);
+        } else {
+            ++row.unclean;
+        }
+    }
+
+    static void finish(Row& row)
+    {
+        std::sort(row.positions.begin(), row.positions.end());
+        row.positions.erase(std::unique(row.positions.begin(), row.positions.end()), row.positions.end());
+    }
+
+    void mark(Row& row)
+    {
+        row.seen = m_epoch;
+        if (row.ticked) {
+            return;
+        }
+        row.ticked = true;
+        m_uncleanTicked += row.unclean;
+        for (const std::uint32_t position : row.positions) {
+            if (m_slots[position].rows++ == 0) {
+                selectionChanged(position, true);
+            }
+        }
+    }
+
+    void untick(Row& row)
+    {
+        row.ticked = false;
+        m_uncleanTicked -= row.unclean;
+        for (const std::uint32_t position : row.positions) {
+            if (--m_slots[position].rows == 0) {
+                selectionChanged(position, false);
+            }
+        }
+    }
+
+    void selectionChanged(std::uint32_t position, bool selected)
+    {
+        Slot& slot = m_slots[position];
+        if (selected) {
+            ++m_selectedCount;
+            m_selectedBytes += slot.size;
+        } else {
+            --m_selectedCount;
+            m_selectedBytes -= slot.size;
+        }
+        if (!slot.pending) {
+            slot.pending = true;
+            m_pending.push_back(position);
+        }
+    }
+
+    void resetDecisions(const TrackContext& context, FactsCache& files, const std::shared_ptr<ExportFolder>& folder,
+                        std::uint64_t blockSize)
+    {
+        const PlanInputs& inputs = context.inputs;
+        m_decided = true;
+        m_target = inputs.target.get();
+        m_targetAlive = inputs.target;
+        m_folder = folder;
+        m_exportFolder = inputs.exportFolder;
+        m_updateChanged = inputs.updateChanged;
+        m_conversion = inputs.conversion;
+        m_measure = inputs.measure;
+        m_locations = inputs.locations;
+        m_sync = PlanFigures{};
+        m_sync.blockSize = blockSize;
+        m_replaced.clear();
+        m_claimUse.clear();
+        m_claimConflicts = 0;
+        m_dependents = 0;
+        m_pending.clear();
+        for (std::uint32_t position = 0; position < m_slots.size(); ++position) {
+            Slot& slot = m_slots[position];
+            slot.counted = false;
+            slot.decided = false;
+            slot.removableCount = 0;
+            slot.removableBytes = 0;
+            slot.removableBlocks = 0;
+            slot.pending = slot.rows > 0;
+            if (slot.pending) {
+                m_pending.push_back(position);
+            }
+        }
+        // Every copy of the earlier export is removed while its track is not selected; none is yet.
+        if (inputs.target) {
+            for (const library::Entry entry : inputs.target->root().find("Tracks").entries()) {
+                const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(entry.value);
+                std::string_view location;
+                fs::path file;
+                const std::optional<std::string> name =
+                    persistentId ? earlierCopyOf(context, entry.value, *persistentId, &location, &file) : std::nullopt;
+                if (!name) {
+                    continue;
+                }
+                const FileFacts facts = files.facts(context.exportFolder / *name);
+                const std::uint64_t bytes = facts.error ? 0 : facts.size;
+                const std::uint64_t blocks = inBlocks(bytes, blockSize);
+                tallyRemovals(m_sync, 1, bytes, blocks, true);
+                const auto track = m_positionOfId.find(*persistentId);
+                if (track != m_positionOfId.end()) {
+                    Slot& slot = m_slots[track->second];
+                    ++slot.removableCount;
+                    slot.removableBytes += bytes;
+                    slot.removableBlocks += blocks;
+                }
+            }
+        }
+    }
+
+    /// Adds a decided track's part to the figures, or takes it back.
+    void count(Slot& slot, bool add)
+    {
+        slot.counted = add;
+        tally(m_sync, slot.tally, add);
+        tallyRemovals(m_sync, slot.removableCount, slot.removableBytes, slot.removableBlocks, !add);
+        if (slot.tally.kind == TrackAction::Kind::Update) {
+            const std::uint64_t blocks = inBlocks(slot.tally.oldBytes, m_sync.blockSize);
+            if (add) {
+                ++m_replaced[blocks];
+            } else if (--m_replaced[blocks] == 0) {
+                m_replaced.erase(blocks);
+            }
+        }
+        m_dependents =
+            add ? m_dependents + (slot.dependsOnOthers ? 1 : 0) : m_dependents - (slot.dependsOnOthers ? 1 : 0);
+        for (std::size_t k = 0; k < slot.claimCount; ++k) {
+            std::uint32_t& users = m_claimUse[slot.claimKeys[k]];
+            if (add) {
+                m_claimConflicts += ++users == 2 ? 1 : 0;
+            } else {
+                m_claimConflicts -= users-- == 2 ? 1 : 0;
+                if (users == 0) {
+                    m_claimUse.erase(slot.claimKeys[k]);
+                }
+            }
+        }
+    }
+
+    std::weak_ptr<const library::LibraryDocument> m_source;
+    const library::LibraryDocument* m_document;
+    std::vector<Slot> m_slots;  // by position in the source's "Tracks"
+    std::unordered_map<std::uint32_t, std::uint32_t> m_positionOfNode;
+    std::unordered_map<std::string_view, std::uint32_t> m_positionOfId;
+    std::unordered_map<std::string_view, std::vector<std::uint32_t>> m_byArtist;
+    bool m_artistsIndexed = false;
+    std::unordered_map<std::string, Row, TransparentHash, std::equal_to<>> m_playlists;
+    std::unordered_map<std::string, Row, TransparentHash, std::equal_to<>> m_artists;
+    std::uint64_t m_epoch = 0;
+    std::size_t m_selectedCount = 0;
+    std::uint64_t m_selectedBytes = 0;
+    std::size_t m_uncleanTicked = 0;
+    std::vector<std::uint32_t> m_pending;
+
+    // What the decisions were made under.
+    bool m_decided = false;
+    const library::LibraryDocument* m_target = nullptr;
+    std::weak_ptr<const library::LibraryDocument> m_targetAlive;
+    std::shared_ptr<ExportFolder> m_folder;
+    std::string m_exportFolder;
+    bool m_updateChanged = false;
+    ConversionSettings m_conversion;
+    Measure m_measure = Measure::All;
+    ExportLocations m_locations;
+
+    PlanFigures m_sync;                               // the synchronizing figures of the counted tracks
+    std::map<std::uint64_t, std::size_t> m_replaced;  // the blocks of the copies updates replace, with their number
+    std::unordered_map<std::uint64_t, std::uint32_t> m_claimUse;  // counted tracks claiming each name key
+    std::size_t m_claimConflicts = 0;                             // name keys claimed by more than one of them
+    std::size_t m_dependents = 0;  // counted tracks whose decision depends on the removals
+};
+
+}  // namespace
+
+struct PlanCache::State {
+    /// Returns the export folder at path, listed the first time it is asked for.
+    ExportFolder& folderAt(const std::string& path)
+    {
+        if (!folder || folder->path() != fs::path(path)) {
+            folder = std::make_shared<ExportFolder>(path);
+        }
+        return *folder;
+    }
+
+    FactsCache files;
+    std::shared_ptr<ExportFolder> folder;
+    std::unique_ptr<Replanning> replanning;
+};
+
+PlanCache::PlanCache() : m_state(std::make_unique<State>()) {}
+PlanCache::~PlanCache() = default;
+
+void PlanCache::forget()
+{
+    m_state->files.clear();
+    m_state->folder.reset();
+    m_state->replanning.reset();
+}
+
+std::shared_ptr<ExportFolder> SyncPlanner::folderOf(PlanCache& cache)
+{
+    return cache.m_state->folder;
+}
+
+SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
+{
+    PlanCache ownCache;
+    PlanCache::State& known = *(cache != nullptr ? cache : &ownCache)->m_state;
+
+    SyncPlan plan;
+    plan.synchronizing = inputs.synchronizing;
+    plan.exportFolder = inputs.exportFolder;
+    // No lists select nothing (the figures ask for a whole plan when they have none).
+    static const SelectionLists kNoLists;
+    plan.selection = selectTracks(inputs.lists != nullptr ? *inputs.lists : kNoLists, inputs.source.get());
+    const std::vector<SelectedTrack>& tracks = plan.selection.tracks();
+    plan.selectedCount = tracks.size();
+    for (const SelectedTrack& selected : tracks) {
+        plan.selectedBytes += sizeOf(selected.track);
+    }
+    if (!inputs.synchronizing) {
+        return plan;
+    }
+
+    ExportFolder& folder = known.folderAt(inputs.exportFolder);
+    folder.clearClaims();
+    measureFolder(plan);
+    const TrackContext context{
+        .inputs = inputs,
+        .files = known.files,
+        .folder = folder,
+        .exportFolder = inputs.exportFolder,
+        .folderUrl = folderUrlOf(inputs),
+        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
+        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+    };
+
+    // Only a copy of ours in the current export folder goes; a file the target names elsewhere
+    // (the user's own library, a former export folder) stays.
+    std::unordered_set<std::string> removedNames;
+    if (inputs.target) {
+        for (const library::Entry entry : inputs.target->root().find("Tracks").entries()) {
+            const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(entry.value);
+            if (!persistentId || plan.selection.containsPersistentId(*persistentId)) {
+                continue;
+            }
+            Removal removal;
+            const std::optional<std::string> name =
+                earlierCopyOf(context, entry.value, *persistentId, &removal.location, &removal.file);
+            if (!name) {
+                continue;
+            }
+            removal.persistentId = *persistentId;
+            removal.earlier = entry.value;
+            const FileFacts facts = known.files.facts(fs::path(inputs.exportFolder) / *name);
+            removal.bytes = facts.error ? 0 : facts.size;
+            removedNames.insert(*name);
+            tallyRemovals(plan, 1, removal.bytes, inBlocks(removal.bytes, plan.blockSize), true);
+            plan.removals.push_back(std::move(removal));
+        }
+    }
+
+    // What the earlier export left for each track and what is on disk, found on a few threads:
+    // on a large export each track waits for lookups and the filesystem.
+    plan.actions.resize(tracks.size());
+    std::vector<TrackFacts> facts(tracks.size());
+    inParts(tracks.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            lookUpTrack(context, tracks[i], plan.actions[i], facts[i]);
+        }
+    });
+
+    // The names are claimed in the selection's order, so the track reached first keeps a name.
+    folder.reserveClaims(tracks.size());
+    FolderClaims claims(folder, removedNames);
+    std::uint64_t largestReplaced = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        TrackAction& action = plan.actions[i];
+        decideTrack(context, claims, tracks[i], action, facts[i]);
+        tally(plan, {action.kind, action.noFileOfItsOwn, action.bytes, action.oldBytes}, true);
+        if (action.kind == TrackAction::Kind::Update) {
+            largestReplaced = std::max(largestReplaced, inBlocks(action.oldBytes, plan.blockSize));
+        }
+    }
+    finishFigures(plan, largestReplaced);
+    return plan;
+}
+
+PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
+{
+    PlanCache::State& known = *cache.m_state;
+    // The figures of a whole plan, without its lists of actions.
+    const auto wholePlan = [&inputs, &cache] {
+        return PlanFigures(plan(inputs, &cache));  // NOLINT(cppcoreguidelines-slicing)
+    };
+    // Tracks are told apart by their place in a document read from a file.
+    if (inputs.lists == nullptr || !inputs.source || inputs.source->root().find("Tracks").compactStore() == nullptr) {
+        return wholePlan();
+    }
+    if (!known.replanning || !known.replanning->isFor(inputs.source)) {
+        known.replanning = std::make_unique<Replanning>(inputs.source);
+    }
+    Replanning& replanning = *known.replanning;
+    replanning.applyTicks(*inputs.lists);
+
+    PlanFigures figures;
+    figures.synchronizing = inputs.synchronizing;
+    figures.exportFolder = inputs.exportFolder;
+    std::uint64_t largestReplaced = 0;
+    if (!inputs.synchronizing) {
+        replanning.dropDecisions();  // no file is looked at without synchronizing
+        if (replanning.needsWholePlan(false)) {
+            return wholePlan();
+        }
+        replanning.fill(figures, &largestReplaced);
+        return figures;
+    }
+    ExportFolder& folder = known.folderAt(inputs.exportFolder);
+    measureFolder(figures);
+    const TrackContext context{
+        .inputs = inputs,
+        .files = known.files,
+        .folder = folder,
+        .exportFolder = inputs.exportFolder,
+        .folderUrl = folderUrlOf(inputs),
+        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
+        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+    };
+    replanning.decide(context, known.files, known.folder, figures.blockSize);
+    if (replanning.needsWholePlan(true)) {
+        return wholePlan();
+    }
+    replanning.fill(figures, &largestReplaced);
+    finishFigures(figures, largestReplaced);
+    return figures;
+}
+
+PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source, library::LibraryPtr target,
+                         bool synchronizing, Measure measure, const Settings& settings, const Environment& environment,
+                         std::optional<ExportLocations> locations)
+{
+    PlanInputs inputs;
+    inputs.lists = lists;
+    inputs.source = std::move(source);
+    inputs.target = std::move(target);
+    inputs.synchronizing = synchronizing;
+    inputs.exportFolder = exportFolderPath(settings, environment);
+    inputs.updateChanged = settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
+    inputs.conversion = conversionSettings(settings);
+    inputs.measure = measure;
+    if (synchronizing) {
+        if (!locations) {
+            locations =
+                exportLocations(inputs.source.get(), inputs.target.get(), inputs.exportFolder, settings, environment);
+        }
+        inputs.locations = std::move(locations).value_or(ExportLocations{});
+    }
+    return inputs;
+}
+
+std::string describePlan(const PlanFigures& plan, const Texts& texts)
+{
+    const auto count = [&texts](std::uint64_t n) { return formatCount(n, texts); };
+    const auto bytes = [&texts](std::uint64_t n) { return formatByteSize(n, texts); };
+    const std::string separator = texts.text(text::kPlanSeparator);
+    const std::string listSeparator = texts.text(text::kPlanListSeparator);
+    //% "%1 track, %2"
+    //% "%1 tracks, %2"
+    const std::string_view selectedKey = plan.selectedCount == 1 ? text::kPlanSelectedOne : text::kPlanSelected;
+    std::string line = formatText(texts.text(selectedKey), {count(plan.selectedCount), bytes(plan.selectedBytes)});
+    if (!plan.synchronizing) {
+        return line;
+    }
+    //% "copy %1 (%2), remove %3 (%4), keep %5"
+    line += separator + formatText(texts.text(text::kPlanSync),
+                                   {count(plan.copyCount), bytes(plan.copyBytes), count(plan.removeCount),
+                                    bytes(plan.removeBytes), count(plan.keepCount)});
+    if (plan.updateCount > 0) {
+        //% "update %1 (%2)"
+        line += listSeparator +
+                formatText(texts.text(text::kPlanUpdate), {count(plan.updateCount), bytes(plan.updateBytes)});
+    }
+    if (plan.cannotCopyCount > 0) {
+        //% "%1 cannot be copied"
+        line += listSeparator + formatText(texts.text(text::kPlanCannotCopy), {count(plan.cannotCopyCount)});
+    }
+    if (plan.folderIsNoFolder) {
+        //% "the export folder is not a folder: a file has its name or the name of a folder above it"
+        line += separator + texts.text(text::kPlanFolderIsNoFolder);
+    } else if (!plan.folderExists) {
+        //% "the export folder is not there; is its drive connected?"
+        line += separator + texts.text(text::kPlanFolderMissing);
+    } else if (!plan.fits) {
+        //% "will not fit: needs %1, only %2 free"
+        line += separator + formatText(texts.text(text::kPlanWillNotFit),
+                                       {bytes(plan.bytesNeeded), bytes(plan.freeBytes + plan.bytesFreed)});
+    } else {
+        //% "%1 free after"
+        line +=
+            separator + formatText(texts.text(text::kPlanFreeAfter),
+                                   {bytes(static_cast<std::uint64_t>(std::max<std::int64_t>(0, plan.freeBytesAfter)))});
+    }
+    return line;
+}
+
+std::string_view problemNameOf(library::Value track)
+{
+    if (const std::optional<std::string_view> location = track.find("Location").asString()) {
+        return *location;
+    }
+    if (const std::optional<std::string_view> name = track.find("Name").asString()) {
+        return *name;
+    }
+    return library::getPersistentIdFromTrack(track).value_or("");
+}
+
+std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& action, const Texts& texts)
+{
+    const std::string_view argument = problemNameOf(selected.track);
+    if (action.reason == CannotCopy::NameTaken) {
+        //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
+        return formatText(texts.text(text::kMessageCopyNameTaken), {argument, action.copyName, action.otherName});
+    }
+    if (action.noFileOfItsOwn) {
+        return {};
+    }
+    std::string_view key;
+    switch (action.reason) {
+    case CannotCopy::NoLocation:
+        //% "it has no file in the library"
+        key = text::kCopyReasonNoLocation;
+        break;
+    case CannotCopy::NotAFile:
+        //% "it is not a file on this computer"
+        key = text::kCopyReasonNotAFile;
+        break;
+    case CannotCopy::NotFound:
+        //% "not found on this computer"
+        key = text::kCopyReasonNotFound;
+        break;
+    case CannotCopy::UnsafeName:
+    case CannotCopy::NameTaken:
+        //% "its copy cannot have a safe name in the export folder"
+        key = text::kCopyReasonUnsafeName;
+        break;
+    }
+    //% "Could not copy %1: %2"
+    return formatText(texts.text(text::kMessageCantCopyBecause), {argument, texts.text(key)});
+}
+
+std::string noFileOfItsOwnProblem(std::size_t count, const Texts& texts)
+{
+    //% "%1 track has no file to copy: a stream or a cloud track"
+    //% "%1 tracks have no file to copy: streams or cloud tracks"
+    const std::string_view key = count == 1 ? text::kMessageNoFileOfItsOwnOne : text::kMessageNoFileOfItsOwn;
+    return formatText(texts.text(key), {formatCount(count, texts)});
+}
+
+}  // namespace quarrow::core
