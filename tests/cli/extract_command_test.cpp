@@ -453,12 +453,20 @@ TEST_F(ExtractCommand, findsTheMusicOfAnotherComputerWithARuleAndWritesForAnothe
                             "none\nfiles: 0 found, 1 not found\n"),
               std::string::npos)
         << info.out;
+    info = run("info" + rule + " " + quoted(windowsLibrary.string()));
+    EXPECT_NE(info.out.find("\nrule: D:\\Users\\anna\\Music = " + music.string() +
+                            " (set by the user, 1 of 1 files found)\nfiles: 1 found, 0 not found\n"),
+              std::string::npos)
+        << info.out;
     info = run("info --json" + rule + " " + quoted(windowsLibrary.string()));
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("\"foundAt\":" + jsonText(music.string()) +
                             ",\"rule\":{\"from\":\"D:\\\\Users\\\\anna\\\\Music\","
                             "\"to\":" +
-                            jsonText(music.string()) + ",\"origin\":\"user\"},\"files\":{\"found\":1,\"notFound\":0}}"),
+                            jsonText(music.string()) +
+                            ",\"origin\":\"user\"},\"files\":{\"found\":1,\"notFound\":0},"
+                            "\"rules\":[{\"from\":\"D:\\\\Users\\\\anna\\\\Music\",\"to\":" +
+                            jsonText(music.string()) + ",\"origin\":\"user\",\"found\":1,\"notFound\":0}]}"),
               std::string::npos)
         << info.out;
 
