@@ -480,6 +480,8 @@ void QuarrowAppDelegate::label()
         //% "%1 tracks · %2"
         model->setTexts(text("view.no_name"), text("view.weight.one"), text("view.weight.many"));
     }
+    //% "(no artist)"
+    m_artistModel->setNoArtistText(text("view.no_artist"));
     //% "E&xport"
     m_ui->buttonExtract->setText(text("view.button.extract"));
     //% "&Refresh"

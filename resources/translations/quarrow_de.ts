@@ -319,6 +319,10 @@
         <source>%1 tracks · %2</source>
         <translation>%1 Titel · %2</translation>
     </message>
+    <message id="view.no_artist">
+        <source>(no artist)</source>
+        <translation>(ohne Interpret)</translation>
+    </message>
     <message id="view.no_name">
         <source>(no name)</source>
         <translation>(ohne Namen)</translation>
@@ -660,6 +664,10 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="help.cli.option.playlist">
         <source>Tick the playlist with this persistent id (repeatable).</source>
         <translation>Die Wiedergabeliste mit dieser Persistent ID anhaken (wiederholbar).</translation>
+    </message>
+    <message id="help.cli.option.without_artist">
+        <source>Tick the tracks without an artist, the row '(no artist)'.</source>
+        <translation>Die Titel ohne Interpreten anhaken, die Zeile „(ohne Interpret)“.</translation>
     </message>
     <message id="help.cli.option.artist">
         <source>Tick the artist with this name (repeatable).</source>

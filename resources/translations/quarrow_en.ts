@@ -319,6 +319,10 @@
         <source>%1 tracks · %2</source>
         <translation>%1 tracks · %2</translation>
     </message>
+    <message id="view.no_artist">
+        <source>(no artist)</source>
+        <translation>(no artist)</translation>
+    </message>
     <message id="view.no_name">
         <source>(no name)</source>
         <translation>(no name)</translation>
@@ -660,6 +664,10 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="help.cli.option.playlist">
         <source>Tick the playlist with this persistent id (repeatable).</source>
         <translation>Tick the playlist with this persistent id (repeatable).</translation>
+    </message>
+    <message id="help.cli.option.without_artist">
+        <source>Tick the tracks without an artist, the row '(no artist)'.</source>
+        <translation>Tick the tracks without an artist, the row '(no artist)'.</translation>
     </message>
     <message id="help.cli.option.artist">
         <source>Tick the artist with this name (repeatable).</source>

@@ -122,6 +122,42 @@ TEST_F(ExtractCommand, extractsTheNamedRowsAndWritesNoSettings)
     EXPECT_FALSE(fs::exists(sandbox / "none.xml"));
 }
 
+TEST_F(ExtractCommand, withoutArtistTicksTheTracksWithoutOneAndTheNextRunKeepsIt)
+{
+    const fs::path library = sandbox / "no-artist.xml";
+    writeFile(library,
+              libraryText({{.id = 1, .persistentId = "P1", .artist = "Alpha"},
+                           {.id = 2, .persistentId = "P2"},
+                           {.id = 3, .persistentId = "P3", .artist = ""}},
+                          {{.name = "Library", .persistentId = "MASTER", .items = {1, 2, 3}, .master = true}}));
+    const fs::path output = sandbox / "out.xml";
+    const std::string files =
+        " --quiet --no-sync --source " + quoted(library.string()) + " --target " + quoted(output.string());
+    CliRun result = run("extract --without-artist" + files);
+    ASSERT_EQ(result.status, 0) << result.err;
+    library::LibraryPtr document = read(output);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"2"});
+    EXPECT_EQ(document->root().find("TracksWithoutArtist").asBoolean(), std::optional<bool>(true));
+
+    // The export read back as the target keeps the row ticked; an artist named "" is another row.
+    result = run("extract --keep-selection --artist ''" + files);
+    ASSERT_EQ(result.status, 0) << result.err;
+    document = read(output);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), (std::vector<std::string>{"2", "3"}));
+
+    result = run("extract --artist Alpha" + files);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(read(output)->root().find("TracksWithoutArtist"));
+
+    // A library whose every track has an artist has no such row to tick.
+    result = run("extract --without-artist --quiet --no-sync --source " + quoted(source.string()) + " --output " +
+                 quoted((sandbox / "other.xml").string()));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("every track of the library has an artist"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(sandbox / "other.xml"));
+}
+
 TEST_F(ExtractCommand, synchronizesAndASecondRunKeepsTheSelectionAndTheCopies)
 {
     const fs::path target = sandbox / "Stick" / "Library.xml";

@@ -124,6 +124,15 @@ expect "artist names, unquoted" "$cli" "quarrow-cli extract $demo --artist L" "L
 expect "artist names after a quote" "$cli" "quarrow-cli extract $demo --artist \"Zo" "Zoë & the Paper Boats"
 expect "artist names after an escaped space" "$cli" "quarrow-cli extract $demo --artist The\\ L" \
     "The Lanterns of Orrin"
+cat >"$scratch/no-artist.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Tracks</key><dict>
+<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Artist</key><string>Zed</string></dict>
+<key>2</key><dict><key>Track ID</key><integer>2</integer></dict>
+</dict></dict></plist>
+XML
+expect "no artist name for the tracks without one" "$cli" \
+    "quarrow-cli extract --source $scratch/no-artist.xml --target $scratch/none.xml --artist " "Zed"
 expect "no artists from a library that cannot be read" "$cli" \
     "quarrow-cli extract --source $scratch/settings.ini --artist " ""
 
