@@ -376,15 +376,27 @@ private:
         return {};
     }
 
-    /// The music folder as a media folder of the same name, or of another name iTunes or the Music
-    /// app gives it, in the Music folder here or in one of its folders, whatever its name.
-    [[nodiscard]] std::vector<LocationRule> copiedFolderGuesses(const LibraryPath& music) const
+    /// The media folder that holds the music folder (its last folder named as iTunes or the Music
+    /// app names one, else the music folder itself) as a media folder of the same name, or of
+    /// another of those names, in the Music folder here or in one of its folders, whatever its name.
+    [[nodiscard]] std::vector<LocationRule> copiedFolderGuesses(LibraryPath media) const
     {
-        if (music.segments.empty()) {
+        static constexpr std::array<std::string_view, 4> kMediaNames = {"iTunes Media", "iTunes Music", "Media",
+                                                                        "Media.localized"};
+        const auto isMediaName = [](std::string_view name) {
+            return std::any_of(kMediaNames.begin(), kMediaNames.end(), [name](std::string_view known) {
+                return libraryNameKey(name, true) == libraryNameKey(known, true);
+            });
+        };
+        const auto last = std::find_if(media.segments.rbegin(), media.segments.rend(), isMediaName);
+        if (last != media.segments.rend()) {
+            media.segments.erase(last.base(), media.segments.end());
+        }
+        if (media.segments.empty()) {
             return {};
         }
-        std::vector<std::string> names = {music.segments.back()};
-        for (const char* name : {"iTunes Media", "iTunes Music", "Media", "Media.localized"}) {
+        std::vector<std::string> names = {media.segments.back()};
+        for (const std::string_view name : kMediaNames) {
             if (libraryNameKey(name, true) != libraryNameKey(names.front(), true)) {
                 names.emplace_back(name);
             }
@@ -395,8 +407,8 @@ private:
         std::vector<LocationRule> guesses;
         for (const fs::path& holder : holders) {
             for (const std::string& name : names) {
-                if (fs::path media = holder / name; isFolder(media)) {
-                    guesses.push_back(ruleOf(music.kind, music.segments, std::move(media), RuleOrigin::CopiedFolder));
+                if (fs::path folder = holder / name; isFolder(folder)) {
+                    guesses.push_back(ruleOf(media.kind, media.segments, std::move(folder), RuleOrigin::CopiedFolder));
                 }
             }
         }
