@@ -9,6 +9,7 @@
 
 #include "bench/bench_support.h"
 #include "core/locations/location_map.h"
+#include "core/settings/settings.h"
 #include "library/plist_reader.h"
 
 #include <algorithm>
@@ -105,11 +106,22 @@ int main(int argc, char** argv)
     const std::string homeFolder = home != nullptr ? home : "/nonexistent";
     const core::Environment environment{homeFolder, homeFolder + "/Music"};
 
-    std::printf("%-32s %10s %10s %8s %6s\n", "library", "read s", "guess s", "ratio", "rules");
+    // No stored rules: an empty settings store.
+    class NoSettings final : public core::Settings {
+    public:
+        [[nodiscard]] std::optional<std::string> stringValue(std::string_view) const override { return {}; }
+        [[nodiscard]] std::optional<bool> boolValue(std::string_view) const override { return {}; }
+        void setString(std::string_view, const std::string&) override {}
+        void setBool(std::string_view, bool) override {}
+        void remove(std::string_view) override {}
+    } const settings;
+
+    std::printf("%-32s %10s %10s %8s %6s %12s\n", "library", "read s", "guess s", "ratio", "rules", "again ms");
     constexpr int kRounds = 5;
     for (const auto& library : libraries) {
         std::vector<double> reads;
         std::vector<double> guesses;
+        std::vector<double> again;
         std::size_t rules = 0;
         for (int round = 0; round < kRounds; ++round) {
             Clock::time_point start = Clock::now();
@@ -123,11 +135,19 @@ int main(int argc, char** argv)
             const core::LocationContext context = core::locationContextFor(library.path, environment);
             rules = core::locationRulesFor(*read.document, context, {}).size();
             guesses.push_back(secondsSince(start));
+            // What a plan after a tick asks: the guesses of a document already guessed.
+            (void)core::sourceLocationMap(read.document, library.path, settings, environment);
+            start = Clock::now();
+            (void)core::sourceLocationMap(read.document, library.path, settings, environment);
+            again.push_back(secondsSince(start));
         }
         const double read = median(reads);
         const double guess = median(guesses);
-        std::printf("%-32s %10.3f %10.4f %7.1f%% %6zu\n", library.name, read, guess, 100.0 * guess / read, rules);
+        std::printf("%-32s %10.3f %10.4f %7.1f%% %6zu %12.3f\n", library.name, read, guess, 100.0 * guess / read, rules,
+                    1000.0 * median(again));
     }
-    std::printf("(medians of %d rounds; the guesses are to cost at most 10%% of the read)\n", kRounds);
+    std::printf("(medians of %d rounds; the guesses are to cost at most 10%% of the read; \"again\": the map of a\n"
+                " document guessed already, as each plan after a tick asks for it)\n",
+                kRounds);
     return 0;
 }

@@ -128,7 +128,7 @@ ExtractReport Extraction::run()
     const bool synchronizing = isSynchronizeOn();
     if (synchronizing) {
         std::optional<ExportLocations> locations =
-            exportLocations(m_source.get(), m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
+            exportLocations(m_source, m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
         if (!locations) {
             // Nothing is touched: an export named for the wrong place would serve nowhere.
             m_report.stopError(

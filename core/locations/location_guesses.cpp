@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -573,6 +574,43 @@ std::vector<LocationRule> locationRulesFor(const library::LibraryDocument& libra
         guesser.guess(probes, place.holdsMusicFolder ? music : std::nullopt);
     }
     return rules;
+}
+
+std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryPtr& source,
+                                                     const std::string& sourceLibrary, const Settings& settings,
+                                                     const Environment& environment)
+{
+    struct Remembered {
+        std::weak_ptr<const library::LibraryDocument> source;
+        std::string library;
+        Environment environment;
+        std::vector<LocationRule> userRules;
+        std::vector<LocationRule> rules;
+    };
+    static std::mutex mutex;
+    static Remembered last;
+    const auto same = [](const std::vector<LocationRule>& left, const std::vector<LocationRule>& right) {
+        return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                          [](const LocationRule& one, const LocationRule& other) {
+                              return one.from.kind == other.from.kind && one.from.segments == other.from.segments &&
+                                     one.to == other.to && one.origin == other.origin;
+                          });
+    };
+    std::vector<LocationRule> userRules = userLocationRules(settings, sourceLibrary);
+    {
+        const std::lock_guard lock(mutex);
+        const library::LibraryPtr remembered = last.source.lock();
+        if (remembered && remembered == source && last.library == sourceLibrary &&
+            last.environment.homeFolder == environment.homeFolder &&
+            last.environment.musicFolder == environment.musicFolder && same(last.userRules, userRules)) {
+            return std::make_shared<const LocationMap>(last.rules);
+        }
+    }
+    std::vector<LocationRule> rules =
+        locationRulesFor(*source, locationContextFor(sourceLibrary, environment), userRules);
+    const std::lock_guard lock(mutex);
+    last = Remembered{source, sourceLibrary, environment, std::move(userRules), rules};
+    return std::make_shared<const LocationMap>(std::move(rules));
 }
 
 FileCountByRule countTrackFilesByRule(const library::LibraryDocument& library, const LocationMap& map,

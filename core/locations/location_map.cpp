@@ -578,7 +578,7 @@ std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocum
                                                                 userLocationRules(settings, sourceLibrary)));
 }
 
-std::optional<ExportLocations> exportLocations(const library::LibraryDocument* source,
+std::optional<ExportLocations> exportLocations(const library::LibraryPtr& source,
                                                const library::LibraryDocument* target, const std::string& exportFolder,
                                                const Settings& settings, const Environment& environment)
 {
@@ -593,7 +593,7 @@ std::optional<ExportLocations> exportLocations(const library::LibraryDocument* s
     }
     locations.folderUrl = base.value_or(ownUrl);
     locations.source = source != nullptr
-                           ? sourceLocationMap(*source, sourceLibraryPath(settings, environment), settings, environment)
+                           ? sourceLocationMap(source, sourceLibraryPath(settings, environment), settings, environment)
                            : std::make_shared<const LocationMap>();
     std::vector<LocationRule> rules;
     const auto namesExportFolder = [&](std::string_view url, RuleOrigin origin) {

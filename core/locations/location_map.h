@@ -171,6 +171,14 @@ struct LocationContext {
                                                                    const Settings& settings,
                                                                    const Environment& environment);
 
+/// Returns the same map as the above for a source held by the caller, with the guesses worked out
+/// once for each document read and reused while the library file, the user's rules and the
+/// environment stay the same: a plan is made at every tick, and the guesses look at every track.
+[[nodiscard]] std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryPtr& source,
+                                                                   const std::string& sourceLibrary,
+                                                                   const Settings& settings,
+                                                                   const Environment& environment);
+
 /// Where an export's Locations are on this computer, and how the export names its folder.
 struct ExportLocations {
     /// The source's files; null: every Location as written.
@@ -185,7 +193,7 @@ struct ExportLocations {
 /// Returns the locations of an export into exportFolder of source (read from the setting
 /// "SourceLibrary"), with target as the earlier export and the setting "LocationBase"; nullopt
 /// when that setting is neither a file URL nor an absolute path.
-[[nodiscard]] std::optional<ExportLocations> exportLocations(const library::LibraryDocument* source,
+[[nodiscard]] std::optional<ExportLocations> exportLocations(const library::LibraryPtr& source,
                                                              const library::LibraryDocument* target,
                                                              const std::string& exportFolder, const Settings& settings,
                                                              const Environment& environment);

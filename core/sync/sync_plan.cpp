@@ -1265,8 +1265,7 @@ PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source
     inputs.measure = measure;
     if (synchronizing) {
         if (!locations) {
-            locations =
-                exportLocations(inputs.source.get(), inputs.target.get(), inputs.exportFolder, settings, environment);
+            locations = exportLocations(inputs.source, inputs.target.get(), inputs.exportFolder, settings, environment);
         }
         inputs.locations = std::move(locations).value_or(ExportLocations{});
     }
