@@ -522,6 +522,41 @@ TEST_F(ExtractCommand, findsTheMusicOfAnotherComputerWithARuleAndWritesForAnothe
     EXPECT_EQ(stringOf(document->root().find("Tracks").find("1").find("Location")), "file://localhost/E:/P1.mp3");
 }
 
+TEST_F(ExtractCommand, infoNamesEveryRuleItUsedWithWhatItFound)
+{
+    // A Mac's library saved on the Desktop: its music in this home, half of it on a drive that
+    // the user maps.
+    const fs::path library = sandbox / "Desktop" / "Library.xml";
+    std::string text = libraryText(
+        {{.id = 1, .persistentId = "P1", .location = "file:///Users/anna/Music/iTunes/iTunes%20Media/Music/a.mp3"},
+         {.id = 2, .persistentId = "P2", .location = "file:///Volumes/Backup%20Disk/b.mp3"},
+         {.id = 3, .persistentId = "P3", .location = "file:///Volumes/Backup%20Disk/gone.mp3"}},
+        {});
+    const std::string placeholder = "file:///somewhere/";
+    writeFile(library, text.replace(text.find(placeholder), placeholder.size(),
+                                    "file:///Users/anna/Music/iTunes/iTunes%20Media/"));
+    writeFile(sandbox / "home/Music/iTunes/iTunes Media/Music/a.mp3", "a");
+    writeFile(sandbox / "drive/b.mp3", "b");
+    const std::string map = " --map " + quoted("/Volumes/Backup Disk=" + (sandbox / "drive").string()) + " ";
+
+    CliRun info = run("info" + map + quoted(library.string()));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(
+        info.out.find("\nrule: /Volumes/Backup Disk = " + (sandbox / "drive").string() +
+                      " (set by the user, 1 of 2 files found)\nrule: /Users/anna = " + (sandbox / "home").string() +
+                      " (the home folder here, 1 of 1 files found)\nfiles: 2 found, 1 not found\n"),
+        std::string::npos)
+        << info.out;
+    info = run("info --json" + map + quoted(library.string()));
+    EXPECT_NE(info.out.find("\"rule\":{\"from\":\"/Volumes/Backup Disk\""), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find(
+                  ",\"rules\":[{\"from\":\"/Volumes/Backup Disk\",\"to\":" + jsonText((sandbox / "drive").string()) +
+                  ",\"origin\":\"user\",\"found\":1,\"notFound\":1},{\"from\":\"/Users/anna\",\"to\":" +
+                  jsonText((sandbox / "home").string()) + ",\"origin\":\"home\",\"found\":1,\"notFound\":0}]"),
+              std::string::npos)
+        << info.out;
+}
+
 TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
 {
     const fs::path target = sandbox / "Stick" / "Library.xml";
