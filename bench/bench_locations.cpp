@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using namespace quarrow;
@@ -72,6 +74,15 @@ std::string makePlacedLibrary(const std::filesystem::path& cache, const std::str
     return path.string();
 }
 
+/// The processor time this process has used, in seconds: on a busy machine it varies less than
+/// the time on the clock.
+double processorSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -116,25 +127,32 @@ int main(int argc, char** argv)
         void remove(std::string_view) override {}
     } const settings;
 
-    std::printf("%-32s %10s %10s %8s %6s %12s\n", "library", "read s", "guess s", "ratio", "rules", "again ms");
+    std::printf("%-32s %10s %10s %8s %10s %8s %6s %10s\n", "library", "read s", "guess s", "ratio", "read cpu", "ratio",
+                "rules", "again ms");
     constexpr int kRounds = 5;
     for (const auto& library : libraries) {
         std::vector<double> reads;
         std::vector<double> guesses;
+        std::vector<double> readsCpu;
+        std::vector<double> guessesCpu;
         std::vector<double> again;
         std::size_t rules = 0;
         for (int round = 0; round < kRounds; ++round) {
             Clock::time_point start = Clock::now();
+            double cpu = processorSeconds();
             const library::ReadResult read = library::readLibrary(library.path);
             reads.push_back(secondsSince(start));
+            readsCpu.push_back(processorSeconds() - cpu);
             if (!read.document) {
                 std::fprintf(stderr, "the reader failed: %s\n", read.message().c_str());
                 return 1;
             }
             start = Clock::now();
+            cpu = processorSeconds();
             const core::LocationContext context = core::locationContextFor(library.path, environment);
             rules = core::locationRulesFor(*read.document, context, {}).size();
             guesses.push_back(secondsSince(start));
+            guessesCpu.push_back(processorSeconds() - cpu);
             // What a plan after a tick asks: the guesses of a document already guessed.
             (void)core::sourceLocationMap(read.document, library.path, settings, environment);
             start = Clock::now();
@@ -143,11 +161,13 @@ int main(int argc, char** argv)
         }
         const double read = median(reads);
         const double guess = median(guesses);
-        std::printf("%-32s %10.3f %10.4f %7.1f%% %6zu %12.3f\n", library.name, read, guess, 100.0 * guess / read, rules,
-                    1000.0 * median(again));
+        const double readCpu = median(readsCpu);
+        const double guessCpu = median(guessesCpu);
+        std::printf("%-32s %10.3f %10.4f %7.1f%% %10.3f %7.1f%% %6zu %10.3f\n", library.name, read, guess,
+                    100.0 * guess / read, readCpu, 100.0 * guessCpu / readCpu, rules, 1000.0 * median(again));
     }
-    std::printf("(medians of %d rounds; the guesses are to cost at most 10%% of the read; \"again\": the map of a\n"
-                " document guessed already, as each plan after a tick asks for it)\n",
+    std::printf("(medians of %d rounds, on the clock and in processor time; the guesses are to cost at most 10%%\n"
+                " of the read; \"again\": the map of a document guessed already, as each plan after a tick asks)\n",
                 kRounds);
     return 0;
 }
