@@ -949,5 +949,85 @@ Create the folder and copy the music into it anyway?</translation>
         <source>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</source>
         <translation>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</translation>
     </message>
+    <message id="message.server_no_file_here">
+        <source>%1 tracks of %2 have no file here</source>
+        <translation>%1 tracks of %2 have no file here</translation>
+    </message>
+    <message id="message.server_no_file_here_one">
+        <source>%1 track of %2 has no file here</source>
+        <translation>%1 track of %2 has no file here</translation>
+    </message>
+    <message id="message.server_outside_music">
+        <source>%1 tracks of %2 lie outside the music folder %3</source>
+        <translation>%1 tracks of %2 lie outside the music folder %3</translation>
+    </message>
+    <message id="message.server_outside_music_one">
+        <source>%1 track of %2 lies outside the music folder %3</source>
+        <translation>%1 track of %2 lies outside the music folder %3</translation>
+    </message>
+    <message id="message.server_is_export_folder">
+        <source>%1 is an export folder of copies (it holds %2): the playlists for a server go into a folder of their own</source>
+        <translation>%1 is an export folder of copies (it holds %2): the playlists for a server go into a folder of their own</translation>
+    </message>
+    <message id="message.server_done">
+        <source>%1 playlist files in %2: %3 written, %4 removed</source>
+        <translation>%1 playlist files in %2: %3 written, %4 removed</translation>
+    </message>
+    <message id="message.server_busy">
+        <source>Another run is writing playlists into %1. Nothing was changed; try again once it has finished.</source>
+        <translation>Another run is writing playlists into %1. Nothing was changed; try again once it has finished.</translation>
+    </message>
+    <message id="help.cli.playlists">
+        <source>write the chosen playlists as M3U8 files for a media server, naming the music where it lies</source>
+        <translation>write the chosen playlists as M3U8 files for a media server, naming the music where it lies</translation>
+    </message>
+    <message id="help.cli.playlists.description">
+        <source>Loads the source library as 'list' does and writes the chosen playlists as M3U8 files for a media server into a folder of their own, naming the music where it lies: on this computer, relative to the folder, or under the server's root with --base. Copies no music and writes no library. Exit status: 0 done, 3 done but some tracks were left out (no file here) or files could not be written, 1 failed, 2 usage or an unknown playlist (nothing written).</source>
+        <translation>Loads the source library as 'list' does and writes the chosen playlists as M3U8 files for a media server into a folder of their own, naming the music where it lies: on this computer, relative to the folder, or under the server's root with --base. Copies no music and writes no library. Exit status: 0 done, 3 done but some tracks were left out (no file here) or files could not be written, 1 failed, 2 usage or an unknown playlist (nothing written).</translation>
+    </message>
+    <message id="help.cli.option.playlist_write">
+        <source>Write the playlist with this persistent id (repeatable).</source>
+        <translation>Write the playlist with this persistent id (repeatable).</translation>
+    </message>
+    <message id="help.cli.option.all_playlists">
+        <source>Write every playlist of the library.</source>
+        <translation>Write every playlist of the library.</translation>
+    </message>
+    <message id="help.cli.option.keep_selection_playlists">
+        <source>Write the playlists that the last export holds too.</source>
+        <translation>Write the playlists that the last export holds too.</translation>
+    </message>
+    <message id="help.cli.option.to">
+        <source>Write the playlist files into DIR (made when missing); the default is the stored PlaylistExportFolder.</source>
+        <translation>Write the playlist files into DIR (made when missing); the default is the stored PlaylistExportFolder.</translation>
+    </message>
+    <message id="help.cli.option.base">
+        <source>Name each file below the library's music folder under PREFIX, the server's root of that folder: /music/, D:\Media\Music\ (written with backslashes) or smb://nas/music/ (percent-encoded).</source>
+        <translation>Name each file below the library's music folder under PREFIX, the server's root of that folder: /music/, D:\Media\Music\ (written with backslashes) or smb://nas/music/ (percent-encoded).</translation>
+    </message>
+    <message id="help.cli.option.relative">
+        <source>Name each file relative to DIR.</source>
+        <translation>Name each file relative to DIR.</translation>
+    </message>
+    <message id="help.cli.option.here">
+        <source>Name each file by its path on this computer.</source>
+        <translation>Name each file by its path on this computer.</translation>
+    </message>
+    <message id="help.cli.option.nfc">
+        <source>Write the names composed (NFC).</source>
+        <translation>Write the names composed (NFC).</translation>
+    </message>
+    <message id="help.cli.option.nfd">
+        <source>Write the names decomposed (NFD).</source>
+        <translation>Write the names decomposed (NFD).</translation>
+    </message>
+    <message id="help.cli.option.dry_run_playlists">
+        <source>Print what would be written and removed, and change nothing.</source>
+        <translation>Print what would be written and removed, and change nothing.</translation>
+    </message>
+    <message id="help.cli.option.json_playlists">
+        <source>Print the playlists, their files and the tracks left out as JSON.</source>
+        <translation>Print the playlists, their files and the tracks left out as JSON.</translation>
+    </message>
 </context>
 </TS>
