@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times the playlists for a media server against the reader: every playlist of a 300,000-track
-// library with its audio files laid out (make-library --audio-dir), named under a base, written
+// library (as --all chooses them) with its audio files laid out (make-library --audio-dir), named under a base, written
 // into an empty folder and then once more with nothing changed.
 //
-//   bench_playlists [CACHE_FOLDER]    (default /tmp/quarrow-bench; the library is made there once)
+//   bench_playlists [CACHE_FOLDER] [every]    (default /tmp/quarrow-bench; the library is made there
+//   once; "every": every playlist of the file, the master playlist of all tracks too)
 
 #include "bench/bench_support.h"
+#include "core/load/load_rows.h"
 #include "core/playlists/server_playlists.h"
 #include "library/lookups.h"
 #include "library/plist_reader.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,6 +36,7 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     const std::filesystem::path cache = argc > 1 ? argv[1] : "/tmp/quarrow-bench";
+    const bool every = argc > 2 && std::string_view(argv[2]) == "every";
     const std::string sourcePath = bench::makeLibrary(cache, 300000, cache / "media");
     const std::filesystem::path out = cache / "server-playlists";
 
@@ -53,10 +57,19 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the reader failed: %s\n", read.message().c_str());
             return 1;
         }
+        // The playlists --all writes: the rows of the list (every one but iTunes' library and music).
         std::vector<std::string> ids;
-        for (const library::Value playlist : read.document->root().find("Playlists").elements()) {
-            if (const auto id = library::getPersistentIdFromPlaylist(playlist)) {
-                ids.emplace_back(*id);
+        for (const core::SelectionRow& row : core::buildPlaylistRows(*read.document, nullptr)) {
+            if (row.playlistPersistentId) {
+                ids.push_back(*row.playlistPersistentId);
+            }
+        }
+        if (every) {
+            ids.clear();
+            for (const library::Value playlist : read.document->root().find("Playlists").elements()) {
+                if (const auto id = library::getPersistentIdFromPlaylist(playlist)) {
+                    ids.emplace_back(*id);
+                }
             }
         }
 
@@ -66,10 +79,8 @@ int main(int argc, char** argv)
         const Clock::time_point makeStart = Clock::now();
         const core::LocationMap map;
         const core::SourceFiles files{&map, core::musicFolderStatus(*read.document, map).foundAt};
-        const core::ServerPlaylistsRequest request{.playlistIds = ids,
-                                                   .folder = out,
-                                                   .form = core::ServerPathForm::Base,
-                                                   .base = "/music/"};
+        const core::ServerPlaylistsRequest request{
+            .playlistIds = ids, .folder = out, .form = core::ServerPathForm::Base, .base = "/music/"};
         const std::vector<core::ServerPlaylist> playlists = core::serverPlaylists(*read.document, files, request);
         const double makeSeconds = secondsSince(makeStart);
         const Clock::time_point writeStart = Clock::now();

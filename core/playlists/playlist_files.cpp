@@ -175,9 +175,13 @@ void appendWithoutLineBreaks(std::string& text, std::string_view part)
 
 constexpr std::string_view kM3u8Header = "#EXTM3U\r\n";
 
-/// Returns name in form, nullopt when it is no UTF-8.
-std::optional<std::string> inForm(std::string_view name, NameForm form)
+/// Appends name in form to path; false when it is no UTF-8.
+bool appendInForm(std::string& path, std::string_view name, NameForm form)
 {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        path += name;  // ASCII is the same in every form
+        return true;
+    }
     int options = UTF8PROC_STABLE | UTF8PROC_REJECTNA;
     if (form == NameForm::Nfc) {
         options |= UTF8PROC_COMPOSE;
@@ -192,46 +196,54 @@ std::optional<std::string> inForm(std::string_view name, NameForm form)
             utf8proc_int32_t codePoint = 0;
             const utf8proc_ssize_t length = utf8proc_iterate(bytes, left, &codePoint);
             if (length <= 0) {
-                return std::nullopt;
+                return false;
             }
             bytes += length;
             left -= length;
         }
-        return std::string(name);
+        path += name;
+        return true;
     }
     utf8proc_uint8_t* mapped = nullptr;
     const utf8proc_ssize_t length =
         utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()), static_cast<utf8proc_ssize_t>(name.size()),
                      &mapped, static_cast<utf8proc_option_t>(options));
     if (length < 0) {
-        return std::nullopt;
+        return false;
     }
-    std::string result(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+    path.append(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
     std::free(mapped);  // NOLINT(cppcoreguidelines-no-malloc): utf8proc allocates with malloc
-    return result;
+    return true;
 }
 
 }  // namespace
 
-std::optional<std::string> playlistEntryPath(const std::vector<std::string>& names, const EntryPathStyle& style)
+std::optional<std::string> playlistEntryPath(const std::vector<std::string_view>& names, const EntryPathStyle& style)
 {
     std::string path = style.prefix;
+    std::string formed;
     bool first = true;
-    for (const std::string& name : names) {
+    for (const std::string_view name : names) {
         if (!isSafeFileName(name) ||
             std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }) ||
-            (style.separator == '\\' && name.find('\\') != std::string::npos)) {
-            return std::nullopt;
-        }
-        std::optional<std::string> formed = inForm(name, style.form);
-        if (!formed) {
+            (style.separator == '\\' && name.find('\\') != std::string_view::npos)) {
             return std::nullopt;
         }
         if (!first) {
             path += style.separator;
         }
         first = false;
-        path += style.urlEncoded ? percentEncodePath(*formed) : *formed;
+        if (!style.urlEncoded) {
+            if (!appendInForm(path, name, style.form)) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        formed.clear();
+        if (!appendInForm(formed, name, style.form)) {
+            return std::nullopt;
+        }
+        path += percentEncodePath(formed);
     }
     return path;
 }

@@ -53,7 +53,7 @@ struct EntryPathStyle {
 /// place where playlist files turn names into paths (separators, Unicode form, URL escapes).
 /// nullopt when a name cannot stand in such a path: empty, "." or "..", holding "/", NUL or a
 /// control character, no UTF-8, or holding the Windows separator under a Windows style.
-[[nodiscard]] std::optional<std::string> playlistEntryPath(const std::vector<std::string>& names,
+[[nodiscard]] std::optional<std::string> playlistEntryPath(const std::vector<std::string_view>& names,
                                                            const EntryPathStyle& style);
 
 /// Returns the text of an M3U8 file: "#EXTM3U", then for each entry "#EXTINF:<seconds>,<Artist> -

@@ -38,12 +38,16 @@ bool hasNoFileOfItsOwn(Value track, std::optional<std::string_view> location)
     return type == "URL" || type == "Remote" || !location || !startsWithNoCase(*location, "file:");
 }
 
-/// Returns the names of an absolute path below its root, "." and ".." resolved.
-std::vector<std::string> namesOf(const fs::path& path)
+/// Returns the names of an absolute path below its root, "." and ".." resolved; they point into
+/// path.
+std::vector<std::string_view> namesOf(const std::string& path)
 {
-    std::vector<std::string> names;
-    for (const fs::path& part : path.relative_path()) {
-        const std::string& name = part.native();
+    std::vector<std::string_view> names;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
         if (name.empty() || name == ".") {
             continue;
         }
@@ -69,12 +73,13 @@ struct TrackEntry {
 class EntryMaker {
 public:
     EntryMaker(const SourceFiles& files, const ServerPlaylistsRequest& request)
-        : m_files(files), m_request(request), m_folderNames(namesOf(request.folder))
+        : m_files(files), m_request(request), m_folder(request.folder.native()), m_folderNames(namesOf(m_folder))
     {
         if (request.form == ServerPathForm::Base) {
             m_baseStyle = serverBaseStyle(request.base);
             if (files.musicFolder) {
-                m_musicNames = namesOf(*files.musicFolder);
+                m_music = files.musicFolder->native();
+                m_musicNames = namesOf(*m_music);
             }
         }
         if (m_baseStyle) {
@@ -95,7 +100,7 @@ public:
             entry.reason = LeftOutReason::NotFound;
             return entry;
         }
-        std::optional<std::string> path = pathOf(namesOf(*file), entry.reason);
+        std::optional<std::string> path = pathOf(namesOf(file->native()), entry.reason);
         if (!path) {
             return entry;
         }
@@ -116,7 +121,7 @@ public:
     }
 
 private:
-    std::optional<std::string> pathOf(const std::vector<std::string>& names, LeftOutReason& reason) const
+    std::optional<std::string> pathOf(const std::vector<std::string_view>& names, LeftOutReason& reason) const
     {
         reason = LeftOutReason::UnsafeName;
         switch (m_request.form) {
@@ -132,7 +137,7 @@ private:
                 style.prefix += "../";
             }
             return playlistEntryPath(
-                std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(common), names.end()), style);
+                std::vector<std::string_view>(names.begin() + static_cast<std::ptrdiff_t>(common), names.end()), style);
         }
         case ServerPathForm::Base:
             if (!m_baseStyle || !m_musicNames || names.size() <= m_musicNames->size() ||
@@ -141,8 +146,8 @@ private:
                 return std::nullopt;
             }
             return playlistEntryPath(
-                std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(m_musicNames->size()),
-                                         names.end()),
+                std::vector<std::string_view>(names.begin() + static_cast<std::ptrdiff_t>(m_musicNames->size()),
+                                              names.end()),
                 *m_baseStyle);
         }
         return std::nullopt;
@@ -150,8 +155,10 @@ private:
 
     const SourceFiles& m_files;
     const ServerPlaylistsRequest& m_request;
-    std::vector<std::string> m_folderNames;
-    std::optional<std::vector<std::string>> m_musicNames;
+    std::string m_folder;
+    std::vector<std::string_view> m_folderNames;
+    std::optional<std::string> m_music;
+    std::optional<std::vector<std::string_view>> m_musicNames;
     std::optional<EntryPathStyle> m_baseStyle;
 };
 
@@ -282,18 +289,28 @@ std::vector<ServerPlaylist> serverPlaylists(const library::LibraryDocument& sour
 
     // Each track's entry is made once, however many playlists hold it, and the tracks' files
     // are looked up on a few threads.
-    std::unordered_map<std::int64_t, std::size_t> indexOf;
+    constexpr std::uint32_t kNoTrack = UINT32_MAX;
+    std::unordered_map<std::int64_t, std::uint32_t> indexOf;
     std::vector<Value> tracks;
-    for (const Value playlist : playlists) {
-        for (const Value item : playlist.find("Playlist Items").elements()) {
+    std::vector<std::vector<std::uint32_t>> itemsOf(playlists.size());  // each item's track, by index
+    for (std::size_t p = 0; p < playlists.size(); ++p) {
+        const Value items = playlists[p].find("Playlist Items");
+        itemsOf[p].reserve(items.size());
+        for (const Value item : items.elements()) {
             const std::optional<std::int64_t> trackId = library::getIdFromTrack(item);
-            if (!trackId || indexOf.contains(*trackId)) {
+            if (!trackId) {
                 continue;
             }
-            const Value track = library::getTrackWithId(trackId, &source);
-            if (track) {
-                indexOf.emplace(*trackId, tracks.size());
-                tracks.push_back(track);
+            const auto [found, added] = indexOf.try_emplace(*trackId, kNoTrack);
+            if (added) {
+                if (const Value track = library::getTrackWithId(trackId, &source)) {
+                    found->second = static_cast<std::uint32_t>(tracks.size());
+                    tracks.push_back(track);
+                }
+            }
+            // An item naming no track of the library is nothing to count.
+            if (found->second != kNoTrack) {
+                itemsOf[p].push_back(found->second);
             }
         }
     }
@@ -307,24 +324,25 @@ std::vector<ServerPlaylist> serverPlaylists(const library::LibraryDocument& sour
 
     std::vector<ServerPlaylist> results;
     results.reserve(playlists.size());
-    for (const Value playlist : playlists) {
+    for (std::size_t p = 0; p < playlists.size(); ++p) {
         ServerPlaylist result;
-        result.file.title = playlistFileTitle(playlist, source);
-        result.file.persistentId = std::string(library::getPersistentIdFromPlaylist(playlist).value_or(""));
-        std::string text(m3u8Header());
-        for (const Value item : playlist.find("Playlist Items").elements()) {
-            const std::optional<std::int64_t> trackId = library::getIdFromTrack(item);
-            const auto found = trackId ? indexOf.find(*trackId) : indexOf.end();
-            if (found == indexOf.end()) {
-                continue;  // an item naming no track of the library is nothing to count
-            }
-            const TrackEntry& entry = entries[found->second];
+        result.file.title = playlistFileTitle(playlists[p], source);
+        result.file.persistentId = std::string(library::getPersistentIdFromPlaylist(playlists[p]).value_or(""));
+        std::size_t size = m3u8Header().size();
+        for (const std::uint32_t index : itemsOf[p]) {
+            size += entries[index].lines.size();
+        }
+        std::string text;
+        text.reserve(size);
+        text += m3u8Header();
+        for (const std::uint32_t index : itemsOf[p]) {
+            const TrackEntry& entry = entries[index];
             if (!entry.lines.empty()) {
                 text += entry.lines;
                 ++result.entryCount;
                 continue;
             }
-            const Value track = tracks[found->second];
+            const Value track = tracks[index];
             result.leftOut.push_back(LeftOutTrack{std::string(library::getPersistentIdFromTrack(track).value_or("")),
                                                   library::unescapeEntities(track.find("Name").asString().value_or("")),
                                                   std::string(track.find("Location").asString().value_or("")),

@@ -1029,5 +1029,81 @@ Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
         <source>Print the playlists, their files and the tracks left out as JSON.</source>
         <translation>Die Wiedergabelisten, ihre Dateien und die ausgelassenen Titel als JSON ausgeben.</translation>
     </message>
+    <message id="action.export_playlists">
+        <source>Export &amp;Playlists…</source>
+        <translation>&amp;Wiedergabelisten exportieren …</translation>
+    </message>
+    <message id="playlists.title">
+        <source>Export Playlists</source>
+        <translation>Wiedergabelisten exportieren</translation>
+    </message>
+    <message id="playlists.intro">
+        <source>Writes the %1 ticked playlists as M3U8 files for a media server (Navidrome, Jellyfin, Plex) into a folder of their own. No music is copied: each entry names the file where it lies.</source>
+        <translation>Schreibt die %1 angekreuzten Wiedergabelisten als M3U8-Dateien für einen Medienserver (Navidrome, Jellyfin, Plex) in einen eigenen Ordner. Es wird keine Musik kopiert: Jeder Eintrag nennt die Datei dort, wo sie liegt.</translation>
+    </message>
+    <message id="playlists.choose">
+        <source>C&amp;hoose…</source>
+        <translation>Aus&amp;wählen …</translation>
+    </message>
+    <message id="playlists.choose_title">
+        <source>Folder for the Playlists</source>
+        <translation>Ordner für die Wiedergabelisten</translation>
+    </message>
+    <message id="playlists.form.here">
+        <source>As on &amp;this computer</source>
+        <translation>Wie auf &amp;diesem Computer</translation>
+    </message>
+    <message id="playlists.form.relative">
+        <source>&amp;Relative to the folder</source>
+        <translation>&amp;Relativ zum Ordner</translation>
+    </message>
+    <message id="playlists.form.base">
+        <source>&amp;Under the server's root:</source>
+        <translation>&amp;Unter dem Stammordner des Servers:</translation>
+    </message>
+    <message id="playlists.export">
+        <source>&amp;Export</source>
+        <translation>&amp;Exportieren</translation>
+    </message>
+    <message id="playlists.folder">
+        <source>&amp;Folder:</source>
+        <translation>&amp;Ordner:</translation>
+    </message>
+    <message id="playlists.form">
+        <source>Name the files:</source>
+        <translation>Dateien nennen:</translation>
+    </message>
+    <message id="playlists.example">
+        <source>First entry:</source>
+        <translation>Erster Eintrag:</translation>
+    </message>
+    <message id="playlists.example.no_base">
+        <source>(type the folder under which the server sees the library's music folder: /music/, D:\Music\ or smb://nas/music/)</source>
+        <translation>(geben Sie den Ordner ein, unter dem der Server den Musikordner der Mediathek sieht: /music/, D:\Music\ oder smb://nas/music/)</translation>
+    </message>
+    <message id="playlists.example.none">
+        <source>(no ticked playlist has a track whose file is here)</source>
+        <translation>(keine angekreuzte Wiedergabeliste hat einen Titel, dessen Datei hier ist)</translation>
+    </message>
+    <message id="playlists.fault.no_folder">
+        <source>Choose the folder the playlists go into.</source>
+        <translation>Wählen Sie den Ordner, in den die Wiedergabelisten kommen.</translation>
+    </message>
+    <message id="playlists.fault.base">
+        <source>The server's root is to be a path (/music/, D:\Music\) or a URL (smb://nas/music/).</source>
+        <translation>Der Stammordner des Servers muss ein Pfad (/music/, D:\Music\) oder eine URL (smb://nas/music/) sein.</translation>
+    </message>
+    <message id="playlists.fault.music_folder">
+        <source>The library's music folder %1 is not found on this computer, so no file can be named under the server's root. Locate it first (Locate… under the lists).</source>
+        <translation>Der Musikordner %1 der Mediathek ist auf diesem Computer nicht zu finden, daher kann keine Datei unter dem Stammordner des Servers genannt werden. Suchen Sie ihn zuerst (Suchen … unter den Listen).</translation>
+    </message>
+    <message id="playlists.fault.not_a_folder">
+        <source>%1 is not a folder.</source>
+        <translation>%1 ist kein Ordner.</translation>
+    </message>
+    <message id="playlists.fault.create">
+        <source>Could not create %1: %2</source>
+        <translation>%1 konnte nicht angelegt werden: %2</translation>
+    </message>
 </context>
 </TS>

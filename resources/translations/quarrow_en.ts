@@ -1029,5 +1029,81 @@ Create the folder and copy the music into it anyway?</translation>
         <source>Print the playlists, their files and the tracks left out as JSON.</source>
         <translation>Print the playlists, their files and the tracks left out as JSON.</translation>
     </message>
+    <message id="action.export_playlists">
+        <source>Export &amp;Playlists…</source>
+        <translation>Export &amp;Playlists…</translation>
+    </message>
+    <message id="playlists.title">
+        <source>Export Playlists</source>
+        <translation>Export Playlists</translation>
+    </message>
+    <message id="playlists.intro">
+        <source>Writes the %1 ticked playlists as M3U8 files for a media server (Navidrome, Jellyfin, Plex) into a folder of their own. No music is copied: each entry names the file where it lies.</source>
+        <translation>Writes the %1 ticked playlists as M3U8 files for a media server (Navidrome, Jellyfin, Plex) into a folder of their own. No music is copied: each entry names the file where it lies.</translation>
+    </message>
+    <message id="playlists.choose">
+        <source>C&amp;hoose…</source>
+        <translation>C&amp;hoose…</translation>
+    </message>
+    <message id="playlists.choose_title">
+        <source>Folder for the Playlists</source>
+        <translation>Folder for the Playlists</translation>
+    </message>
+    <message id="playlists.form.here">
+        <source>As on &amp;this computer</source>
+        <translation>As on &amp;this computer</translation>
+    </message>
+    <message id="playlists.form.relative">
+        <source>&amp;Relative to the folder</source>
+        <translation>&amp;Relative to the folder</translation>
+    </message>
+    <message id="playlists.form.base">
+        <source>&amp;Under the server's root:</source>
+        <translation>&amp;Under the server's root:</translation>
+    </message>
+    <message id="playlists.export">
+        <source>&amp;Export</source>
+        <translation>&amp;Export</translation>
+    </message>
+    <message id="playlists.folder">
+        <source>&amp;Folder:</source>
+        <translation>&amp;Folder:</translation>
+    </message>
+    <message id="playlists.form">
+        <source>Name the files:</source>
+        <translation>Name the files:</translation>
+    </message>
+    <message id="playlists.example">
+        <source>First entry:</source>
+        <translation>First entry:</translation>
+    </message>
+    <message id="playlists.example.no_base">
+        <source>(type the folder under which the server sees the library's music folder: /music/, D:\Music\ or smb://nas/music/)</source>
+        <translation>(type the folder under which the server sees the library's music folder: /music/, D:\Music\ or smb://nas/music/)</translation>
+    </message>
+    <message id="playlists.example.none">
+        <source>(no ticked playlist has a track whose file is here)</source>
+        <translation>(no ticked playlist has a track whose file is here)</translation>
+    </message>
+    <message id="playlists.fault.no_folder">
+        <source>Choose the folder the playlists go into.</source>
+        <translation>Choose the folder the playlists go into.</translation>
+    </message>
+    <message id="playlists.fault.base">
+        <source>The server's root is to be a path (/music/, D:\Music\) or a URL (smb://nas/music/).</source>
+        <translation>The server's root is to be a path (/music/, D:\Music\) or a URL (smb://nas/music/).</translation>
+    </message>
+    <message id="playlists.fault.music_folder">
+        <source>The library's music folder %1 is not found on this computer, so no file can be named under the server's root. Locate it first (Locate… under the lists).</source>
+        <translation>The library's music folder %1 is not found on this computer, so no file can be named under the server's root. Locate it first (Locate… under the lists).</translation>
+    </message>
+    <message id="playlists.fault.not_a_folder">
+        <source>%1 is not a folder.</source>
+        <translation>%1 is not a folder.</translation>
+    </message>
+    <message id="playlists.fault.create">
+        <source>Could not create %1: %2</source>
+        <translation>Could not create %1: %2</translation>
+    </message>
 </context>
 </TS>
