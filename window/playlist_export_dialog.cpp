@@ -150,9 +150,10 @@ QRadioButton* PlaylistExportDialog::formButton(core::ServerPathForm form) const
 
 QString PlaylistExportDialog::text(const char* key, const QStringList& arguments) const
 {
+    // Filled as the core fills its texts, so that a text without its markers stays as it is.
     QString result = fromUtf8(m_texts.text(key));
-    for (const QString& argument : arguments) {
-        result = result.arg(argument);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        result.replace(QLatin1Char('%') + QString::number(i + 1), arguments[i]);
     }
     return result;
 }
