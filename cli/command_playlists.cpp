@@ -115,8 +115,10 @@ std::string dryRunText(const std::vector<core::ServerPlaylist>& playlists, const
         if (name.empty()) {
             text += "no file  " + playlists[i].file.title + "  (no track has an entry)\n";
         } else {
-            text += (written.contains(name) ? "write    " : "keep     ") + name + "  (" + count +
-                    (playlists[i].entryCount == 1 ? " track)\n" : " tracks)\n");
+            text += written.contains(name) ? "write    " : "keep     ";
+            text += name;
+            text += "  (" + count;
+            text += playlists[i].entryCount == 1 ? " track)\n" : " tracks)\n";
         }
     }
     for (const std::string& name : report.removed) {
