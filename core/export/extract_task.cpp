@@ -6,6 +6,7 @@
 #include "core/locations/file_url.h"
 #include "core/locations/location_map.h"
 #include "core/playlists/playlist_files.h"
+#include "core/playlists/server_playlists.h"
 #include "core/sync/export_folder.h"
 #include "core/sync/sync_plan.h"
 #include "core/system/folder_lock.h"
@@ -126,6 +127,11 @@ ExtractReport Extraction::run()
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
     const bool synchronizing = isSynchronizeOn();
+    if (const std::optional<std::string> refusal =
+            synchronizing ? serverPlaylistsFolderRefusal(m_exportFolder, m_context.texts) : std::nullopt) {
+        m_report.stopError(*refusal);
+        return {};
+    }
     if (synchronizing) {
         std::optional<ExportLocations> locations =
             exportLocations(m_source, m_target.get(), m_exportFolder, m_context.settings, m_context.environment);

@@ -390,6 +390,18 @@ std::optional<std::string> exportFolderMark(const fs::path& folder)
     return std::nullopt;
 }
 
+std::optional<std::string> serverPlaylistsFolderRefusal(const fs::path& folder, const Texts& texts)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(folder / kServerPlaylistManifestName, error))) {
+        return std::nullopt;
+    }
+    //% "The export folder %1 holds playlists for a media server (it has %2). Nothing was changed; choose "
+    //% "another export folder."
+    return formatText(texts.text(text::kMessageExportFolderHoldsServerPlaylists),
+                      {folder.string(), kServerPlaylistManifestName});
+}
+
 PlaylistFilesReport writeServerPlaylists(const fs::path& folder, const std::vector<ServerPlaylist>& playlists,
                                          bool dryRun)
 {

@@ -82,6 +82,8 @@ inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_so
 inline constexpr std::string_view kMessageLocationBaseInvalid = "message.location_base_invalid";
 inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
 inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.export_folder_is_no_folder";
+inline constexpr std::string_view kMessageExportFolderHoldsServerPlaylists =
+    "message.export_folder_holds_server_playlists";
 // Playlists for a media server.
 inline constexpr std::string_view kMessageServerNoFileHere = "message.server_no_file_here";
 inline constexpr std::string_view kMessageServerNoFileHereOne = "message.server_no_file_here_one";
