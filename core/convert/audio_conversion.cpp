@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/convert/audio_conversion.h"
 
+#include "core/letter_case/letter_case.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -19,14 +21,6 @@ constexpr int kHighestBitRate = 320;
 // AAC above this is not made by any encoder for stereo; an .m4a "Bit Rate" above it is ALAC.
 constexpr std::int64_t kHighestLossyBitRate = 512;
 
-std::string lowered(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return result;
-}
-
 /// The extension of a file's name in lower case, without its dot; empty when it has none
 /// ("song", ".hidden", "song.").
 std::string extensionOfFile(std::string_view file)
@@ -36,7 +30,7 @@ std::string extensionOfFile(std::string_view file)
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
         return {};
     }
-    return lowered(name.substr(dot + 1));
+    return lowerAscii(name.substr(dot + 1));
 }
 
 bool isOneOf(std::string_view text, std::initializer_list<std::string_view> choices)
@@ -66,7 +60,7 @@ SourceKind sourceKindOf(library::Value track, std::string_view file)
     if (isOneOf(extension, {"m4a", "m4b", "mp4", "caf"})) {
         // The same containers hold AAC and Apple Lossless. iTunes names the latter "Apple
         // Lossless" in every language; a bit rate above any AAC's tells it apart too.
-        const std::string kind = lowered(track.find("Kind").asString().value_or(""));
+        const std::string kind = lowerAscii(track.find("Kind").asString().value_or(""));
         const std::int64_t bitRate = track.find("Bit Rate").asInteger().value_or(0);
         if (kind.find("lossless") != std::string::npos || kind.find("alac") != std::string::npos ||
             bitRate > kHighestLossyBitRate) {
@@ -104,7 +98,7 @@ int defaultBitRate(AudioFormat format)
 std::optional<ConversionTarget> parseConversionTarget(std::string_view text)
 {
     const std::size_t colon = text.find(':');
-    const std::string name = lowered(text.substr(0, colon));
+    const std::string name = lowerAscii(text.substr(0, colon));
     ConversionTarget target;
     if (name == "mp3") {
         target.format = AudioFormat::Mp3;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sync/sync_plan.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
 #include "core/system/parallel.h"
 #include "library/lookups.h"
