@@ -378,6 +378,20 @@ std::string folderUrlOf(const PlanInputs& inputs)
     return inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
 }
 
+/// Returns what the decisions of the tracks planned from inputs share, in folder.
+TrackContext trackContextFor(const PlanInputs& inputs, FactsCache& files, ExportFolder& folder)
+{
+    return TrackContext{
+        .inputs = inputs,
+        .files = files,
+        .folder = folder,
+        .exportFolder = inputs.exportFolder,
+        .folderUrl = folderUrlOf(inputs),
+        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
+        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+    };
+}
+
 /// The file facts a track's decision needs.
 struct TrackFacts {
     FileFacts source;
@@ -1116,15 +1130,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     folder.clearClaims();
     measureFolder(plan);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder);
 
     // Only a copy of ours in the current export folder goes; a file the target names elsewhere
     // (the user's own library, a former export folder) stays.
@@ -1208,15 +1214,7 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
     }
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     measureFolder(figures);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder);
     replanning.decide(context, known.files, known.folder, figures.blockSize);
     if (replanning.needsWholePlan(true)) {
         return wholePlan();
