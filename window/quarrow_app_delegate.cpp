@@ -54,12 +54,6 @@ QString fromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-[[maybe_unused]] bool onMainThread()
-{
-    return QCoreApplication::instance() == nullptr ||
-           QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
 bool isDirectory(const QString& path)
 {
     std::error_code error;
