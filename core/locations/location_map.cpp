@@ -161,7 +161,7 @@ struct StoredRule {
 std::vector<StoredRule> readStoredRules(const Settings& settings)
 {
     std::vector<StoredRule> rules;
-    const std::optional<std::string> stored = settings.stringValue(kSettingLocationRules);
+    const std::optional<std::string> stored = storedSetting(settings, kSettingLocationRules);
     if (!stored) {
         return rules;
     }
@@ -673,7 +673,7 @@ std::optional<ExportLocations> exportLocations(const library::LibraryDocument* s
     ExportLocations locations;
     const std::string ownUrl = fileUrlForDirectory(exportFolder);
     std::optional<std::string> base;
-    if (const std::optional<std::string> stored = settings.stringValue(kSettingLocationBase)) {
+    if (const std::optional<std::string> stored = storedSetting(settings, kSettingLocationBase)) {
         base = locationBaseUrl(*stored);
         if (!base) {
             return std::nullopt;
@@ -756,6 +756,16 @@ std::vector<LocationRule> userLocationRules(const Settings& settings, std::strin
         }
     }
     return rules;
+}
+
+bool isUsableStoredRuleLine(std::string_view line)
+{
+    if (line.empty()) {
+        return true;  // an empty line holds no rule
+    }
+    const std::vector<std::string> fields = splitFields(line);
+    return fields.size() == 3 && !fields[0].empty() && fs::path(fields[2]).is_absolute() &&
+           libraryPathFromText(fields[1]).has_value();
 }
 
 void setUserLocationRules(Settings& settings, std::string_view sourceLibrary, const std::vector<LocationRule>& rules)

@@ -188,6 +188,9 @@ struct MusicFolderStatus {
 
 /// Returns the user's rules for the source library sourceLibrary from the setting "LocationRules".
 [[nodiscard]] std::vector<LocationRule> userLocationRules(const Settings& settings, std::string_view sourceLibrary);
+/// Returns whether line (without its line end) of "LocationRules" is one Quarrow can use: an empty
+/// line, or a rule of a library file whose first folder is a path or URL and whose second is absolute.
+[[nodiscard]] bool isUsableStoredRuleLine(std::string_view line);
 /// Replaces the user's rules for sourceLibrary in "LocationRules", keeping those of other libraries.
 void setUserLocationRules(Settings& settings, std::string_view sourceLibrary, const std::vector<LocationRule>& rules);
 

@@ -1234,7 +1234,7 @@ PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source
     inputs.target = std::move(target);
     inputs.synchronizing = synchronizing;
     inputs.exportFolder = exportFolderPath(settings, environment);
-    inputs.updateChanged = settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
+    inputs.updateChanged = settingFlag(settings, kSettingUpdateChangedFiles);
     inputs.conversion = conversionSettings(settings);
     inputs.measure = measure;
     if (synchronizing) {
