@@ -388,8 +388,8 @@ bool QuarrowAppDelegate::applicationWillFinishLaunching()
 
 void QuarrowAppDelegate::applicationDidFinishLaunching()
 {
-    m_ui->buttonPlaylistFiles->setChecked(m_settings.boolValue(core::kSettingWritePlaylistFiles).value_or(false));
-    if (m_settings.boolValue(core::kSettingSynchronize).value_or(false)) {
+    m_ui->buttonPlaylistFiles->setChecked(core::settingFlag(m_settings, core::kSettingWritePlaylistFiles));
+    if (core::settingFlag(m_settings, core::kSettingSynchronize)) {
         m_ui->buttonSynchronize->setChecked(true);
         actionSynchronize(Sender::Program);
     }
@@ -414,7 +414,7 @@ void QuarrowAppDelegate::restoreGeometry()
 {
     QScreen* screen = m_window->screen() != nullptr ? m_window->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
-    const std::optional<std::string> stored = m_settings.stringValue(core::kSettingWindowGeometry);
+    const std::optional<std::string> stored = core::storedSetting(m_settings, core::kSettingWindowGeometry);
     if (stored && m_window->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*stored)))) {
         if (available.isEmpty() || available.contains(m_window->frameGeometry())) {
             return;
@@ -625,7 +625,7 @@ void QuarrowAppDelegate::labelCounts()
 void QuarrowAppDelegate::labelExportFolder()
 {
     const bool on = m_ui->buttonSynchronize->checkState() == Qt::Checked;
-    const std::optional<std::string> folder = m_settings.stringValue(core::kSettingExportFolder);
+    const std::optional<std::string> folder = core::storedSetting(m_settings, core::kSettingExportFolder);
     ElidingButton* button = m_ui->buttonExportFolder;
     if (!on || !folder) {
         button->hide();
@@ -884,7 +884,37 @@ void QuarrowAppDelegate::actionRefreshAsked()
 
 void QuarrowAppDelegate::actionExtract()
 {
+    if (isSynchronizeOn()) {
+        if (const std::optional<core::SettingProblem> problem = core::unusableRunSetting(m_settings)) {
+            offerPreferencesFor(*problem);
+            return;
+        }
+    }
     startTask(TaskKind::Extract, &core::threadExtract);
+}
+
+void QuarrowAppDelegate::offerPreferencesFor(const core::SettingProblem& problem)
+{
+    QMessageBox box(QMessageBox::Critical, text("message.title.error"),
+                    fromUtf8(core::settingProblemText(problem, m_texts)), QMessageBox::NoButton, m_window.get());
+    box.setObjectName(QStringLiteral("settingProblem"));
+    box.setTextFormat(Qt::PlainText);
+    // Preferences opens at the setting's field, where it has one.
+    const bool hasField = PreferencesDialog::hasFieldFor(problem.key);
+    //% "Open &Preferences"
+    QPushButton* open = hasField ? box.addButton(text("button.open_preferences"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* close = box.addButton(text(hasField ? "cancel" : "ok"), QMessageBox::RejectRole);
+    box.setDefaultButton(open != nullptr ? open : close);
+    box.setEscapeButton(close);
+    box.setWindowModality(Qt::ApplicationModal);
+    m_runDialog(box);
+    if (open == nullptr || box.clickedButton() != open) {
+        return;
+    }
+    PreferencesDialog dialog(m_settings, m_texts, m_window.get());
+    dialog.focusField(problem.key);
+    m_runDialog(dialog);
+    m_planLine->refresh();  // the settings may change what an export does
 }
 
 void QuarrowAppDelegate::actionChooseLibrary()
@@ -913,7 +943,7 @@ void QuarrowAppDelegate::actionStop()
 
 void QuarrowAppDelegate::actionShowExportFolder()
 {
-    const std::optional<std::string> folder = m_settings.stringValue(core::kSettingExportFolder);
+    const std::optional<std::string> folder = core::storedSetting(m_settings, core::kSettingExportFolder);
     if (!folder || !isDirectory(fromUtf8(*folder))) {
         labelExportFolder();
         return;
@@ -1028,7 +1058,7 @@ void QuarrowAppDelegate::startTask(TaskKind kind, void (*body)(core::TaskContext
 
 bool QuarrowAppDelegate::hasUsableExportFolder() const
 {
-    const std::optional<std::string> folder = m_settings.stringValue(core::kSettingExportFolder);
+    const std::optional<std::string> folder = core::storedSetting(m_settings, core::kSettingExportFolder);
     return folder && isDirectory(fromUtf8(*folder));
 }
 

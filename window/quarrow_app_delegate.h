@@ -6,6 +6,7 @@
 
 #include "core/export/extract_task.h"
 #include "core/load/load_task.h"
+#include "core/settings/setting_parsers.h"
 #include "core/tasks/app_state.h"
 #include "window/task_runner.h"
 
@@ -180,6 +181,8 @@ public:
     void actionAbout();
     /// Locks the controls and extracts the selection on a thread of its own.
     void actionExtract();
+    /// Says which stored setting stops the export, offering Preferences at its field.
+    void offerPreferencesFor(const core::SettingProblem& problem);
     /// Follows the switch's new state: animates, saves the mode and makes sure that an export
     /// folder exists while it is on, else turns it off again. Only the user is asked to confirm.
     void actionSynchronize(Sender sender);
