@@ -138,10 +138,10 @@ void PreferencesTest::opensFromTheEditMenu()
             Qt::QueuedConnection);
         return dialog.exec();
     });
-    fixture.delegate->action("actionPreferences")->trigger();
+    fixture.controller->window()->action("actionPreferences")->trigger();
     QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("preferencesDialog")});
     QCOMPARE(fixture.settings.stringValue(kLocationBase).value_or(""), "file:///media/stick/");
-    QVERIFY(!fixture.delegate->isTaskRunning());
+    QVERIFY(!fixture.controller->isTaskRunning());
 }
 
 void PreferencesTest::conversionShowsTheSettingsAndStoresTheChoiceOnOk()
@@ -239,8 +239,8 @@ void PreferencesTest::anUnusableSettingStopsTheExportAndOpensPreferencesAtItsFie
     fixture.settings.setString(key.toStdString(), value.toStdString());
     fixture.texts.overrides["message.setting_unusable"] = "%1 holds %2";
     fixture.texts.overrides["message.location_base_invalid"] = "LocationBase holds %1";
-    QVERIFY(fixture.delegate->launch());
-    QTRY_VERIFY(!fixture.delegate->isTaskRunning());
+    QVERIFY(fixture.controller->launch());
+    QTRY_VERIFY(!fixture.controller->isTaskRunning());
 
     QString message;
     QStringList buttons;
@@ -267,13 +267,13 @@ void PreferencesTest::anUnusableSettingStopsTheExportAndOpensPreferencesAtItsFie
             return dialog.exec();
         });
     }
-    fixture.delegate->action("actionExtract")->trigger();
+    fixture.controller->window()->action("actionExtract")->trigger();
     QVERIFY(fixture.allAnswersUsed());
     QCOMPARE(message, key + QStringLiteral(" holds ") + value);
     QCOMPARE(buttons.size(), field.isEmpty() ? 1 : 2);
     QCOMPARE(buttons.contains(QStringLiteral("button.open_preferences")), !field.isEmpty());
     QCOMPARE(focused, field);
-    QVERIFY(!fixture.delegate->isTaskRunning());
+    QVERIFY(!fixture.controller->isTaskRunning());
     QVERIFY(QDir(exportFolder).isEmpty());
     QVERIFY(!QFile::exists(fixture.path("home/Desktop/Exported Library.xml")));
     QCOMPARE(QString::fromStdString(fixture.settings.stringValue(key.toStdString()).value_or("")), value);
