@@ -45,17 +45,17 @@ std::string off(const Environment& /*environment*/)
 // One row per setting. The location base's default, the export folder's own URL, is formed
 // by the export from the folder it is given.
 constexpr SettingRow kSettingTable[] = {
-    {kSettingSourceLibrary, SettingType::Path, defaultSourceLibrary},
-    {kSettingTargetLibrary, SettingType::Path, defaultTargetLibrary},
-    {kSettingExportFolder, SettingType::Path, defaultExportFolder},
-    {kSettingSynchronize, SettingType::Flag, off},
-    {kSettingWritePlaylistFiles, SettingType::Flag, off},
-    {kSettingConvertFormat, SettingType::ConversionFormat, nullptr, true},
-    {kSettingConvertAboveBitRate, SettingType::Flag, off, true},
-    {kSettingLocationRules, SettingType::LocationRules, nullptr, true},
-    {kSettingLocationBase, SettingType::LocationBase, nullptr, true},
-    {kSettingUpdateChangedFiles, SettingType::Flag, off},
-    {kSettingWindowGeometry, SettingType::Geometry, nullptr},
+    {kSettingSourceLibrary, defaultSourceLibrary, SettingType::Path},
+    {kSettingTargetLibrary, defaultTargetLibrary, SettingType::Path},
+    {kSettingExportFolder, defaultExportFolder, SettingType::Path},
+    {kSettingSynchronize, off, SettingType::Flag},
+    {kSettingWritePlaylistFiles, off, SettingType::Flag},
+    {kSettingConvertFormat, nullptr, SettingType::ConversionFormat, true},
+    {kSettingConvertAboveBitRate, off, SettingType::Flag, true},
+    {kSettingLocationRules, nullptr, SettingType::LocationRules, true},
+    {kSettingLocationBase, nullptr, SettingType::LocationBase, true},
+    {kSettingUpdateChangedFiles, off, SettingType::Flag},
+    {kSettingWindowGeometry, nullptr, SettingType::Geometry},
 };
 
 }  // namespace

@@ -66,9 +66,9 @@ enum class SettingType {
 /// and is never stored or registered. Settings without a default are absent until chosen.
 struct SettingRow {
     std::string_view key;
-    SettingType type;
     /// The value of an absent key; nullptr: none (absent means "not chosen").
     std::string (*defaultOf)(const Environment& environment);
+    SettingType type;
     /// Whether a run checks the stored value first and stops, changing nothing, when Quarrow
     /// cannot use it (rather than taking the default in its place).
     bool checkedBeforeRuns = false;
