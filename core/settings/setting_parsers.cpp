@@ -4,6 +4,7 @@
 #include "core/convert/conversion_target.h"
 #include "core/letter_case/letter_case.h"
 #include "core/locations/location_map.h"
+#include "core/playlists/server_playlists.h"
 
 namespace quarrow::core {
 
@@ -58,6 +59,13 @@ std::optional<std::string> parseSetting(std::string_view key, std::string_view t
         return std::nullopt;
     case SettingType::LocationBase:
         return locationBaseUrl(text);
+    case SettingType::ServerPathForm:
+        if (const std::optional<ServerPathForm> form = parseServerPathForm(text)) {
+            return std::string(serverPathFormName(*form));
+        }
+        return std::nullopt;
+    case SettingType::ServerBase:
+        return serverBaseStyle(text) ? std::optional<std::string>(text) : std::nullopt;
     case SettingType::LocationRules:
         if (unusableRuleLine(text)) {
             return std::nullopt;

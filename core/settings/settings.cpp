@@ -55,6 +55,9 @@ constexpr SettingRow kSettingTable[] = {
     {kSettingLocationRules, nullptr, SettingType::LocationRules, true},
     {kSettingLocationBase, nullptr, SettingType::LocationBase, true},
     {kSettingUpdateChangedFiles, off, SettingType::Flag},
+    {kSettingPlaylistExportFolder, nullptr, SettingType::Path},
+    {kSettingPlaylistExportPaths, nullptr, SettingType::ServerPathForm},
+    {kSettingPlaylistExportBase, nullptr, SettingType::ServerBase},
     {kSettingWindowGeometry, nullptr, SettingType::Geometry},
 };
 

@@ -65,6 +65,8 @@ enum class SettingType {
     ConversionFormat,  // "mp3", "aac" or "opus", optionally with a bit rate ("mp3:192")
     LocationBase,      // a file: URL of a folder, or a path as another computer writes it ("E:\Music")
     LocationRules,     // lines "library\tfrom\tto" with "\t", "\n" and "\\" escaped in the fields
+    ServerPathForm,    // how playlists for a media server name files: "here", "relative" or "base"
+    ServerBase,        // the server's root of the music folder: a POSIX or Windows path, or a URL
     Geometry           // what the window system gives, never read by a run
 };
 

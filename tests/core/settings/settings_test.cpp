@@ -47,7 +47,7 @@ TEST(SettingTableTest, everyKeyHasOneRowAndReadingDefaultsStoresNothing)
             (void)settingText(settings, row.key, environment);
         }
     }
-    EXPECT_EQ(keys.size(), 11u);
+    EXPECT_EQ(keys.size(), 14u);
     EXPECT_TRUE(settings.writes.empty());
     settings.setBool(kSettingSynchronize, true);
     EXPECT_TRUE(settingFlag(settings, kSettingSynchronize));
@@ -80,6 +80,10 @@ TEST(SettingTableTest, eachTypeHasOneParser)
         {kSettingLocationRules, "/lib.xml\t/Users/anna\tmedia/disk\n", std::nullopt},
         {kSettingLocationRules, "/lib.xml\t/Users/anna\n", std::nullopt},
         {kSettingSourceLibrary, "any text at all", "any text at all"},
+        {kSettingPlaylistExportPaths, "relative", "relative"},
+        {kSettingPlaylistExportPaths, "elsewhere", std::nullopt},
+        {kSettingPlaylistExportBase, "smb://nas/music/", "smb://nas/music/"},
+        {kSettingPlaylistExportBase, "music", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + std::string(c.text));
