@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sync/sync_plan.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
 #include "core/system/parallel.h"
 #include "library/lookups.h"
@@ -379,6 +380,20 @@ struct TrackContext {
 std::string folderUrlOf(const PlanInputs& inputs)
 {
     return inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
+}
+
+/// Returns what the decisions of the tracks planned from inputs share, in folder.
+TrackContext trackContextFor(const PlanInputs& inputs, FactsCache& files, ExportFolder& folder)
+{
+    return TrackContext{
+        .inputs = inputs,
+        .files = files,
+        .folder = folder,
+        .exportFolder = inputs.exportFolder,
+        .folderUrl = folderUrlOf(inputs),
+        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
+        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+    };
 }
 
 /// The file facts a track's decision needs.
@@ -1140,15 +1155,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     folder.clearClaims();
     measureFolder(plan);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder);
 
     // Only a copy of ours in the current export folder goes; a file the target names elsewhere
     // (the user's own library, a former export folder) stays.
@@ -1232,15 +1239,7 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
     }
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     measureFolder(figures);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder);
     replanning.decide(context, known.files, known.folder, figures.blockSize);
     if (replanning.needsWholePlan(true)) {
         return wholePlan();
@@ -1260,7 +1259,7 @@ PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source
     inputs.target = std::move(target);
     inputs.synchronizing = synchronizing;
     inputs.exportFolder = exportFolderPath(settings, environment);
-    inputs.updateChanged = settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
+    inputs.updateChanged = settingFlag(settings, kSettingUpdateChangedFiles);
     inputs.conversion = conversionSettings(settings);
     inputs.measure = measure;
     if (synchronizing) {
