@@ -297,20 +297,23 @@ std::vector<std::string> leftOutLines(const ServerPlaylist& playlist, const std:
         outside += track.reason == LeftOutReason::OutsideMusicFolder ? 1 : 0;
     }
     const std::size_t noFile = playlist.leftOut.size() - outside;
+    // A playlist without a name is called as the lists show it.
+    //% "(no name)"
+    const std::string title = playlist.file.title.empty() ? texts.text(text::kViewNoName) : playlist.file.title;
     std::vector<std::string> lines;
     if (noFile > 0) {
         //% "%1 track of %2 has no file here"
         //% "%1 tracks of %2 have no file here"
         lines.push_back(
             formatText(texts.text(noFile == 1 ? text::kMessageServerNoFileHereOne : text::kMessageServerNoFileHere),
-                       {formatCount(noFile, texts), playlist.file.title}));
+                       {formatCount(noFile, texts), title}));
     }
     if (outside > 0) {
         //% "%1 track of %2 lies outside the music folder %3"
         //% "%1 tracks of %2 lie outside the music folder %3"
         lines.push_back(formatText(
             texts.text(outside == 1 ? text::kMessageServerOutsideMusicOne : text::kMessageServerOutsideMusic),
-            {formatCount(outside, texts), playlist.file.title, musicFolder}));
+            {formatCount(outside, texts), title, musicFolder}));
     }
     return lines;
 }

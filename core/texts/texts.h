@@ -93,6 +93,8 @@ inline constexpr std::string_view kMessageServerOutsideMusicOne = "message.serve
 inline constexpr std::string_view kMessageServerIsExportFolder = "message.server_is_export_folder";
 inline constexpr std::string_view kMessageServerDone = "message.server_done";
 inline constexpr std::string_view kMessageServerBusy = "message.server_busy";
+// How the lists call a playlist without a name.
+inline constexpr std::string_view kViewNoName = "view.no_name";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";

@@ -293,6 +293,17 @@ TEST(ServerPlaylists, streamsCloudTracksMissingFilesAndFilesOutsideTheMusicFolde
     EchoTexts texts;
     EXPECT_EQ(core::leftOutLines(playlists[0], "C:\\Music", texts),
               (std::vector<std::string>{"message.server_no_file_here", "message.server_outside_music_one"}));
+    // The lines name the playlist; one without a name as the lists call it.
+    class Texts final : public core::Texts {
+    public:
+        [[nodiscard]] std::string text(std::string_view key) const override
+        {
+            return key == "view.no_name" ? "(no name)" : std::string(key) + " %1 %2";
+        }
+    } const named;
+    EXPECT_EQ(core::leftOutLines(playlists[0], "C:\\Music", named).front(), "message.server_no_file_here 3 Road Trip");
+    playlists[0].file.title.clear();
+    EXPECT_EQ(core::leftOutLines(playlists[0], "C:\\Music", named).front(), "message.server_no_file_here 3 (no name)");
 
     // Without a base, the file outside the music folder is named like any other.
     playlists =
