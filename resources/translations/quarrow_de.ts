@@ -171,6 +171,14 @@
         <source>Could not convert %1: %2</source>
         <translation>%1 konnte nicht umgewandelt werden: %2</translation>
     </message>
+    <message id="message.copy_not_ours">
+        <source>Could not convert %1: the file %2 in the export folder has the name of its copy, but Quarrow did not make it; move it elsewhere and export again</source>
+        <translation>%1 konnte nicht umgewandelt werden: Die Datei %2 im Exportordner trägt den Namen der Kopie, wurde aber nicht von Quarrow angelegt; verschieben Sie sie an einen anderen Ort und exportieren Sie erneut</translation>
+    </message>
+    <message id="message.cant_write_record">
+        <source>Could not write the record of copies %1; the next export takes the copies missing from it for files Quarrow did not make</source>
+        <translation>Die Liste der Kopien %1 konnte nicht geschrieben werden; der nächste Export hält die darin fehlenden Kopien für fremde Dateien</translation>
+    </message>
     <message id="message.copy_name_taken">
         <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
         <translation>%1 konnte nicht kopiert werden: Der Name der Kopie, %2, unterscheidet sich von %3 im Exportordner nur in der Groß- und Kleinschreibung</translation>
