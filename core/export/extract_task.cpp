@@ -464,8 +464,8 @@ bool Extraction::passGuards()
     }
     if (!m_plan.fits) {
         // "The music to copy needs %1, but the export folder's drive has only %2 free, ..."
-        m_report.stopError(m_report.text(text::kMessageWillNotFit, {bytesText(m_plan.bytesNeeded),
-                                                                    bytesText(m_plan.freeBytes + m_plan.bytesFreed)}));
+        m_report.stopError(m_report.text(text::kMessageWillNotFit,
+                                         {bytesText(m_plan.bytesNeededAtMost()), bytesText(m_plan.freeBytes)}));
         return false;
     }
     if (m_plan.removesMost()) {
@@ -587,15 +587,20 @@ void Extraction::copyFiles()
     std::vector<std::size_t> converting;  // the actions handed to the converter, in order
     FolderCopier copier(m_exportFolder);
     FolderConverter converter(m_exportFolder);
+    converter.cancelWhen([this] { return stopRequested(); });
     const auto isMade = [](TrackAction::Kind kind) {
         return kind == TrackAction::Kind::Copy || kind == TrackAction::Kind::Update ||
                kind == TrackAction::Kind::Convert;
     };
+    // The bar follows the bytes of the sources read, copied or converted.
     std::size_t count = 0;
+    std::uint64_t totalBytes = 0;
     for (const TrackAction& action : m_plan.actions) {
-        count += isMade(action.kind) ? 1 : 0;
+        if (isMade(action.kind)) {
+            ++count;
+            totalBytes += action.sourceSize.value_or(action.target ? 0 : action.bytes);
+        }
     }
-    const std::uint64_t totalBytes = m_plan.copyBytes + m_plan.updateBytes;
     const std::string countText = formatCount(count, m_context.texts);
     const std::string totalText = bytesText(totalBytes);
     const std::string format = m_report.text(text::kStatusCopyFile);
@@ -617,7 +622,7 @@ void Extraction::copyFiles()
         }
         ++position;
         // Bytes move the bar from 55 % to 90 %; the time left follows once the speed is known.
-        const std::uint64_t done = std::min(copier.bytesCopied(), totalBytes);
+        const std::uint64_t done = std::min(copier.bytesCopied() + converter.sourceBytesDone(), totalBytes);
         std::string text =
             formatText(action.kind == TrackAction::Kind::Convert && action.target ? convertFormat : format,
                        {formatCount(position, m_context.texts), countText});

@@ -241,6 +241,23 @@ std::string_view cannotCopyName(CannotCopy reason)
     return "unsafe-name";
 }
 
+std::uint64_t PlanFigures::bytesNeededAtMost() const
+{
+    const std::uint64_t needed = bytesNeeded + largestReplaced;
+    return needed > bytesFreed ? needed - bytesFreed : 0;
+}
+
+std::uint64_t estimatedConvertedBytes(const ConversionTarget& target, Value track, std::uint64_t sourceBytes)
+{
+    const std::optional<std::int64_t> milliseconds = track.find("Total Time").asInteger();
+    if (!milliseconds || *milliseconds <= 0) {
+        return sourceBytes;
+    }
+    // 3 % for the frames' own headers and a time that iTunes may have short, 256 KiB for tags and cover art.
+    const double bytes = static_cast<double>(target.bitRate) * 1000 / 8 * static_cast<double>(*milliseconds) / 1000;
+    return static_cast<std::uint64_t>(bytes * 1.03) + (std::uint64_t{256} << 10);
+}
+
 bool PlanFigures::removesMost() const
 {
     const std::size_t copies = keepCount + updateCount + removeCount;
@@ -303,6 +320,7 @@ private:
 struct TrackTally {
     TrackAction::Kind kind = TrackAction::Kind::CannotCopy;
     bool noFileOfItsOwn = false;
+    bool converted = false;
     std::uint64_t bytes = 0;
     std::uint64_t oldBytes = 0;
 };
@@ -315,13 +333,17 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
         using Total = std::remove_reference_t<decltype(total)>;
         total = add ? static_cast<Total>(total + amount) : static_cast<Total>(total - amount);
     };
+    if (track.converted && (track.kind == TrackAction::Kind::Convert || track.kind == TrackAction::Kind::Update)) {
+        apply(figures.convertCount, 1);
+        apply(figures.convertBytes, track.bytes);
+    }
     switch (track.kind) {
     case TrackAction::Kind::Keep:
         apply(figures.keepCount, 1);
         apply(figures.keepBytes, track.bytes);
         break;
     case TrackAction::Kind::Copy:
-    case TrackAction::Kind::Convert:  // counted at its source's size: a conversion seldom grows a file
+    case TrackAction::Kind::Convert:  // counted at its estimated converted size
         apply(figures.copyCount, 1);
         apply(figures.copyBytes, track.bytes);
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
@@ -374,7 +396,8 @@ void finishFigures(PlanFigures& figures, std::uint64_t largestReplaced)
 {
     figures.freeBytesAfter = static_cast<std::int64_t>(figures.freeBytes + figures.bytesFreed) -
                              static_cast<std::int64_t>(figures.bytesNeeded);
-    figures.fits = figures.freeBytesAfter >= static_cast<std::int64_t>(largestReplaced);
+    figures.largestReplaced = largestReplaced;
+    figures.fits = figures.bytesNeededAtMost() <= figures.freeBytes;
 }
 
 /// What every track's decision reads.
@@ -600,6 +623,9 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
                 cannot(CannotCopy::NotAFile);
             } else {
                 action.bytes = facts.source.size;  // a file that cannot be looked at fails in the copy, with the reason
+                if (action.kind == TrackAction::Kind::Convert && action.target) {
+                    action.bytes = estimatedConvertedBytes(*action.target, selected.track, facts.source.size);
+                }
             }
         } else if (action.kind == TrackAction::Kind::Keep && context.measureKept) {
             facts.copy = context.files.facts(context.exportFolder / action.copyName);
@@ -634,7 +660,7 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
             if (changed) {
                 action.kind = TrackAction::Kind::Update;
                 action.oldBytes = copy.error ? 0 : copy.size;
-                action.bytes = source.size;
+                action.bytes = estimatedConvertedBytes(*action.target, selected.track, source.size);
             }
         }
     }
@@ -853,7 +879,7 @@ public:
             decideTrack(context, claims, tracks[i], actions[i], facts[i]);
             Slot& slot = m_slots[undecided[i]];
             const TrackAction& action = actions[i];
-            slot.tally = {action.kind, action.noFileOfItsOwn, action.bytes, action.oldBytes};
+            slot.tally = {action.kind, action.noFileOfItsOwn, action.target.has_value(), action.bytes, action.oldBytes};
             slot.dependsOnOthers = claims.m_askedRemoved || claims.m_claimed.size() > slot.claimKeys.size();
             slot.claimCount = static_cast<std::uint8_t>(std::min(claims.m_claimed.size(), slot.claimKeys.size()));
             for (std::size_t k = 0; k < slot.claimCount; ++k) {
@@ -888,6 +914,8 @@ public:
         figures.keepBytes = m_sync.keepBytes;
         figures.updateBytes = m_sync.updateBytes;
         figures.removeBytes = m_sync.removeBytes;
+        figures.convertCount = m_sync.convertCount;
+        figures.convertBytes = m_sync.convertBytes;
         figures.noFileOfItsOwnCount = m_sync.noFileOfItsOwnCount;
         figures.bytesNeeded = m_sync.bytesNeeded;
         figures.bytesFreed = m_sync.bytesFreed;
@@ -1254,7 +1282,8 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         TrackAction& action = plan.actions[i];
         decideTrack(context, claims, tracks[i], action, facts[i]);
-        tally(plan, {action.kind, action.noFileOfItsOwn, action.bytes, action.oldBytes}, true);
+        tally(plan, {action.kind, action.noFileOfItsOwn, action.target.has_value(), action.bytes, action.oldBytes},
+              true);
         if (action.kind == TrackAction::Kind::Update) {
             largestReplaced = std::max(largestReplaced, inBlocks(action.oldBytes, plan.blockSize));
         }
@@ -1370,8 +1399,8 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
         line += separator + texts.text(text::kPlanFolderMissing);
     } else if (!plan.fits) {
         //% "will not fit: needs %1, only %2 free"
-        line += separator + formatText(texts.text(text::kPlanWillNotFit),
-                                       {bytes(plan.bytesNeeded), bytes(plan.freeBytes + plan.bytesFreed)});
+        line += separator +
+                formatText(texts.text(text::kPlanWillNotFit), {bytes(plan.bytesNeededAtMost()), bytes(plan.freeBytes)});
     } else {
         //% "%1 free after"
         line +=

@@ -126,17 +126,27 @@ struct PlanFigures {
     // Synchronizing only.
     std::size_t copyCount = 0, keepCount = 0, updateCount = 0, cannotCopyCount = 0, removeCount = 0;
     std::uint64_t copyBytes = 0, keepBytes = 0, updateBytes = 0, removeBytes = 0;
+    // Of the copies and updates: those converted, counted in copyBytes and updateBytes at their
+    // estimated converted size (estimatedConvertedBytes), as the fit check counts them.
+    std::size_t convertCount = 0;
+    std::uint64_t convertBytes = 0;
     std::size_t noFileOfItsOwnCount = 0;  // of cannotCopyCount: streams and cloud tracks
 
     std::string exportFolder;
     bool folderExists = false;
-    bool folderIsNoFolder = false;    // the export folder's path, or a folder above it, names something else (a file)
-    std::uint64_t freeBytes = 0;      // free to this user on the folder's file system (or its nearest parent's)
-    std::int64_t freeBytesAfter = 0;  // after the removals and copies, counted in whole blocks
-    std::uint64_t blockSize = 0;      // the file system's unit of allocation
-    std::uint64_t bytesNeeded = 0;    // what the copies and updates take, in whole blocks, net of what they replace
-    std::uint64_t bytesFreed = 0;     // what the removals give back, in whole blocks
+    bool folderIsNoFolder = false;      // the export folder's path, or a folder above it, names something else (a file)
+    std::uint64_t freeBytes = 0;        // free to this user on the folder's file system (or its nearest parent's)
+    std::int64_t freeBytesAfter = 0;    // after the removals and copies, counted in whole blocks
+    std::uint64_t blockSize = 0;        // the file system's unit of allocation
+    std::uint64_t bytesNeeded = 0;      // what the copies and updates take, in whole blocks, net of what they replace
+    std::uint64_t bytesFreed = 0;       // what the removals give back, in whole blocks
+    std::uint64_t largestReplaced = 0;  // the largest copy an update replaces, in whole blocks: there until its end
     bool fits = true;
+
+    /// Returns the free space the run needs at its fullest, set against freeBytes by the fit check
+    /// and its message: the copies and updates, less what the removals free, with the largest copy
+    /// an update replaces still in place.
+    [[nodiscard]] std::uint64_t bytesNeededAtMost() const;
 
     /// Returns whether the run removes more than half of the folder's copies, and more than 20:
     /// so many that the user may have ticked off more than meant.
@@ -150,6 +160,11 @@ struct SyncPlan : PlanFigures {
     std::vector<TrackAction> actions;
     std::vector<Removal> removals;
 };
+
+/// Returns what the converted copy of a track is counted at before it is made: its bit rate times
+/// its "Total Time", with a margin for tags and cover art; without a time, sourceBytes.
+[[nodiscard]] std::uint64_t estimatedConvertedBytes(const ConversionTarget& target, library::Value track,
+                                                    std::uint64_t sourceBytes);
 
 /// What a plan measures.
 enum class Measure : unsigned char {

@@ -21,11 +21,18 @@ TEST(CopyRecord, readsBackWhatItWritesWithNamesOfAnyKindAndFolders)
                       .targetKnown = true,
                       .target = core::ConversionTarget{core::AudioFormat::Aac, 256},
                       .sampleRate = 44100});
-    (void)record.set({.persistentId = "P2", .name = "P2.flac", .targetKnown = true});
-    (void)record.set({.persistentId = "P3", .name = "P3.mp3", .targetKnown = false});
+    const auto entry = [](std::string persistentId, std::string name, bool targetKnown) {
+        core::RecordedCopy copy;
+        copy.persistentId = std::move(persistentId);
+        copy.name = std::move(name);
+        copy.targetKnown = targetKnown;
+        return copy;
+    };
+    (void)record.set(entry("P2", "P2.flac", true));
+    (void)record.set(entry("P3", "P3.mp3", false));
     record.addFolder("Artist");
     record.addFolder("Artist/Album");
-    EXPECT_FALSE(record.set({.persistentId = "P2", .name = "P2.flac", .targetKnown = true})) << "nothing changed";
+    EXPECT_FALSE(record.set(entry("P2", "P2.flac", true))) << "nothing changed";
 
     const std::string text = record.text();
     EXPECT_EQ(text.substr(text.find('\n') + 1, 17), "quarrow-copies 1\n");
