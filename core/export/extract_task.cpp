@@ -465,7 +465,7 @@ bool Extraction::passGuards()
     if (!m_plan.fits) {
         // "The music to copy needs %1, but the export folder's drive has only %2 free, ..."
         m_report.stopError(m_report.text(text::kMessageWillNotFit,
-                                         {bytesText(m_plan.bytesNeededAtMost()), bytesText(m_plan.freeBytes)}));
+                                         {bytesText(m_plan.bytesNeededAtMost()), bytesText(m_plan.bytesAvailable())}));
         return false;
     }
     if (m_plan.removesMost()) {

@@ -244,7 +244,7 @@ std::string_view cannotCopyName(CannotCopy reason)
 std::uint64_t PlanFigures::bytesNeededAtMost() const
 {
     const std::uint64_t needed = bytesNeeded + largestReplaced;
-    return needed > bytesFreed ? needed - bytesFreed : 0;
+    return needed > replacedBytes ? needed - replacedBytes : 0;
 }
 
 std::uint64_t estimatedConvertedBytes(const ConversionTarget& target, Value track, std::uint64_t sourceBytes)
@@ -354,6 +354,7 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
         apply(figures.updateBytes, track.bytes);
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
         apply(figures.bytesFreed, inBlocks(track.oldBytes, figures.blockSize));
+        apply(figures.replacedBytes, inBlocks(track.oldBytes, figures.blockSize));
         break;
     case TrackAction::Kind::CannotCopy:
         apply(figures.cannotCopyCount, 1);
@@ -397,7 +398,7 @@ void finishFigures(PlanFigures& figures, std::uint64_t largestReplaced)
     figures.freeBytesAfter = static_cast<std::int64_t>(figures.freeBytes + figures.bytesFreed) -
                              static_cast<std::int64_t>(figures.bytesNeeded);
     figures.largestReplaced = largestReplaced;
-    figures.fits = figures.bytesNeededAtMost() <= figures.freeBytes;
+    figures.fits = figures.bytesNeededAtMost() <= figures.bytesAvailable();
 }
 
 /// What every track's decision reads.
@@ -919,6 +920,7 @@ public:
         figures.noFileOfItsOwnCount = m_sync.noFileOfItsOwnCount;
         figures.bytesNeeded = m_sync.bytesNeeded;
         figures.bytesFreed = m_sync.bytesFreed;
+        figures.replacedBytes = m_sync.replacedBytes;
         *largestReplaced = m_replaced.empty() ? 0 : m_replaced.rbegin()->first;
     }
 
@@ -1399,8 +1401,8 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
         line += separator + texts.text(text::kPlanFolderMissing);
     } else if (!plan.fits) {
         //% "will not fit: needs %1, only %2 free"
-        line += separator +
-                formatText(texts.text(text::kPlanWillNotFit), {bytes(plan.bytesNeededAtMost()), bytes(plan.freeBytes)});
+        line += separator + formatText(texts.text(text::kPlanWillNotFit),
+                                       {bytes(plan.bytesNeededAtMost()), bytes(plan.bytesAvailable())});
     } else {
         //% "%1 free after"
         line +=

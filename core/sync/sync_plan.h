@@ -140,13 +140,16 @@ struct PlanFigures {
     std::uint64_t blockSize = 0;        // the file system's unit of allocation
     std::uint64_t bytesNeeded = 0;      // what the copies and updates take, in whole blocks, net of what they replace
     std::uint64_t bytesFreed = 0;       // what the removals give back, in whole blocks
-    std::uint64_t largestReplaced = 0;  // the largest copy an update replaces, in whole blocks: there until its end
+    std::uint64_t replacedBytes = 0;    // of bytesFreed: the copies updates replace, in whole blocks
+    std::uint64_t largestReplaced = 0;  // the largest of them: still there while its update is made
     bool fits = true;
 
-    /// Returns the free space the run needs at its fullest, set against freeBytes by the fit check
-    /// and its message: the copies and updates, less what the removals free, with the largest copy
-    /// an update replaces still in place.
+    /// Returns the room the copies need at the run's fullest, as the fit check and its message
+    /// count it: the copies, and each update less the copy it replaces, with the largest copy an
+    /// update replaces still in place. It fits when this is at most bytesAvailable().
     [[nodiscard]] std::uint64_t bytesNeededAtMost() const;
+    /// Returns the free space once the copies no longer selected are removed.
+    [[nodiscard]] std::uint64_t bytesAvailable() const { return freeBytes + (bytesFreed - replacedBytes); }
 
     /// Returns whether the run removes more than half of the folder's copies, and more than 20:
     /// so many that the user may have ticked off more than meant.

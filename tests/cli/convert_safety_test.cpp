@@ -144,6 +144,26 @@ TEST_F(ConvertSafety, theRecordVouchesForCopiesOfARunThatWasNeverSavedAndAnOldFo
     EXPECT_EQ(readFile(folder / kCopyRecordFileName).find("P2"), std::string::npos);
 }
 
+TEST_F(ConvertSafety, aConversionCountsInThePlanAtItsEstimatedConvertedSize)
+{
+    QUARROW_REQUIRE_FFMPEG();
+    ASSERT_TRUE(makeSources(3));
+    writeFile(source, libraryText({{.id = 2,
+                                    .persistentId = "P2",
+                                    .artist = "Beta",
+                                    .location = core::fileUrlForFile(music / "Two.flac"),
+                                    .totalTime = 20000}},
+                                  {{.name = "Library", .persistentId = "MASTER", .items = {2}, .master = true}}));
+    const std::string arguments = "extract --source " + quoted(source.string()) + " --target " +
+                                  quoted(target.string()) + " --artist Beta --convert mp3:128 --sync " +
+                                  quoted(folder.string());
+    // 128 kbit/s for 20 s, 3 % more, and 256 KiB for tags and cover art.
+    const std::uint64_t estimate = 128000 / 8 * 20 * 103 / 100 + 262144;
+    const CliRun dry = run(arguments + " --dry-run --json");
+    EXPECT_NE(dry.out.find("\"copy\":{\"bytes\":" + std::to_string(estimate) + ",\"count\":1}"), std::string::npos)
+        << dry.out;
+}
+
 /// Returns the hidden temporaries in folder.
 std::vector<std::string> temporariesIn(const fs::path& folder)
 {
