@@ -20,8 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
-
 namespace quarrow::cli {
 
 namespace {
@@ -128,11 +126,11 @@ std::string planText(const core::SyncPlan& plan, const core::Texts& texts)
 /// Ticks the rows the request names; returns false, with a message for each, when a name or
 /// an id matches no row.
 // The signal that asked a run to stop (SIGINT, SIGTERM), or 0.
-volatile std::sig_atomic_t g_stopSignal = 0;
+volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void askToStop(int signal)
 {
-    g_stopSignal = signal;
+    stopSignal = signal;
 }
 
 /// While it lives, SIGINT and SIGTERM ask the run to stop at the next point it can (within a
@@ -157,7 +155,7 @@ public:
         ::sigaction(SIGTERM, &m_previousTerm, nullptr);
     }
 
-    [[nodiscard]] static int signal() { return g_stopSignal; }
+    [[nodiscard]] static int signal() { return stopSignal; }
 
 private:
     struct sigaction m_previousInt {};

@@ -316,7 +316,7 @@ bool isWholeSong(double converted, double source)
     return converted >= source - std::max(1.0, source * 0.01);
 }
 
-/// Returns the error lines ffmpeg logged, for the reason of a short copy.
+/// Returns whether ffmpeg logged error lines, which then give the reason of a short copy.
 bool hasErrorLines(const std::string& log)
 {
     return log.find("] [error] ") != std::string::npos || log.starts_with("[error] ");

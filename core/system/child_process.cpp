@@ -71,7 +71,7 @@ std::string programPath(const std::string& name)
     if (name.find('/') != std::string::npos) {
         return name;
     }
-    const char* pathVariable = std::getenv("PATH");
+    const char* pathVariable = std::getenv("PATH");  // NOLINT(concurrency-mt-unsafe): nobody sets it meanwhile
     std::string_view path = pathVariable != nullptr ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         const std::size_t colon = path.find(':');
@@ -116,7 +116,7 @@ pid_t startChild(const std::string& program, char* const* argv, int in, int out,
         }
         sigset_t none;
         sigemptyset(&none);
-        (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
+        (void)::sigprocmask(SIG_SETMASK, &none, nullptr);  // NOLINT(concurrency-mt-unsafe): one thread after fork
         if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
             const int error = errno;
             (void)!::write(status.write(), &error, sizeof error);
