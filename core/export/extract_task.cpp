@@ -588,6 +588,7 @@ void Extraction::copyFiles()
     FolderCopier copier(m_exportFolder);
     FolderConverter converter(m_exportFolder);
     converter.cancelWhen([this] { return stopRequested(); });
+    copier.stopWhen([this] { return stopRequested(); });
     const auto isMade = [](TrackAction::Kind kind) {
         return kind == TrackAction::Kind::Copy || kind == TrackAction::Kind::Update ||
                kind == TrackAction::Kind::Convert;
