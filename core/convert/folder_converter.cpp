@@ -205,9 +205,10 @@ std::string coverOf(const fs::path& source, const std::atomic<bool>* cancel, con
 std::vector<std::string> conversionArguments(const fs::path& source, const fs::path& destination,
                                              const ConversionTarget& target, bool withCover)
 {
-    // "-progress" reports the time converted so far, which tells a long file at work from a stuck one.
+    // "-progress" reports the time converted so far, which tells a long file at work from a stuck
+    // one; "level+verbose" adds, at the end, how many samples were encoded: the length of the copy.
     std::vector<std::string> arguments = {"-nostdin", "-hide_banner", "-nostats",          "-progress",
-                                          "pipe:1",   "-loglevel",    "level+info",        "-xerror",
+                                          "pipe:1",   "-loglevel",    "level+verbose",     "-xerror",
                                           "-y",       "-i",           fileArgument(source)};
     if (target.format == AudioFormat::Opus && withCover) {
         arguments.insert(arguments.end(), {"-f", "ffmetadata", "-i", "pipe:0"});
@@ -310,6 +311,24 @@ std::optional<double> reportedSourceSeconds(const std::string& log)
     return std::nullopt;
 }
 
+/// Returns the samples ffmpeg reports it encoded into the output's audio stream ("[verbose]   Output
+/// stream #0:0 (audio): 866 frames encoded (796104 samples); ...").
+std::optional<std::uint64_t> reportedEncodedSamples(const std::string& log)
+{
+    std::optional<std::uint64_t> samples;
+    for (const std::string_view line : linesOf(log)) {
+        constexpr std::string_view kStream = "Output stream #0:0 (audio): ";
+        const std::size_t at = line.find(kStream);
+        const std::size_t open = at == std::string_view::npos ? at : line.find("encoded (", at);
+        std::uint64_t count = 0;
+        if (open != std::string_view::npos &&
+            std::from_chars(line.data() + open + 9, line.data() + line.size(), count).ec == std::errc()) {
+            samples = count;
+        }
+    }
+    return samples;
+}
+
 /// Returns whether a converted file of converted seconds holds the whole of a source of source seconds.
 bool isWholeSong(double converted, double source)
 {
@@ -407,27 +426,33 @@ ConvertedFile convertAudioFile(const fs::path& source, const fs::path& destinati
             return converted;
         }
         // Only the whole song counts: a damaged source may end the decoder early with exit status 0.
-        const ProbedFile probed = probeFile(destination, cancel, tools);
-        if (cancelled()) {
-            converted.status = ConvertedFile::Status::Cancelled;
-            return converted;
+        // The copy's length is what ffmpeg says it encoded, else what ffprobe decodes of it.
+        converted.sampleRate = reportedSampleRate(result.errorsStart);
+        const std::optional<std::uint64_t> samples = reportedEncodedSamples(result.errors);
+        std::optional<double> seconds;
+        if (samples && converted.sampleRate) {
+            seconds = static_cast<double>(*samples) / *converted.sampleRate;
+        } else {
+            const ProbedFile probed = probeFile(destination, cancel, tools);
+            if (cancelled()) {
+                converted.status = ConvertedFile::Status::Cancelled;
+                return converted;
+            }
+            if (!probed.readable) {
+                converted.reason = "the converted file cannot be read back";
+                return converted;
+            }
+            seconds = probed.seconds;
+            converted.sampleRate = converted.sampleRate ? converted.sampleRate : probed.sampleRate;
         }
-        const std::optional<double> sourceSeconds = reportedSourceSeconds(result.errors);
-        if (!probed.readable) {
-            converted.reason = "the converted file cannot be read back";
-            return converted;
-        }
-        if (sourceSeconds && probed.seconds && !isWholeSong(*probed.seconds, *sourceSeconds)) {
+        const std::optional<double> sourceSeconds = reportedSourceSeconds(result.errorsStart);
+        if (sourceSeconds && seconds && !isWholeSong(*seconds, *sourceSeconds)) {
             char lengths[96];
-            std::snprintf(lengths, sizeof lengths, "the converted copy is %.1f s long, its source %.1f s",
-                          *probed.seconds, *sourceSeconds);
+            std::snprintf(lengths, sizeof lengths, "the converted copy is %.1f s long, its source %.1f s", *seconds,
+                          *sourceSeconds);
             converted.reason = hasErrorLines(result.errors) ? reasonFrom(result.errors, source) + " (" + lengths + ")"
                                                             : std::string(lengths);
             return converted;
-        }
-        converted.sampleRate = reportedSampleRate(result.errors);
-        if (!converted.sampleRate) {
-            converted.sampleRate = probed.sampleRate;
         }
     }
     const std::uintmax_t size = fs::file_size(destination, error);

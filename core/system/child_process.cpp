@@ -21,6 +21,7 @@ namespace quarrow::core {
 namespace {
 
 constexpr std::size_t kErrorTail = std::size_t{64} * 1024;
+constexpr std::size_t kErrorStart = std::size_t{16} * 1024;
 // How often a waiting run looks at the cancel flag.
 constexpr int kPollMilliseconds = 100;
 
@@ -319,6 +320,7 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, std::string_
                     progress.output(std::string_view(buffer, static_cast<std::size_t>(got)));
                     append(result.output, buffer, static_cast<std::size_t>(got), outputLimit);
                 } else {
+                    append(result.errorsStart, buffer, static_cast<std::size_t>(got), kErrorStart);
                     result.errors.append(buffer, static_cast<std::size_t>(got));
                     if (result.errors.size() > 2 * kErrorTail) {
                         result.errors.erase(0, result.errors.size() - kErrorTail);

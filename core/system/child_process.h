@@ -20,12 +20,13 @@ namespace quarrow::core {
 
 /// How a helper program ended.
 struct ProcessResult {
-    bool started = false;    // false: the program could not be started (not installed)
-    bool cancelled = false;  // ended early through the cancel flag
-    bool stalled = false;    // ended because its progress stood still (see ProcessWatch)
-    int exitCode = -1;       // the exit status, or -1 when a signal ended it
-    std::string output;      // standard output, up to the limit asked for
-    std::string errors;      // standard error, its last 64 KiB
+    bool started = false;     // false: the program could not be started (not installed)
+    bool cancelled = false;   // ended early through the cancel flag
+    bool stalled = false;     // ended because its progress stood still (see ProcessWatch)
+    int exitCode = -1;        // the exit status, or -1 when a signal ended it
+    std::string output;       // standard output, up to the limit asked for
+    std::string errors;       // standard error, its last 64 KiB
+    std::string errorsStart;  // standard error, its first 16 KiB (a program's header lines)
 
     [[nodiscard]] bool succeeded() const { return started && !cancelled && !stalled && exitCode == 0; }
 };
