@@ -300,6 +300,10 @@ void expectSameFigures(const core::PlanFigures& kept, const core::PlanFigures& f
     EXPECT_EQ(kept.updateBytes, fresh.updateBytes);
     EXPECT_EQ(kept.removeCount, fresh.removeCount);
     EXPECT_EQ(kept.removeBytes, fresh.removeBytes);
+    EXPECT_EQ(kept.convertCount, fresh.convertCount);
+    EXPECT_EQ(kept.convertBytes, fresh.convertBytes);
+    EXPECT_EQ(kept.replacedBytes, fresh.replacedBytes);
+    EXPECT_EQ(kept.largestReplaced, fresh.largestReplaced);
     EXPECT_EQ(kept.cannotCopyCount, fresh.cannotCopyCount);
     EXPECT_EQ(kept.noFileOfItsOwnCount, fresh.noFileOfItsOwnCount);
     EXPECT_EQ(kept.folderExists, fresh.folderExists);
