@@ -755,6 +755,7 @@ void Extraction::writeRecordBeforeCopies()
     bool changed = m_record.keepOnly(
         [this](const RecordedCopy& copy) { return !m_gone.contains(recordKey(copy.persistentId, copy.name)); });
     const ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
+    const std::string exportFile = fs::path(m_chosenPath).lexically_normal().string();
     const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const TrackAction& action = m_plan.actions[i];
@@ -766,6 +767,7 @@ void Extraction::writeRecordBeforeCopies()
         RecordedCopy copy;
         copy.persistentId = tracks[i].persistentId;
         copy.name = action.copyName;
+        copy.exportFile = exportFile;
         if (folder.use(action.copyName) == ExportFolder::NameUse::Free) {
             copy.target = action.target;
             copy.sourceSize = action.sourceSize;
@@ -786,6 +788,7 @@ void Extraction::writeRecordBeforeCopies()
 void Extraction::writeRecordAfterCopies()
 {
     bool changed = !m_record.wasPresent();
+    const std::string exportFile = fs::path(m_chosenPath).lexically_normal().string();
     std::unordered_set<std::string> made;
     const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
     for (const auto& [i, sampleRate] : m_made) {
@@ -798,7 +801,8 @@ void Extraction::writeRecordAfterCopies()
                                       .sourceModifiedNanoseconds = action.sourceModifiedNanoseconds,
                                       .targetKnown = true,
                                       .target = action.kind == TrackAction::Kind::Copy ? std::nullopt : action.target,
-                                      .sampleRate = sampleRate}) ||
+                                      .sampleRate = sampleRate,
+                                      .exportFile = exportFile}) ||
             changed;
     }
     for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -815,6 +819,7 @@ void Extraction::writeRecordAfterCopies()
         RecordedCopy copy;
         copy.persistentId = tracks[i].persistentId;
         copy.name = action.copyName;
+        copy.exportFile = exportFile;
         if (action.convertedKeep) {
             copy.target = action.target;
             if (const std::optional<std::int64_t> rate = action.earlier.find("Sample Rate").asInteger()) {

@@ -124,6 +124,13 @@ bool earlierServes(const ConversionSettings& conversion, Value sourceTrack, Valu
                              earlierTrack, earlierFile);
 }
 
+/// Returns whether the record lists a copy as made for another export than the one planned.
+bool isOtherExports(const RecordedCopy* recorded, const PlanInputs& inputs)
+{
+    return recorded != nullptr && !recorded->exportFile.empty() && !inputs.exportFile.empty() &&
+           recorded->exportFile != inputs.exportFile;
+}
+
 /// Answers whether a track's copy found in the folder is what the conversion setting asks for now:
 /// by what the record says it was made into, else by the earlier export's entry of it. A copy the
 /// record lists while it was being made, with no earlier entry to tell, is made again.
@@ -234,6 +241,8 @@ std::string_view cannotCopyName(CannotCopy reason)
         return "not-found";
     case CannotCopy::NotOurs:
         return "not-ours";
+    case CannotCopy::OtherExport:
+        return "other-export";
     case CannotCopy::UnsafeName:
     case CannotCopy::NameTaken:
         break;
@@ -546,9 +555,17 @@ void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, const Copy
     const bool remake = action.target.has_value() || replacesSameName;
     // A file is written over only when it is ours: the earlier export's copy being replaced, or
     // one the record lists as this track's.
+    const RecordedCopy* otherExports = nullptr;
     const auto vouched = [&](const std::string& name) {
-        return (action.replacing && action.replacingName == name) ||
-               record.find(selected.persistentId, name) != nullptr;
+        if (action.replacing && action.replacingName == name) {
+            return true;
+        }
+        const RecordedCopy* recorded = record.find(selected.persistentId, name);
+        if (isOtherExports(recorded, inputs)) {
+            otherExports = recorded;
+            return false;
+        }
+        return recorded != nullptr;
     };
     const auto present = [&](const std::string& name) {
         if (!remake) {
@@ -557,7 +574,7 @@ void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, const Copy
             action.kind = TrackAction::Kind::Convert;  // a copy of ours that no longer serves is made again
         } else {
             action.otherName = name;
-            cannot(CannotCopy::NotOurs);
+            cannot(otherExports != nullptr ? CannotCopy::OtherExport : CannotCopy::NotOurs);
         }
     };
     switch (folder.use(action.copyName, &otherName)) {
@@ -599,6 +616,11 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         // Two selected tracks never share one copy: the one reached second is left out.
         if (!claims.claim(action.copyName, &action.otherName)) {
             cannot(CannotCopy::NameTaken);
+        } else if (action.fromRecord && isOtherExports(action.recorded, inputs) &&
+                   !copyServes(inputs.conversion, selected.track, action)) {
+            // Another export's copy in another format: never replaced, never taken.
+            action.otherName = action.copyName;
+            cannot(CannotCopy::OtherExport);
         } else if (!copyServes(inputs.conversion, selected.track, action)) {
             // A copy in another format or at another bit rate than the conversion setting asks
             // for now: made again, and until then the earlier one stays (its name stays claimed).
@@ -833,13 +855,13 @@ public:
                 std::uint64_t blockSize)
     {
         const PlanInputs& inputs = context.inputs;
-        const bool same = m_decided && m_target == inputs.target.get() &&
-                          (m_target == nullptr || !m_targetAlive.expired()) && m_folder == folder &&
-                          m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
-                          m_conversion == inputs.conversion && m_measure == inputs.measure &&
-                          m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
-                          sameRules(m_locations.source, inputs.locations.source) &&
-                          sameRules(m_locations.earlier, inputs.locations.earlier);
+        const bool same =
+            m_decided && m_target == inputs.target.get() && (m_target == nullptr || !m_targetAlive.expired()) &&
+            m_folder == folder && m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
+            m_conversion == inputs.conversion && m_measure == inputs.measure && m_exportFile == inputs.exportFile &&
+            m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
+            sameRules(m_locations.source, inputs.locations.source) &&
+            sameRules(m_locations.earlier, inputs.locations.earlier);
         if (!same) {
             resetDecisions(context, files, folder, blockSize);
         }
@@ -1060,6 +1082,7 @@ private:
         m_updateChanged = inputs.updateChanged;
         m_conversion = inputs.conversion;
         m_measure = inputs.measure;
+        m_exportFile = inputs.exportFile;
         m_locations = inputs.locations;
         m_sync = PlanFigures{};
         m_sync.blockSize = blockSize;
@@ -1159,6 +1182,7 @@ private:
     bool m_updateChanged = false;
     ConversionSettings m_conversion;
     Measure m_measure = Measure::All;
+    std::string m_exportFile;
     ExportLocations m_locations;
 
     PlanFigures m_sync;                               // the synchronizing figures of the counted tracks
@@ -1357,6 +1381,7 @@ PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source
     inputs.updateChanged = settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
     inputs.conversion = conversionSettings(settings);
     inputs.measure = measure;
+    inputs.exportFile = fs::path(targetLibraryPath(settings, environment)).lexically_normal().string();
     if (synchronizing) {
         if (!locations) {
             locations =
@@ -1431,6 +1456,11 @@ std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& 
         //% make it; move it elsewhere and export again"
         return formatText(texts.text(text::kMessageCopyNotOurs), {argument, action.otherName});
     }
+    if (action.reason == CannotCopy::OtherExport) {
+        //% "Could not convert %1: its copy %2 in the export folder was made for another export, in another format or
+        //% at another bit rate, and is left to it; give each export a folder of its own"
+        return formatText(texts.text(text::kMessageCopyOfOtherExport), {argument, action.otherName});
+    }
     if (action.reason == CannotCopy::NameTaken) {
         //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
         return formatText(texts.text(text::kMessageCopyNameTaken), {argument, action.copyName, action.otherName});
@@ -1455,6 +1485,7 @@ std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& 
     case CannotCopy::UnsafeName:
     case CannotCopy::NameTaken:
     case CannotCopy::NotOurs:
+    case CannotCopy::OtherExport:
         //% "its copy cannot have a safe name in the export folder"
         key = text::kCopyReasonUnsafeName;
         break;

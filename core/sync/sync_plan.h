@@ -64,17 +64,19 @@ private:
 
 /// Why a selected track gets no copy.
 enum class CannotCopy : unsigned char {
-    NoLocation,  // the track has no "Location"
-    NotAFile,    // its "Location" is no local file (a stream, a cloud track) or names no regular file
-    NotFound,    // the file it names is not on this computer
-    UnsafeName,  // its persistent id cannot be a file name, or a folder holds the copy's name
-    NameTaken,   // its copy name differs only in letter case from another name in the folder
-    NotOurs,     // a file that neither the record of copies nor the earlier export vouches for has the
-                 // name of its converted copy, and is not written over
+    NoLocation,   // the track has no "Location"
+    NotAFile,     // its "Location" is no local file (a stream, a cloud track) or names no regular file
+    NotFound,     // the file it names is not on this computer
+    UnsafeName,   // its persistent id cannot be a file name, or a folder holds the copy's name
+    NameTaken,    // its copy name differs only in letter case from another name in the folder
+    NotOurs,      // a file that neither the record of copies nor the earlier export vouches for has the
+                  // name of its converted copy, and is not written over
+    OtherExport,  // the record lists the file under its copy's name as another export's copy, made
+                  // into another format or bit rate: it is left to that export
 };
 
 /// Returns the reason's name as the dry run's JSON gives it ("no-location", "not-a-file",
-/// "not-found", "unsafe-name", "not-ours"); a name taken counts as an unsafe name.
+/// "not-found", "unsafe-name", "not-ours", "other-export"); a name taken counts as an unsafe name.
 [[nodiscard]] std::string_view cannotCopyName(CannotCopy reason);
 
 /// What happens to one selected track when synchronizing.
@@ -212,6 +214,7 @@ struct PlanInputs {
     ConversionSettings conversion;  // what copies are converted into
     Measure measure = Measure::All;
     ExportLocations locations;  // where the Locations are here; empty: every one as written
+    std::string exportFile;     // the export file the run saves (the last export's path), as the record names it
 };
 
 /// Returns the inputs of a plan of lists over source and target: the stored export folder, the

@@ -70,6 +70,7 @@ inline constexpr std::string_view kMessageReasonAtLine = "message.reason_at_line
 inline constexpr std::string_view kMessageSourceLibraryNotFound = "message.source_library_not_found";
 inline constexpr std::string_view kMessageWriteLibraryFailed = "message.write_library_failed";
 inline constexpr std::string_view kMessageCantConvert = "message.cant_convert";
+inline constexpr std::string_view kMessageCopyOfOtherExport = "message.copy_of_other_export";
 inline constexpr std::string_view kMessageStoppedBySignal = "message.stopped_by_signal";
 inline constexpr std::string_view kMessageCantWriteRecord = "message.cant_write_record";
 inline constexpr std::string_view kMessageCopyNotOurs = "message.copy_not_ours";

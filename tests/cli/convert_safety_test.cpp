@@ -164,6 +164,31 @@ TEST_F(ConvertSafety, aConversionCountsInThePlanAtItsEstimatedConvertedSize)
         << dry.out;
 }
 
+TEST_F(ConvertSafety, twoExportsSharingAFolderNeverReplaceEachOthersCopies)
+{
+    QUARROW_REQUIRE_FFMPEG();
+    ASSERT_TRUE(makeSources());
+    ASSERT_EQ(run(extract(" --quiet")).status, 0);  // export A, mp3:128
+    const auto inode = inodeOf(folder / "P2.mp3");
+    const std::string other = "extract --quiet --source " + quoted(source.string()) + " --target " +
+                              quoted((sandbox / "Stick" / "Other.xml").string()) +
+                              " --artist Alpha --artist Beta --sync " + quoted(folder.string());
+
+    CliRun result = run(other + " --convert mp3:192");
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("its copy P2.mp3 in the export folder was made for another export"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(inodeOf(folder / "P2.mp3"), inode) << "export A's copy stays as it was";
+
+    SCOPED_TRACE("at the same bit rate the copy serves both");
+    result = run(other + " --convert mp3:128");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(inodeOf(folder / "P2.mp3"), inode);
+    result = run(extract(" --quiet"));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(inodeOf(folder / "P2.mp3"), inode);
+}
+
 /// Returns the hidden temporaries in folder.
 std::vector<std::string> temporariesIn(const fs::path& folder)
 {
