@@ -38,9 +38,7 @@ namespace {
 // for the end of a short export, short enough that nobody wonders what is going on.
 constexpr std::chrono::seconds kLockWait{5};
 
-/// Returns whether two paths name one existing file (one device and inode), however they are
-/// spelled: through links, hard links or "..".
-/// Returns the key under which a run keeps the copies of the record it removed.
+/// Returns the key under which a run keeps the copies of the record it removed or made.
 std::string recordKey(std::string_view persistentId, std::string_view name)
 {
     std::string key(persistentId);
@@ -49,6 +47,8 @@ std::string recordKey(std::string_view persistentId, std::string_view name)
     return key;
 }
 
+/// Returns whether two paths name one existing file (one device and inode), however they are
+/// spelled: through links, hard links or "..".
 bool isSameFile(const fs::path& a, const fs::path& b)
 {
     struct stat first {};
@@ -125,7 +125,6 @@ private:
     std::vector<std::string> m_problems;
     std::vector<const Removal*> m_unremoved;  // the removals that failed, in the plan's order
     CopyRecord m_record;                      // the record of copies as this run leaves it
-    std::string m_recordWritten;              // the record's text as last written or read
     std::unordered_set<std::string> m_gone;   // persistent id, NUL, name: copies of the record removed
     std::vector<std::pair<std::size_t, std::optional<int>>> m_made;  // actions whose copy was made, sample rate
     PlanCache m_cache;                                               // this run's own: the folder as it is now

@@ -616,15 +616,19 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         action.kind = TrackAction::Kind::CannotCopy;
         action.reason = reason;
     };
+    bool otherExportsCopy = false;
     if (action.earlierCopy) {
-        // Two selected tracks never share one copy: the one reached second is left out.
-        if (!claims.claim(action.copyName, &action.otherName)) {
-            cannot(CannotCopy::NameTaken);
-        } else if (action.fromRecord && isOtherExports(action.recorded, inputs) &&
-                   !copyServes(inputs.conversion, selected.track, action)) {
-            // Another export's copy in another format: never replaced, never taken.
-            action.otherName = action.copyName;
-            cannot(CannotCopy::OtherExport);
+        if (action.fromRecord && isOtherExports(action.recorded, inputs) &&
+            !copyServes(inputs.conversion, selected.track, action)) {
+            // Another export's copy in another format is not this track's copy here: never
+            // replaced or removed; the track's own copy is made beside it, unless it has its name.
+            action.earlierCopy = false;
+            action.fromRecord = false;
+            action.recorded = nullptr;
+            action.earlier = Value();
+            otherExportsCopy = true;
+        } else if (!claims.claim(action.copyName, &action.otherName)) {
+            cannot(CannotCopy::NameTaken);  // two selected tracks never share one copy: the second is left out
         } else if (!copyServes(inputs.conversion, selected.track, action)) {
             // A copy in another format or at another bit rate than the conversion setting asks
             // for now: made again, and until then the earlier one stays (its name stays claimed).
@@ -639,7 +643,7 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         }
     }
     if (!action.earlierCopy) {
-        if (action.replacing && !action.sourceFile.empty()) {
+        if ((action.replacing || otherExportsCopy) && !action.sourceFile.empty()) {
             facts.source = context.files.facts(action.sourceFile);  // not looked at for a copy taken over
         }
         decideCopy(inputs, context.folder, context.record, claims, selected, action);
