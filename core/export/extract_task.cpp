@@ -6,6 +6,7 @@
 #include "core/locations/file_url.h"
 #include "core/locations/location_map.h"
 #include "core/playlists/playlist_files.h"
+#include "core/settings/setting_parsers.h"
 #include "core/sync/copy_record.h"
 #include "core/sync/export_folder.h"
 #include "core/sync/sync_plan.h"
@@ -144,13 +145,17 @@ ExtractReport Extraction::run()
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
     const bool synchronizing = isSynchronizeOn();
     if (synchronizing) {
+        // A stored value the run would use and cannot stops it before anything is touched.
+        if (const std::optional<SettingProblem> problem = unusableRunSetting(m_context.settings)) {
+            m_report.stopError(settingProblemText(*problem, m_context.texts));
+            return {};
+        }
         std::optional<ExportLocations> locations =
             exportLocations(m_source, m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
         if (!locations) {
             // Nothing is touched: an export named for the wrong place would serve nowhere.
-            m_report.stopError(
-                m_report.text(text::kMessageLocationBaseInvalid,
-                              {m_context.settings.stringValue(kSettingLocationBase).value_or(std::string())}));
+            m_report.stopError(m_report.text(text::kMessageLocationBaseInvalid,
+                                             {settingText(m_context.settings, kSettingLocationBase)}));
             return {};
         }
         m_locations = std::move(*locations);
@@ -859,7 +864,7 @@ void Extraction::writePlaylistFiles()
 {
     // Off, the files of earlier runs still go; with none there, nothing is touched.
     std::vector<PlaylistFile> files;
-    if (m_context.settings.boolValue(kSettingWritePlaylistFiles).value_or(false)) {
+    if (settingFlag(m_context.settings, kSettingWritePlaylistFiles)) {
         progress(85);
         //% "Writing the playlist files"
         status(text::kStatusWritePlaylists);

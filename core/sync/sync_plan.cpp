@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sync/sync_plan.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
 #include "core/system/parallel.h"
 #include "library/lookups.h"
@@ -446,6 +447,22 @@ struct TrackContext {
 std::string folderUrlOf(const PlanInputs& inputs)
 {
     return inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
+}
+
+/// Returns what the decisions of the tracks planned from inputs share, in folder.
+TrackContext trackContextFor(const PlanInputs& inputs, FactsCache& files, ExportFolder& folder,
+                             const CopyRecord& record)
+{
+    return TrackContext{
+        .inputs = inputs,
+        .files = files,
+        .folder = folder,
+        .record = record,
+        .exportFolder = inputs.exportFolder,
+        .folderUrl = folderUrlOf(inputs),
+        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
+        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+    };
 }
 
 /// The file facts a track's decision needs.
@@ -1284,16 +1301,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     folder.clearClaims();
     measureFolder(plan);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .record = *known.record,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder, *known.record);
 
     // Only a copy of ours in the current export folder goes; a file the target names elsewhere
     // (the user's own library, a former export folder) stays.
@@ -1378,16 +1386,7 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
     }
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     measureFolder(figures);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .record = *known.record,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder, *known.record);
     replanning.decide(context, known.files, known.folder, figures.blockSize);
     if (replanning.needsWholePlan(true)) {
         return wholePlan();
@@ -1407,7 +1406,7 @@ PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source
     inputs.target = std::move(target);
     inputs.synchronizing = synchronizing;
     inputs.exportFolder = exportFolderPath(settings, environment);
-    inputs.updateChanged = settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
+    inputs.updateChanged = settingFlag(settings, kSettingUpdateChangedFiles);
     inputs.conversion = conversionSettings(settings);
     inputs.measure = measure;
     inputs.exportFile = fs::path(targetLibraryPath(settings, environment)).lexically_normal().string();
