@@ -449,7 +449,7 @@ std::string folderUrlOf(const PlanInputs& inputs)
     return inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
 }
 
-/// Returns what the decisions of the tracks planned from inputs share, in folder.
+/// Returns what the decisions of the tracks planned from inputs share, in folder with its record.
 TrackContext trackContextFor(const PlanInputs& inputs, FactsCache& files, ExportFolder& folder,
                              const CopyRecord& record)
 {
