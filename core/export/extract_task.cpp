@@ -128,6 +128,7 @@ private:
     std::vector<const Removal*> m_unremoved;  // the removals that failed, in the plan's order
     CopyRecord m_record;                      // the record of copies as this run leaves it
     std::unordered_set<std::string> m_gone;   // persistent id, NUL, name: copies of the record removed
+    bool m_recordNotWrittenSaid = false;
     std::vector<std::pair<std::size_t, std::optional<int>>> m_made;  // actions whose copy was made, sample rate
     PlanCache m_cache;                                               // this run's own: the folder as it is now
     SyncPlan m_plan;
@@ -861,7 +862,9 @@ void Extraction::writeRecordAfterCopies()
 
 void Extraction::writeRecord()
 {
-    if (!m_record.writeTo(m_exportFolder)) {
+    // Written before and after the copies; a record that cannot be written is said once.
+    if (!m_record.writeTo(m_exportFolder) && !m_recordNotWrittenSaid) {
+        m_recordNotWrittenSaid = true;
         problem(text::kMessageCantWriteRecord, {(fs::path(m_exportFolder) / kCopyRecordName).string()});
     }
 }
