@@ -101,8 +101,12 @@ std::string_view lastSegmentOf(std::string_view url, std::string& decoded)
     if (segment.find('%') == std::string_view::npos) {
         return segment;
     }
-    const std::optional<fs::path> path = pathFromFileUrl(url);
-    decoded = path ? path->filename().string() : std::string(segment);
+    // Only the segment is decoded; an escaped "/" in it would start a name of its own.
+    std::optional<std::string> name = percentDecode(segment);
+    decoded = name ? std::move(*name) : std::string(segment);
+    if (const std::size_t slash = decoded.find_last_of('/'); slash != std::string::npos) {
+        decoded.erase(0, slash + 1);
+    }
     return decoded;
 }
 
@@ -381,6 +385,8 @@ std::string folderUrlOf(const PlanInputs& inputs)
 struct TrackFacts {
     FileFacts source;
     FileFacts copy;
+    bool sourceDeferred = false;  // action.sourceFile is not looked for yet: an earlier copy serves
+    bool earlierServes = true;    // an earlier copy is in the format and at the bit rate asked for now
 };
 
 /// The copy names claimed so far, and the copies the run removes before it copies.
@@ -413,18 +419,23 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
 {
     const PlanInputs& inputs = context.inputs;
     const std::optional<std::string_view> sourceLocation = selected.track.find("Location").asString();
-    if (const std::optional<fs::path> file = sourceLocation ? context.sourceFileOf(*sourceLocation) : std::nullopt) {
-        action.sourceFile = *file;
-    }
     // The earlier export's file serves again only when it is this track's copy in the
     // current export folder; files it named elsewhere stay where they are, unused.
     action.earlier = library::getTrackWithPersistentId(selected.persistentId, inputs.target.get());
     const std::optional<std::string_view> location = action.earlier.find("Location").asString();
     const std::optional<fs::path> file = location ? context.earlierFileOf(*location) : std::nullopt;
     std::optional<std::string> copyName = file ? context.folder.copyOf(*file, selected.persistentId) : std::nullopt;
+    // A copy that serves needs its source only to be compared with it, or when it is made again
+    // after all (which decideTrack finds out): till then its source is not looked for.
+    facts.sourceDeferred = copyName && !inputs.updateChanged;
+    if (const std::optional<fs::path> sourceFile =
+            sourceLocation && !facts.sourceDeferred ? context.sourceFileOf(*sourceLocation) : std::nullopt) {
+        action.sourceFile = *sourceFile;
+    }
     if (copyName) {
         action.kind = TrackAction::Kind::Keep;
         action.earlierCopy = true;
+        facts.earlierServes = earlierServes(inputs.conversion, selected.track, action.earlier);
         // An entry read from the target file that is just the source track naming the
         // copy (nothing changed in iTunes since) is filed as it is: the same entry, and
         // far quicker to index and write than a copy of the source's.
@@ -516,7 +527,7 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         // Two selected tracks never share one copy: the one reached second is left out.
         if (!claims.claim(action.copyName, &action.otherName)) {
             cannot(CannotCopy::NameTaken);
-        } else if (!earlierServes(inputs.conversion, selected.track, action.earlier)) {
+        } else if (!facts.earlierServes) {
             // A copy in another format or at another bit rate than the conversion setting asks
             // for now: made again, and until then the earlier one stays (its name stays claimed).
             action.earlierCopy = false;
@@ -529,6 +540,14 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         }
     }
     if (!action.earlierCopy) {
+        if (facts.sourceDeferred) {
+            // Made again after all: from its source, looked for now.
+            const std::optional<std::string_view> location = selected.track.find("Location").asString();
+            if (const std::optional<fs::path> file = location ? context.sourceFileOf(*location) : std::nullopt) {
+                action.sourceFile = *file;
+            }
+            facts.sourceDeferred = false;
+        }
         if (action.replacing && !action.sourceFile.empty()) {
             facts.source = context.files.facts(action.sourceFile);  // not looked at for a copy taken over
         }
