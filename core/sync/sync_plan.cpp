@@ -364,8 +364,18 @@ struct TrackContext {
         if (!inputs.locations.source) {
             return localFileOfLocation(location);
         }
+        // The path as mapped is asked for through the facts, which the decision asks for next
+        // anyway: one stat; only a file not there as written is looked for in another form.
+        std::optional<fs::path> mapped = inputs.locations.source->mappedPath(location);
+        if (!mapped) {
+            return std::nullopt;
+        }
+        const FileFacts facts = files.facts(*mapped);
+        if (!facts.error || !isMissing(facts.error)) {
+            return mapped;
+        }
         std::optional<fs::path> file = inputs.locations.source->localFile(location);
-        return file ? file : inputs.locations.source->mappedPath(location);
+        return file ? file : mapped;
     }
     /// Returns where an earlier export's "Location" is here: through its location base; without one, as written.
     [[nodiscard]] std::optional<fs::path> earlierFileOf(std::string_view location) const
@@ -386,7 +396,6 @@ struct TrackFacts {
     FileFacts source;
     FileFacts copy;
     bool sourceDeferred = false;  // action.sourceFile is not looked for yet: an earlier copy serves
-    bool earlierServes = true;    // an earlier copy is in the format and at the bit rate asked for now
 };
 
 /// The copy names claimed so far, and the copies the run removes before it copies.
@@ -435,7 +444,6 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
     if (copyName) {
         action.kind = TrackAction::Kind::Keep;
         action.earlierCopy = true;
-        facts.earlierServes = earlierServes(inputs.conversion, selected.track, action.earlier);
         // An entry read from the target file that is just the source track naming the
         // copy (nothing changed in iTunes since) is filed as it is: the same entry, and
         // far quicker to index and write than a copy of the source's.
@@ -527,7 +535,7 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         // Two selected tracks never share one copy: the one reached second is left out.
         if (!claims.claim(action.copyName, &action.otherName)) {
             cannot(CannotCopy::NameTaken);
-        } else if (!facts.earlierServes) {
+        } else if (!earlierServes(inputs.conversion, selected.track, action.earlier)) {
             // A copy in another format or at another bit rate than the conversion setting asks
             // for now: made again, and until then the earlier one stays (its name stays claimed).
             action.earlierCopy = false;
