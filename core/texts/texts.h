@@ -70,6 +70,10 @@ inline constexpr std::string_view kMessageReasonAtLine = "message.reason_at_line
 inline constexpr std::string_view kMessageSourceLibraryNotFound = "message.source_library_not_found";
 inline constexpr std::string_view kMessageWriteLibraryFailed = "message.write_library_failed";
 inline constexpr std::string_view kMessageCantConvert = "message.cant_convert";
+inline constexpr std::string_view kMessageCopyOfOtherExport = "message.copy_of_other_export";
+inline constexpr std::string_view kMessageStoppedBySignal = "message.stopped_by_signal";
+inline constexpr std::string_view kMessageCantWriteRecord = "message.cant_write_record";
+inline constexpr std::string_view kMessageCopyNotOurs = "message.copy_not_ours";
 inline constexpr std::string_view kMessageCantCopyBecause = "message.cant_copy_because";
 inline constexpr std::string_view kMessageCantRemoveBecause = "message.cant_remove_because";
 inline constexpr std::string_view kMessageNoFileOfItsOwn = "message.no_file_of_its_own";
@@ -80,8 +84,11 @@ inline constexpr std::string_view kMessageCantSaveThere = "message.cant_save_the
 inline constexpr std::string_view kMessageExportBusy = "message.export_busy";
 inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_source";
 inline constexpr std::string_view kMessageLocationBaseInvalid = "message.location_base_invalid";
+inline constexpr std::string_view kMessageSettingUnusable = "message.setting_unusable";
 inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
 inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.export_folder_is_no_folder";
+inline constexpr std::string_view kMessageExportFolderHoldsServerPlaylists =
+    "message.export_folder_holds_server_playlists";
 // Playlists for a media server.
 inline constexpr std::string_view kMessageServerNoFileHere = "message.server_no_file_here";
 inline constexpr std::string_view kMessageServerNoFileHereOne = "message.server_no_file_here_one";
@@ -90,6 +97,8 @@ inline constexpr std::string_view kMessageServerOutsideMusicOne = "message.serve
 inline constexpr std::string_view kMessageServerIsExportFolder = "message.server_is_export_folder";
 inline constexpr std::string_view kMessageServerDone = "message.server_done";
 inline constexpr std::string_view kMessageServerBusy = "message.server_busy";
+// How the lists call a playlist without a name.
+inline constexpr std::string_view kViewNoName = "view.no_name";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";
