@@ -119,6 +119,11 @@ struct PlanFigures {
     std::size_t copyCount = 0, keepCount = 0, updateCount = 0, cannotCopyCount = 0, removeCount = 0;
     std::uint64_t copyBytes = 0, keepBytes = 0, updateBytes = 0, removeBytes = 0;
     std::size_t noFileOfItsOwnCount = 0;  // of cannotCopyCount: streams and cloud tracks
+    std::size_t convertCount = 0;         // of copyCount: the files converted as they are copied
+    std::uint64_t convertBytes = 0;       // of copyBytes: what the conversions are counted at
+    // What the copies, conversions, updates and removals take or give back on the folder's drive,
+    // in whole blocks: the figures the plan line shows, which add up to bytesNeeded and bytesFreed.
+    std::uint64_t copyBlocks = 0, convertBlocks = 0, updateBlocks = 0, removeBlocks = 0;
 
     std::string exportFolder;
     bool folderExists = false;

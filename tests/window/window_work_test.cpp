@@ -157,11 +157,11 @@ void WindowWorkTest::tabWalksTheControlsInOrder()
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    // The tab bar passes focus on, Tab leaves the list for the music folder's button, and the walk
-    // comes round again.
+    // The tab bar passes focus on, one Tab goes from the filter into its list, then to Select All
+    // and None and the music folder's button, and the walk comes round again.
     QCOMPARE(visited, (QStringList{QStringLiteral("qt_tabwidget_tabbar"), QStringLiteral("filterPlaylist"),
-                                   QStringLiteral("buttonPlaylistAll"), QStringLiteral("buttonPlaylistNone"),
-                                   QStringLiteral("tablePlaylist"), QStringLiteral("buttonLocateMusic"),
+                                   QStringLiteral("tablePlaylist"), QStringLiteral("buttonPlaylistAll"),
+                                   QStringLiteral("buttonPlaylistNone"), QStringLiteral("buttonLocateMusic"),
                                    QStringLiteral("buttonSynchronize"), QStringLiteral("buttonRefresh"),
                                    QStringLiteral("buttonExtract"), QStringLiteral("qt_tabwidget_tabbar")}));
 }
@@ -315,9 +315,15 @@ void WindowWorkTest::selectAllAndNoneTouchOnlyTheShownRows()
 void WindowWorkTest::countsWeightsAndRowsWithoutAName()
 {
     WindowFixture fixture;
-    fixture.texts.overrides = {{"view.tab.playlist_count", "P %1/%2"}, {"view.tab.artist_count", "A %1/%2"},
-                               {"view.filter.shown", "%1 shown"},      {"view.weight.one", "%1 track, %2"},
-                               {"view.weight.many", "%1 tracks, %2"},  {"view.no_name", "(no name)"}};
+    fixture.texts.overrides = {{"view.tab.playlist_count", "P %1/%2"},
+                               {"view.tab.artist_count", "A %1/%2"},
+                               {"view.filter.shown", "%1 shown"},
+                               {"view.weight.one", "%1 track, %2"},
+                               {"view.weight.many", "%1 tracks, %2"},
+                               {"view.no_name", "(no name)"},
+                               {"size.kb", "%1 kB"},
+                               {"size.gb", "%1 GB"},
+                               {"number.decimal_point", "."}};
     MainController& controller = *fixture.controller;
     fixture.showLabelled();
     auto playlists = rows({"", "Long Drive", "Short"});
