@@ -136,6 +136,8 @@ public:
     void find();
     /// Shows the Preferences dialog.
     void showPreferences();
+    /// Shows the Export Playlists dialog, which writes the ticked playlists for a media server.
+    void exportPlaylists();
     /// Shows the version and what Quarrow does.
     void showAbout();
     /// Locks the controls and exports the selection on a thread of its own.

@@ -40,6 +40,8 @@ public:
     void setTexts(const QString& noName, const QString& oneTrack, const QString& manyTracks);
     /// Sets how a size is written (as the plan line and the messages write it).
     void setSizeFormat(std::function<QString(std::uint64_t)> format);
+    /// Sets how the row of the tracks without an artist is shown.
+    void setNoArtistText(const QString& noArtist);
 
     /// Rereads the rows and has every attached view redraw all of them; the filter stays.
     void reloadData();
@@ -94,6 +96,7 @@ private:
     QString m_nameTitle;
     QString m_weightTitle;
     QString m_noName;
+    QString m_noArtist = QStringLiteral("(no artist)");
     QString m_oneTrack = QStringLiteral("%1 · %2");
     QString m_manyTracks = QStringLiteral("%1 · %2");
     std::function<QString(std::uint64_t)> m_sizeFormat;

@@ -129,7 +129,7 @@ ExtractReport Extraction::run()
     const bool synchronizing = isSynchronizeOn();
     if (synchronizing) {
         std::optional<ExportLocations> locations =
-            exportLocations(m_source.get(), m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
+            exportLocations(m_source, m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
         if (!locations) {
             // Nothing is touched: an export named for the wrong place would serve nowhere.
             m_report.stopError(
@@ -158,6 +158,12 @@ ExtractReport Extraction::run()
     root.append("Tracks", m_tracks->value());
     root.append("Playlists", m_playlists->value());
     root.append("Artists", m_artists->value());
+    // Quarrow's own key, read back only from the last export to tick the row again.
+    const std::vector<SelectionRow>& artistRows = m_context.state.lists.artists;
+    if (std::any_of(artistRows.begin(), artistRows.end(),
+                    [](const SelectionRow& row) { return row.withoutArtist && row.selected; })) {
+        root.append("TracksWithoutArtist", Value::boolean(true));
+    }
     if (!prepareOutput(synchronizing)) {
         return {};
     }
@@ -284,7 +290,7 @@ void Extraction::copyPlaylists()
         m_playlists->append(copy.value());
     }
     for (const SelectionRow& row : m_context.state.lists.artists) {
-        if (row.selected) {
+        if (row.selected && !row.withoutArtist) {
             m_artists->append(Value::string(m_builder.keep(row.nameAsRead)));
         }
     }
