@@ -80,14 +80,16 @@ QString nearestExistingFolder(const QString& path)
     return folder;
 }
 
-/// Returns the device and inode of the file at path (through links), nullopt when there is none.
-std::optional<std::pair<dev_t, ino_t>> fileIdentity(const std::string& path)
+/// Returns what tells the file at path (through links) from any other: its device and inode,
+/// with its size and modification time, since a file made after another is deleted may get the
+/// same inode; nullopt when there is no such file.
+std::optional<FileIdentity> fileIdentity(const std::string& path)
 {
     struct stat facts {};
     if (path.empty() || ::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) {
         return std::nullopt;
     }
-    return std::pair{facts.st_dev, facts.st_ino};
+    return FileIdentity{facts.st_dev, facts.st_ino, facts.st_size, facts.st_mtim.tv_sec, facts.st_mtim.tv_nsec};
 }
 
 }  // namespace

@@ -46,6 +46,16 @@ public:
     [[nodiscard]] bool isAltDown() const override;
 };
 
+/// What tells one file from another on this computer (see fileIdentity).
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 /// Who runs the synchronize command: the user through the switch, or the program itself.
 enum class Sender { User, Program };
 
@@ -218,7 +228,7 @@ private:
     QPointer<QMessageBox> m_openQuestion;
     bool m_askingToClose = false;
     // The device and inode of the last export: loaded as the target library, or written.
-    std::optional<std::pair<dev_t, ino_t>> m_lastExport;
+    std::optional<FileIdentity> m_lastExport;
 };
 
 }  // namespace quarrow::window

@@ -812,8 +812,10 @@ void WindowWorkTest::reExportingOverTheLastExportAsksNothing()
              (QStringList{QStringLiteral("dialog.filter.library"), QStringLiteral("dialog.filter.all")}));
 
     // Another file in its place is asked about, Cancel the default; Escape goes back to the dialog.
+    const QString other = fixture.path("home/Desktop/other.xml");
+    QVERIFY(writeFile(other, "someone else's file"));
     QVERIFY(QFile::remove(saved));
-    QVERIFY(writeFile(saved, "someone else's file"));
+    QVERIFY(QFile::rename(other, saved));
     QString defaultButton;
     exportTo({answerPath(saved),
               [&defaultButton](QDialog& question) {
@@ -827,9 +829,9 @@ void WindowWorkTest::reExportingOverTheLastExportAsksNothing()
              (QStringList{QStringLiteral("dialogSave"), QStringLiteral("question"), QStringLiteral("dialogSave")}));
     QCOMPARE(fixture.dialogs[3].message, QStringLiteral("message.replace_file"));
     QCOMPARE(defaultButton, QStringLiteral("cancel"));
-    QFile other(saved);
-    QVERIFY(other.open(QIODevice::ReadOnly));
-    QCOMPARE(other.readAll(), QByteArray("someone else's file"));
+    QFile kept(saved);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("someone else's file"));
 }
 
 void WindowWorkTest::aFirstStartWelcomes_data()
