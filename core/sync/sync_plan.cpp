@@ -361,8 +361,7 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
         apply(figures.copyBytes, track.bytes);
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
         if (track.kind == TrackAction::Kind::Convert) {
-            apply(figures.convertCount, 1);
-            apply(figures.convertBytes, track.bytes);
+            apply(figures.convertCopyCount, 1);
             apply(figures.convertBlocks, inBlocks(track.bytes, figures.blockSize));
         } else {
             apply(figures.copyBlocks, inBlocks(track.bytes, figures.blockSize));
@@ -962,8 +961,7 @@ public:
         figures.convertCount = m_sync.convertCount;
         figures.convertBytes = m_sync.convertBytes;
         figures.noFileOfItsOwnCount = m_sync.noFileOfItsOwnCount;
-        figures.convertCount = m_sync.convertCount;
-        figures.convertBytes = m_sync.convertBytes;
+        figures.convertCopyCount = m_sync.convertCopyCount;
         figures.copyBlocks = m_sync.copyBlocks;
         figures.convertBlocks = m_sync.convertBlocks;
         figures.updateBlocks = m_sync.updateBlocks;
@@ -1448,10 +1446,10 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
     // Every kind of work in the order a run does it, each at what it takes on the folder's drive,
     // so that the figures add up to what the fit check and its message say.
     std::string conversionsAndUpdates;
-    if (plan.convertCount > 0) {
+    if (plan.convertCopyCount > 0) {
         //% "convert %1 (about %2)"
         conversionsAndUpdates += listSeparator + formatText(texts.text(text::kPlanConvert),
-                                                            {count(plan.convertCount), bytes(plan.convertBlocks)});
+                                                            {count(plan.convertCopyCount), bytes(plan.convertBlocks)});
     }
     if (plan.updateCount > 0) {
         //% "update %1 (%2)"
@@ -1461,7 +1459,7 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
     //% "copy %1 (%2)%3, remove %4 (%5), keep %6"
     line += separator +
             formatText(texts.text(text::kPlanSync),
-                       {count(plan.copyCount - plan.convertCount), bytes(plan.copyBlocks), conversionsAndUpdates,
+                       {count(plan.copyCount - plan.convertCopyCount), bytes(plan.copyBlocks), conversionsAndUpdates,
                         count(plan.removeCount), bytes(plan.removeBlocks), count(plan.keepCount)});
     if (plan.cannotCopyCount > 0) {
         const std::size_t ownFiles = plan.cannotCopyCount - plan.noFileOfItsOwnCount;
