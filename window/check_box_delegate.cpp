@@ -13,7 +13,7 @@ namespace quarrow::window {
 
 void CheckBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (!index.data(SelectionTableModel::PlaceholderRole).toBool()) {
+    if (!index.data(SelectionTableModel::kPlaceholderRole).toBool()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }

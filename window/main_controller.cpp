@@ -474,7 +474,7 @@ void MainController::showWelcome(const std::string& lookedAt)
     //% "folder of your music folder (Music/iTunes) and writes it when “Share iTunes Library XML with other "
     //% "applications” is ticked in its Advanced preferences; a copy from another computer does as well.\n\n"
     //% "Quarrow looked for it at %1."
-    box->setInformativeText(text("message.welcome.where", {QDir::toNativeSeparators(fromUtf8(lookedAt))}));
+    box->setInformativeText(text("message.welcome.where", {shownPath(lookedAt, m_environment.homeFolder)}));
     //% "Choose Library…"
     QPushButton* choose = box->addButton(text("choose_library"), QMessageBox::AcceptRole);
     choose->setObjectName(QStringLiteral("messageChooseLibrary"));
@@ -796,7 +796,8 @@ bool MainController::hasUsableExportFolder() const
     return folder && isDirectory(fromUtf8(*folder));
 }
 
-void MainController::synchronizeChanged(Sender sender)
+// Turning the switch off again ends the recursion at once: the call below goes one level deep.
+void MainController::synchronizeChanged(Sender sender)  // NOLINT(misc-no-recursion)
 {
     const bool on = m_window->isSynchronizeOn();
     m_window->synchronizeSwitch()->animate(on);

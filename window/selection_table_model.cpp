@@ -292,7 +292,7 @@ QVariant SelectionTableModel::data(const QModelIndex& index, int role) const
         return row->withoutArtist ? m_noArtist : noName ? m_noName : QString::fromStdString(row->name);
     case Qt::CheckStateRole:
         return row->selected ? Qt::Checked : Qt::Unchecked;
-    case PlaceholderRole:
+    case kPlaceholderRole:
         return noName;
     case Qt::FontRole:
         if (noName) {

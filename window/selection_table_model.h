@@ -25,7 +25,7 @@ public:
     enum Column { NameColumn = 0, WeightColumn = 1, ColumnCount = 2 };
     /// true for a row whose title stands in for a name the library does not give ("(no name)"):
     /// its title is drawn muted, its check box as any other.
-    static constexpr int PlaceholderRole = Qt::UserRole + 1;
+    static constexpr int kPlaceholderRole = Qt::UserRole + 1;
 
     SelectionTableModel(core::AppState& state, core::Table table, QObject* parent = nullptr);
 

@@ -358,8 +358,8 @@ void WindowWorkTest::countsWeightsAndRowsWithoutAName()
     QAbstractItemModel* artistModel = controller.window()->tableArtist()->model();
     QCOMPARE(artistModel->index(1, 0).data().toString(), QStringLiteral("(no artist)"));
     QVERIFY(artistModel->index(1, 0).data(Qt::FontRole).value<QFont>().italic());
-    QVERIFY(artistModel->index(1, 0).data(quarrow::window::SelectionTableModel::PlaceholderRole).toBool());
-    QVERIFY(!artistModel->index(0, 0).data(quarrow::window::SelectionTableModel::PlaceholderRole).toBool());
+    QVERIFY(artistModel->index(1, 0).data(quarrow::window::SelectionTableModel::kPlaceholderRole).toBool());
+    QVERIFY(!artistModel->index(0, 0).data(quarrow::window::SelectionTableModel::kPlaceholderRole).toBool());
     QVERIFY(artistModel->flags(artistModel->index(1, 0)).testFlag(Qt::ItemIsUserCheckable));
     artistModel->setData(artistModel->index(1, 0), Qt::Checked, Qt::CheckStateRole);
     QVERIFY(controller.state().lists.artists[1].selected);
