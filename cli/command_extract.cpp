@@ -9,6 +9,7 @@
 #include "core/export/extract_task.h"
 #include "core/locations/location_map.h"
 #include "core/selection/selection.h"
+#include "core/settings/setting_parsers.h"
 #include "core/sync/sync_plan.h"
 
 #include <QCommandLineParser>
@@ -248,6 +249,14 @@ int runRequest(const ExtractRequest& request, Output& output)
                      request.command, output)) {
         return 2;
     }
+    // A stored value that a synchronizing run would use and cannot stops it before it reads or
+    // changes anything; what the command line gives stands in for the stored value.
+    if (request.synchronize.value_or(core::settingFlag(*settings, core::kSettingSynchronize))) {
+        if (const std::optional<core::SettingProblem> problem = core::unusableRunSetting(*settings)) {
+            output.err("quarrow-cli: " + core::settingProblemText(*problem, platform::QtTexts()) + "\n");
+            return 1;
+        }
+    }
 
     CliHost host(output, std::move(settings), request.statusLines);
     core::TaskContext context = host.context();
@@ -261,7 +270,7 @@ int runRequest(const ExtractRequest& request, Output& output)
     }
 
     host.window.synchronize =
-        request.synchronize.value_or(host.settings->boolValue(core::kSettingSynchronize).value_or(false));
+        request.synchronize.value_or(core::settingFlag(*host.settings, core::kSettingSynchronize));
     // A folder the user just named is made; a stored one that is missing may be a drive not
     // plugged in, and a scheduled run must not fill the computer's own disk instead.
     host.window.createMissingFolder = request.exportFolder.has_value();

@@ -6,6 +6,7 @@
 #include "core/locations/file_url.h"
 #include "core/locations/location_map.h"
 #include "core/playlists/playlist_files.h"
+#include "core/settings/setting_parsers.h"
 #include "core/sync/copy_record.h"
 #include "core/sync/export_folder.h"
 #include "core/sync/sync_plan.h"
@@ -38,9 +39,7 @@ namespace {
 // for the end of a short export, short enough that nobody wonders what is going on.
 constexpr std::chrono::seconds kLockWait{5};
 
-/// Returns whether two paths name one existing file (one device and inode), however they are
-/// spelled: through links, hard links or "..".
-/// Returns the key under which a run keeps the copies of the record it removed.
+/// Returns the key under which a run keeps the copies of the record it removed or made.
 std::string recordKey(std::string_view persistentId, std::string_view name)
 {
     std::string key(persistentId);
@@ -49,6 +48,8 @@ std::string recordKey(std::string_view persistentId, std::string_view name)
     return key;
 }
 
+/// Returns whether two paths name one existing file (one device and inode), however they are
+/// spelled: through links, hard links or "..".
 bool isSameFile(const fs::path& a, const fs::path& b)
 {
     struct stat first {};
@@ -126,7 +127,6 @@ private:
     bool m_namedNoFileOfItsOwn = false;       // one of the problems names the streams and cloud tracks
     std::vector<const Removal*> m_unremoved;  // the removals that failed, in the plan's order
     CopyRecord m_record;                      // the record of copies as this run leaves it
-    std::string m_recordWritten;              // the record's text as last written or read
     std::unordered_set<std::string> m_gone;   // persistent id, NUL, name: copies of the record removed
     std::vector<std::pair<std::size_t, std::optional<int>>> m_made;  // actions whose copy was made, sample rate
     PlanCache m_cache;                                               // this run's own: the folder as it is now
@@ -146,13 +146,17 @@ ExtractReport Extraction::run()
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
     const bool synchronizing = isSynchronizeOn();
     if (synchronizing) {
+        // A stored value the run would use and cannot stops it before anything is touched.
+        if (const std::optional<SettingProblem> problem = unusableRunSetting(m_context.settings)) {
+            m_report.stopError(settingProblemText(*problem, m_context.texts));
+            return {};
+        }
         std::optional<ExportLocations> locations =
             exportLocations(m_source, m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
         if (!locations) {
             // Nothing is touched: an export named for the wrong place would serve nowhere.
-            m_report.stopError(
-                m_report.text(text::kMessageLocationBaseInvalid,
-                              {m_context.settings.stringValue(kSettingLocationBase).value_or(std::string())}));
+            m_report.stopError(m_report.text(text::kMessageLocationBaseInvalid,
+                                             {settingText(m_context.settings, kSettingLocationBase)}));
             return {};
         }
         m_locations = std::move(*locations);
@@ -862,7 +866,7 @@ void Extraction::writePlaylistFiles()
 {
     // Off, the files of earlier runs still go; with none there, nothing is touched.
     std::vector<PlaylistFile> files;
-    if (m_context.settings.boolValue(kSettingWritePlaylistFiles).value_or(false)) {
+    if (settingFlag(m_context.settings, kSettingWritePlaylistFiles)) {
         progress(85);
         //% "Writing the playlist files"
         status(text::kStatusWritePlaylists);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sync/sync_plan.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
 #include "core/system/parallel.h"
 #include "library/lookups.h"
@@ -455,6 +456,22 @@ std::string folderUrlOf(const PlanInputs& inputs)
     return inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
 }
 
+/// Returns what the decisions of the tracks planned from inputs share, in folder with its record.
+TrackContext trackContextFor(const PlanInputs& inputs, FactsCache& files, ExportFolder& folder,
+                             const CopyRecord& record)
+{
+    return TrackContext{
+        .inputs = inputs,
+        .files = files,
+        .folder = folder,
+        .record = record,
+        .exportFolder = inputs.exportFolder,
+        .folderUrl = folderUrlOf(inputs),
+        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
+        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+    };
+}
+
 /// The file facts a track's decision needs.
 struct TrackFacts {
     FileFacts source;
@@ -623,15 +640,19 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         action.kind = TrackAction::Kind::CannotCopy;
         action.reason = reason;
     };
+    bool otherExportsCopy = false;
     if (action.earlierCopy) {
-        // Two selected tracks never share one copy: the one reached second is left out.
-        if (!claims.claim(action.copyName, &action.otherName)) {
-            cannot(CannotCopy::NameTaken);
-        } else if (action.fromRecord && isOtherExports(action.recorded, inputs) &&
-                   !copyServes(inputs.conversion, selected.track, action)) {
-            // Another export's copy in another format: never replaced, never taken.
-            action.otherName = action.copyName;
-            cannot(CannotCopy::OtherExport);
+        if (action.fromRecord && isOtherExports(action.recorded, inputs) &&
+            !copyServes(inputs.conversion, selected.track, action)) {
+            // Another export's copy in another format is not this track's copy here: never
+            // replaced or removed; the track's own copy is made beside it, unless it has its name.
+            action.earlierCopy = false;
+            action.fromRecord = false;
+            action.recorded = nullptr;
+            action.earlier = Value();
+            otherExportsCopy = true;
+        } else if (!claims.claim(action.copyName, &action.otherName)) {
+            cannot(CannotCopy::NameTaken);  // two selected tracks never share one copy: the second is left out
         } else if (!copyServes(inputs.conversion, selected.track, action)) {
             // A copy in another format or at another bit rate than the conversion setting asks
             // for now: made again, and until then the earlier one stays (its name stays claimed).
@@ -646,7 +667,7 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         }
     }
     if (!action.earlierCopy) {
-        if (action.replacing && !action.sourceFile.empty()) {
+        if ((action.replacing || otherExportsCopy) && !action.sourceFile.empty()) {
             facts.source = context.files.facts(action.sourceFile);  // not looked at for a copy taken over
         }
         decideCopy(inputs, context.folder, context.record, claims, selected, action);
@@ -1294,16 +1315,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     folder.clearClaims();
     measureFolder(plan);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .record = *known.record,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder, *known.record);
 
     // Only a copy of ours in the current export folder goes; a file the target names elsewhere
     // (the user's own library, a former export folder) stays.
@@ -1388,16 +1400,7 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
     }
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     measureFolder(figures);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .record = *known.record,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder, *known.record);
     replanning.decide(context, known.files, known.folder, figures.blockSize);
     if (replanning.needsWholePlan(true)) {
         return wholePlan();
@@ -1417,7 +1420,7 @@ PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source
     inputs.target = std::move(target);
     inputs.synchronizing = synchronizing;
     inputs.exportFolder = exportFolderPath(settings, environment);
-    inputs.updateChanged = settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
+    inputs.updateChanged = settingFlag(settings, kSettingUpdateChangedFiles);
     inputs.conversion = conversionSettings(settings);
     inputs.measure = measure;
     inputs.exportFile = fs::path(targetLibraryPath(settings, environment)).lexically_normal().string();

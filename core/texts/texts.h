@@ -85,6 +85,7 @@ inline constexpr std::string_view kMessageCantSaveThere = "message.cant_save_the
 inline constexpr std::string_view kMessageExportBusy = "message.export_busy";
 inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_source";
 inline constexpr std::string_view kMessageLocationBaseInvalid = "message.location_base_invalid";
+inline constexpr std::string_view kMessageSettingUnusable = "message.setting_unusable";
 inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
 inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.export_folder_is_no_folder";
 // Playlists for a media server.

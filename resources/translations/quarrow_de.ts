@@ -255,6 +255,10 @@
         <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
         <translation>Die Basis der Speicherorte „%1“ ist weder eine file:-URL noch ein absoluter Pfad, daher wurde nichts exportiert. Korrigieren Sie sie in den Einstellungen.</translation>
     </message>
+    <message id="message.setting_unusable">
+        <source>The setting “%1” holds “%2”, which Quarrow cannot use, so nothing was exported. Correct it in the preferences or in the settings file.</source>
+        <translation>Die Einstellung „%1“ enthält „%2“, womit Quarrow nichts anfangen kann, daher wurde nichts exportiert. Korrigieren Sie sie in den Einstellungen oder in der Einstellungsdatei.</translation>
+    </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
         <translation>Verlustfreie Dateien &amp;umwandeln in</translation>
@@ -485,6 +489,10 @@ Beim Stoppen wird nichts gespeichert: Die letzte Exportdatei bleibt, wie sie war
         <source>Read Again</source>
         <translation>Neu lesen</translation>
     </message>
+    <message id="button.open_preferences">
+        <source>Open &amp;Preferences</source>
+        <translation>&amp;Einstellungen öffnen</translation>
+    </message>
     <message id="message.export_folder_missing">
         <source>Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).
 
@@ -590,8 +598,8 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <translation>Dort, wo die exportierte Mediathek verwendet wird, etwa auf einem anderen Rechner, kann der Exportordner eine andere Adresse haben. Leer lassen, um die Adresse des Ordners auf diesem Rechner zu verwenden.</translation>
     </message>
     <message id="preferences.location_base.problem">
-        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</source>
-        <translation>Geben Sie die file:-URL eines Ordners ein, etwa file://localhost/E:/Music/, oder lassen Sie das Feld leer.</translation>
+        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or its path as that computer writes it, such as E:\Music, or leave the field empty.</source>
+        <translation>Geben Sie die file:-URL eines Ordners ein, etwa file://localhost/E:/Music/, oder seinen Pfad, wie jener Computer ihn schreibt, etwa E:\Music, oder lassen Sie das Feld leer.</translation>
     </message>
     <message id="help.window.description">
         <source>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</source>

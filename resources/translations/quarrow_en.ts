@@ -255,6 +255,10 @@
         <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
         <translation>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</translation>
     </message>
+    <message id="message.setting_unusable">
+        <source>The setting “%1” holds “%2”, which Quarrow cannot use, so nothing was exported. Correct it in the preferences or in the settings file.</source>
+        <translation>The setting “%1” holds “%2”, which Quarrow cannot use, so nothing was exported. Correct it in the preferences or in the settings file.</translation>
+    </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
         <translation>Con&amp;vert lossless files to</translation>
@@ -485,6 +489,10 @@ Stopping saves nothing: the last export file stays as it was, and the copies mad
         <source>Read Again</source>
         <translation>Read Again</translation>
     </message>
+    <message id="button.open_preferences">
+        <source>Open &amp;Preferences</source>
+        <translation>Open &amp;Preferences</translation>
+    </message>
     <message id="message.export_folder_missing">
         <source>Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).
 
@@ -590,8 +598,8 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <translation>Where the exported library is used, for example on another computer, the export folder may have another address. Leave it empty to use the folder's address on this computer.</translation>
     </message>
     <message id="preferences.location_base.problem">
-        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</source>
-        <translation>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</translation>
+        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or its path as that computer writes it, such as E:\Music, or leave the field empty.</source>
+        <translation>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or its path as that computer writes it, such as E:\Music, or leave the field empty.</translation>
     </message>
     <message id="help.window.description">
         <source>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</source>

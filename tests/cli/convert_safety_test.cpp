@@ -180,6 +180,13 @@ TEST_F(ConvertSafety, twoExportsSharingAFolderNeverReplaceEachOthersCopies)
         << result.err;
     EXPECT_EQ(inodeOf(folder / "P2.mp3"), inode) << "export A's copy stays as it was";
 
+    SCOPED_TRACE("without conversion the other export's own copy is made beside it");
+    result = run(other + " --no-convert");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac", "P2.mp3"}));
+    EXPECT_EQ(inodeOf(folder / "P2.mp3"), inode);
+    fs::remove(folder / "P2.flac");
+
     SCOPED_TRACE("at the same bit rate the copy serves both");
     result = run(other + " --convert mp3:128");
     EXPECT_EQ(result.status, 0) << result.err;
