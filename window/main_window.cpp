@@ -297,8 +297,7 @@ void MainWindow::applyTexts()
     const QString weightSample =
         //% "%1 tracks · %2"
         text("view.weight.many", {QLocale().toString(99999), size(999'900'000'000)});
-    //% "%1 shown"
-    const QString shownSample = text("view.filter.shown", {QLocale().toString(999999)});
+
     for (const auto& list : lists) {
         list.filter->setPlaceholderText(text(list.placeholderKey));
         list.filter->setAccessibleName(text(list.placeholderKey));
@@ -317,9 +316,7 @@ void MainWindow::applyTexts()
         const int weightWidth = list.table->fontMetrics().horizontalAdvance(weightSample) + 24;
         list.table->horizontalHeader()->resizeSection(SelectionTableModel::WeightColumn, weightWidth);
     }
-    for (QLabel* shown : {m_ui->shownPlaylist, m_ui->shownArtist}) {
-        shown->setMinimumWidth(shown->fontMetrics().horizontalAdvance(shownSample));
-    }
+
     //% "Progress"
     m_ui->progress->setAccessibleName(text("access.progress"));
     //% "Status"
@@ -413,6 +410,12 @@ void MainWindow::showCounts()
             tab.shown->setText(shown);
         }
         tab.shown->setVisible(filtered);
+        // Room for the largest count the list can show, kept while hidden: the filter keeps its width.
+        const int room = tab.shown->fontMetrics().horizontalAdvance(
+            text("view.filter.shown", {locale.toString(tab.model->totalCount())}));
+        if (tab.shown->minimumWidth() != room) {
+            tab.shown->setMinimumWidth(room);
+        }
     }
 }
 
