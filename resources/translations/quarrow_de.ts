@@ -1057,6 +1057,10 @@ Quarrow hat sie unter %1 gesucht.</translation>
         <source>Not Now</source>
         <translation>Nicht jetzt</translation>
     </message>
+    <message id="message.export_folder_holds_server_playlists">
+        <source>The export folder %1 holds playlists for a media server (it has %2). Nothing was changed; choose another export folder.</source>
+        <translation>Der Exportordner %1 enthält Wiedergabelisten für einen Medienserver (er hat %2). Es wurde nichts geändert; wählen Sie einen anderen Exportordner.</translation>
+    </message>
     <message id="message.server_no_file_here">
         <source>%1 tracks of %2 have no file here</source>
         <translation>%1 Titel von %2 haben hier keine Datei</translation>

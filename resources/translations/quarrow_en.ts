@@ -1057,6 +1057,10 @@ Quarrow looked for it at %1.</translation>
         <source>Not Now</source>
         <translation>Not Now</translation>
     </message>
+    <message id="message.export_folder_holds_server_playlists">
+        <source>The export folder %1 holds playlists for a media server (it has %2). Nothing was changed; choose another export folder.</source>
+        <translation>The export folder %1 holds playlists for a media server (it has %2). Nothing was changed; choose another export folder.</translation>
+    </message>
     <message id="message.server_no_file_here">
         <source>%1 tracks of %2 have no file here</source>
         <translation>%1 tracks of %2 have no file here</translation>
