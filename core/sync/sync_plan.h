@@ -134,6 +134,10 @@ struct PlanFigures {
     std::size_t convertCount = 0;
     std::uint64_t convertBytes = 0;
     std::size_t noFileOfItsOwnCount = 0;  // of cannotCopyCount: streams and cloud tracks
+    std::size_t convertCopyCount = 0;     // of copyCount and convertCount: the new copies made by converting
+    // What the copies, conversions, updates and removals take or give back on the folder's drive,
+    // in whole blocks: the figures the plan line shows, which add up to bytesNeeded and bytesFreed.
+    std::uint64_t copyBlocks = 0, convertBlocks = 0, updateBlocks = 0, removeBlocks = 0;
 
     std::string exportFolder;
     bool folderExists = false;
