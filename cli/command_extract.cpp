@@ -24,7 +24,8 @@ namespace quarrow::cli {
 namespace {
 
 /// What one run of extract or resync is told.
-struct ExtractRequest {
+/// What the options of extract or resync ask for.
+struct ExtractOptions {
     std::string command;  // "extract" or "resync", for messages
     QString settingsFile;
     StatusLines statusLines = StatusLines::Show;
@@ -124,7 +125,7 @@ std::string planText(const core::SyncPlan& plan, const core::Texts& texts)
 
 /// Ticks the rows the request names; returns false, with a message for each, when a name or
 /// an id matches no row.
-bool tickRows(const ExtractRequest& request, core::SelectionLists& lists, Output& output)
+bool tickRows(const ExtractOptions& request, core::SelectionLists& lists, Output& output)
 {
     if (!request.keepSelection) {
         for (core::SelectionRow& row : lists.playlists) {
@@ -164,62 +165,71 @@ bool tickRows(const ExtractRequest& request, core::SelectionLists& lists, Output
     return allFound;
 }
 
-int runRequest(const ExtractRequest& request, Output& output)
+/// Returns the export request the options ask for, over the loaded state and the stored settings.
+core::ExportRequest exportRequestOf(const ExtractOptions& options, const CliHost& host)
 {
-    // The store is read-only: what the command line gives stands in for the stored settings for this run only.
-    std::unique_ptr<core::Settings> settings =
-        withRunPaths(openSettings(request.settingsFile), {request.source, request.target, request.exportFolder});
-    if (request.playlistFiles) {
-        settings->setBool(core::kSettingWritePlaylistFiles, *request.playlistFiles);
+    core::ExportChoices choices = core::exportChoicesFrom(*host.settings, host.environment);
+    choices.synchronizing = options.synchronize.value_or(choices.synchronizing);
+    if (options.exportFolder) {
+        choices.exportFolder = *options.exportFolder;
     }
-    if (request.updateChanged) {
-        settings->setBool(core::kSettingUpdateChangedFiles, true);
+    if (options.output) {
+        choices.outputPath = *options.output;
     }
-    if (request.conversion) {
-        if (request.conversion->target) {
-            settings->setString(core::kSettingConvertFormat, core::conversionTargetText(*request.conversion->target));
-        } else {
-            settings->remove(core::kSettingConvertFormat);
-        }
-        settings->setBool(core::kSettingConvertAboveBitRate,
-                          request.conversion->sources == core::ConvertSources::AboveBitRate);
+    if (options.locationBase) {
+        choices.locationBase = options.locationBase;
     }
-    if (request.locationBase) {
-        if (!core::locationBaseUrl(*request.locationBase)) {
-            output.err("quarrow-cli " + request.command + ": --location-base " + *request.locationBase +
-                       ": expected a file: URL (file://localhost/E:/Music/, file:///Volumes/STICK/Music/) or an "
-                       "absolute path as the other computer writes it (E:\\Music)\n");
-            return 2;
-        }
-        settings->setString(core::kSettingLocationBase, *request.locationBase);
+    if (options.playlistFiles) {
+        choices.writePlaylistFiles = *options.playlistFiles;
     }
-    if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), request.maps,
-                     request.command, output)) {
-        return 2;
+    if (options.updateChanged) {
+        choices.updateChanged = true;
     }
-
-    CliHost host(output, std::move(settings), request.statusLines);
-    core::TaskContext context = host.context();
-    host.window.startProgress();
-    core::threadLoad(context);
-    if (host.window.exitStatus() != 0) {
-        return 1;
+    if (options.conversion) {
+        choices.conversion = *options.conversion;
     }
-    if (!tickRows(request, host.state.lists, output)) {
-        return 2;
-    }
-
-    host.window.synchronize =
-        request.synchronize.value_or(host.settings->boolValue(core::kSettingSynchronize).value_or(false));
+    core::ExportRequest request = core::makeExportRequest(host.state, choices, *host.settings, host.environment);
     // A folder the user just named is made; a stored one that is missing may be a drive not
     // plugged in, and a scheduled run must not fill the computer's own disk instead.
-    host.window.createMissingFolder = request.exportFolder.has_value();
-    if (request.dryRun) {
-        const core::PlanInputs inputs =
-            core::planInputsFor(&host.state.lists, host.state.sourceLibrary(), host.state.targetLibrary(),
-                                host.window.synchronize, core::Measure::All, *host.settings, host.environment);
+    request.answers.createMissingFolder = options.exportFolder.has_value();
+    // Said, not asked: a command has nobody to answer, and the user chose the selection.
+    request.answers.removeAnyNumber = true;
+    return request;
+}
+
+int runRequest(const ExtractOptions& options, Output& output)
+{
+    if (options.locationBase && !core::locationBaseUrl(*options.locationBase)) {
+        output.err("quarrow-cli " + options.command + ": --location-base " + *options.locationBase +
+                   ": expected a file: URL (file://localhost/E:/Music/, file:///Volumes/STICK/Music/) or an "
+                   "absolute path as the other computer writes it (E:\\Music)\n");
+        return 2;
+    }
+    // The store is read-only: the libraries and the location rules the command line names stand
+    // in for the stored ones in this process, as the load reads them.
+    std::unique_ptr<core::Settings> settings =
+        withRunPaths(openSettings(options.settingsFile), {options.source, options.target});
+    if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), options.maps,
+                     options.command, output)) {
+        return 2;
+    }
+
+    CliHost host(output, std::move(settings), options.statusLines);
+    core::TaskContext context = host.context();
+    host.reporter.startProgress();
+    core::threadLoad(context);
+    if (host.reporter.exitStatus() != 0) {
+        return 1;
+    }
+    if (!tickRows(options, host.state.lists, output)) {
+        return 2;
+    }
+
+    const core::ExportRequest request = exportRequestOf(options, host);
+    if (options.dryRun) {
+        const core::PlanInputs inputs = core::planInputsOf(request, core::Measure::All);
         const core::SyncPlan plan = core::SyncPlanner::plan(inputs);
-        if (request.json) {
+        if (options.json) {
             const QByteArray json = planJson(plan, inputs.updateChanged);
             output.out(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
         } else {
@@ -227,16 +237,28 @@ int runRequest(const ExtractRequest& request, Output& output)
         }
         return 0;
     }
-    host.window.savePanelAnswer = request.output.value_or(core::targetLibraryPath(*host.settings, host.environment));
-    host.window.startProgress();
-    const core::ExtractReport report = core::runExtraction(context);
-    if (host.window.outcome() != Outcome::Success || host.window.folderMissing) {
+    host.reporter.startProgress();
+    const core::ExportOutcome outcome = core::runExport(request, host.texts, host.reporter);
+    switch (outcome.kind) {
+    case core::ExportOutcome::Kind::Saved:
+        host.reporter.stopSuccess(outcome.message);
+        break;
+    case core::ExportOutcome::Kind::Failed:
+        host.reporter.stopError(outcome.message);
+        return 1;
+    case core::ExportOutcome::Kind::NeedsAnswers:
+        if (outcome.questions.createFolder) {
+            host.reporter.stopError(
+                core::formatText(host.texts.text(core::text::kMessageExportFolderNotThere), {request.exportFolder}));
+        }
+        return 1;
+    case core::ExportOutcome::Kind::Stopped:
         return 1;
     }
-    for (const std::string& problem : report.problems) {
+    for (const std::string& problem : outcome.problems) {
         output.err("quarrow-cli: " + problem + "\n");
     }
-    return report.problems.empty() ? 0 : 3;
+    return outcome.problems.empty() ? 0 : 3;
 }
 
 }  // namespace
@@ -343,7 +365,7 @@ int runExtract(const QStringList& arguments, Output& output)
         return 2;
     }
 
-    ExtractRequest request;
+    ExtractOptions request;
     request.command = "extract";
     request.dryRun = parser.isSet(dryRun);
     request.json = parser.isSet(json);
@@ -390,7 +412,7 @@ int runResync(const QStringList& arguments, Output& output)
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "resync", output)) {
         return *status;
     }
-    ExtractRequest request;
+    ExtractOptions request;
     request.command = "resync";
     request.settingsFile = parser.value(settings);
     request.statusLines = parser.isSet(quiet) ? StatusLines::Hide : StatusLines::Show;

@@ -325,11 +325,6 @@ QMessageBox* MainController::showMessage(bool critical, const char* titleKey, co
 
 void MainController::stopSuccess(const std::string& text)
 {
-    if (m_taskKind == TaskKind::Extract) {
-        // The lists' ticks are now those of the last export.
-        m_window->playlistModel()->markTicksSaved();
-        m_window->artistModel()->markTicksSaved();
-    }
     m_tasks.withdrawStop();  // too late to stop: the export is saved
     //% "Done"
     showMessage(false, "message.title.success", text);
@@ -396,62 +391,118 @@ bool MainController::askToDiscardTicks()
            askQuestion(m_window.get(), "message.refresh_discards", "button.reload", "cancel");
 }
 
-bool MainController::isSynchronizeOn()
+std::optional<std::string> MainController::runSaveDialog(const std::string& proposed)
 {
-    assert(onMainThread() && "the switch is read on the main thread only");
-    return m_window->isSynchronizeOn();
-}
-
-std::optional<std::string> MainController::runSavePanel(const std::string& folder, const std::string& fileName)
-{
-    assert(onMainThread() && "the save dialog runs on the main thread only");
-    if (m_tasks.isGone()) {
-        return std::nullopt;
-    }
+    const std::filesystem::path path(proposed);
     QFileDialog dialog(m_window.get());
     dialog.setObjectName(QStringLiteral("dialogSave"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
-    dialog.setDirectory(nearestExistingFolder(fromUtf8(folder)));
-    dialog.selectFile(fromUtf8(fileName));
+    dialog.setDirectory(nearestExistingFolder(fromUtf8(path.parent_path().string())));
+    dialog.selectFile(fromUtf8(path.filename().string()));
     if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString();
 }
 
-bool MainController::askCreateExportFolder(const std::string& folder)
+void MainController::startExport(std::shared_ptr<const core::ExportRequest> request)
 {
-    assert(onMainThread() && "questions are asked on the main thread only");
-    if (m_tasks.isGone()) {
-        return false;
+    assert(onMainThread() && "tasks are started from the main thread");
+    if (m_tasks.isRunning() || m_tasks.isGone()) {
+        return;
     }
-    const QString message = text("message.create_export_folder").arg(QDir::toNativeSeparators(fromUtf8(folder)));
-    return askQuestion(m_window.get(), message, "message.button.create_folder", "cancel");
+    m_taskKind = TaskKind::Extract;
+    m_tasks.withdrawStop();
+    // The run works on the request's snapshot of the ticks: the lists stay usable meanwhile.
+    setLocked(true, m_window->lockCount());
+    m_window->setLocked(false, 2);
+    updateActions();
+    m_window->showBusy();
+    auto outcome = std::make_shared<core::ExportOutcome>();
+    const auto run = [this, request, outcome] {
+        core::HandedOverProgress progress(m_tasks.mainThread(), *this, m_pause,
+                                          [this] { return m_tasks.shouldStop(); });
+        *outcome = core::runExport(*request, m_texts, progress);
+        if (outcome->kind != core::ExportOutcome::Kind::NeedsAnswers) {
+            // The outcome is shown before the task counts as ended, as the load's is.
+            m_tasks.mainThread().invokeBlocking([this, outcome] { showExportOutcome(*outcome); });
+        }
+    };
+    const auto ended = [this, request, outcome] {
+        updateActions();
+        if (outcome->kind == core::ExportOutcome::Kind::NeedsAnswers) {
+            answerExportQuestions(request, outcome->questions);
+        }
+        Q_EMIT taskEnded();
+    };
+    if (!m_tasks.start(run, ended)) {
+        stopProgress();
+        return;
+    }
+    updateActions();
+    m_window->buttonStop()->setEnabled(true);
+    m_window->buttonStop()->show();
+    m_window->musicFolderLine()->setEnabled(false);
 }
 
-bool MainController::askRemoveMany(std::size_t count, std::size_t copies)
+void MainController::showExportOutcome(const core::ExportOutcome& outcome)
 {
-    assert(onMainThread() && "questions are asked on the main thread only");
-    if (m_tasks.isGone()) {
-        return false;
+    switch (outcome.kind) {
+    case core::ExportOutcome::Kind::Saved: {
+        core::adoptExport(outcome, m_state, m_settings);
+        // The lists' ticks as the export took them are now those of the last export.
+        m_window->playlistModel()->markTicksSaved(std::move(m_exportPlaylistTicks));
+        m_window->artistModel()->markTicksSaved(std::move(m_exportArtistTicks));
+        QStringList details;
+        for (const std::string& line : outcome.problems) {
+            details.append(fromUtf8(line));
+        }
+        m_outcomeDetails = details.join(QLatin1Char('\n'));
+        stopSuccess(outcome.message);
+        return;
     }
-    const QString message = text("message.remove_many")
-                                .arg(QLocale().toString(static_cast<qulonglong>(count)),
-                                     QLocale().toString(static_cast<qulonglong>(copies)));
-    return askQuestion(m_window.get(), message, "message.button.remove", "cancel");
+    case core::ExportOutcome::Kind::Failed:
+        stopError(outcome.message);
+        return;
+    case core::ExportOutcome::Kind::Stopped:
+    case core::ExportOutcome::Kind::NeedsAnswers:
+        stopProgress();
+        return;
+    }
 }
 
-void MainController::setOutcomeDetails(const std::vector<std::string>& lines)
+void MainController::answerExportQuestions(std::shared_ptr<const core::ExportRequest> request,
+                                           const core::ExportQuestions& questions)
 {
-    QStringList details;
-    details.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines) {
-        details.append(fromUtf8(line));
+    const bool stopped = m_tasks.takeStopRequest();
+    setLocked(false, m_window->lockCount());
+    m_window->showIdle();
+    if (stopped || m_tasks.isGone()) {
+        return;
     }
-    m_outcomeDetails = details.join(QLatin1Char('\n'));
+    core::ExportRequest answered = *request;
+    answered.answers.asked = true;
+    if (questions.createFolder) {
+        const QString message =
+            text("message.create_export_folder").arg(QDir::toNativeSeparators(fromUtf8(request->exportFolder)));
+        if (!askQuestion(m_window.get(), message, "message.button.create_folder", "cancel")) {
+            return;
+        }
+        answered.answers.createMissingFolder = true;
+    }
+    if (questions.removeMany) {
+        const QString message = text("message.remove_many")
+                                    .arg(QLocale().toString(static_cast<qulonglong>(questions.removeMany->count)),
+                                         QLocale().toString(static_cast<qulonglong>(questions.removeMany->copies)));
+        if (!askQuestion(m_window.get(), message, "message.button.remove", "cancel")) {
+            return;
+        }
+        answered.answers.removeMany = questions.removeMany;
+    }
+    startExport(std::make_shared<const core::ExportRequest>(std::move(answered)));
 }
 
 // ---- commands ----
@@ -471,7 +522,20 @@ void MainController::refreshAsked()
 
 void MainController::exportSelection()
 {
-    startTask(TaskKind::Extract, &core::threadExtract);
+    if (m_tasks.isRunning() || m_tasks.isGone()) {
+        return;
+    }
+    core::ExportRequest request =
+        core::exportRequestFor(m_state, m_settings, m_environment, m_window->isSynchronizeOn());
+    // Where to save is settled on the main thread before anything runs.
+    const std::optional<std::string> chosen = runSaveDialog(request.outputPath);
+    if (!chosen) {
+        return;
+    }
+    request.outputPath = *chosen;
+    m_exportPlaylistTicks = m_window->playlistModel()->ticks();
+    m_exportArtistTicks = m_window->artistModel()->ticks();
+    startExport(std::make_shared<const core::ExportRequest>(std::move(request)));
 }
 
 void MainController::chooseLibrary()

@@ -109,11 +109,6 @@ public:
     // The rest of the tasks' window work; main thread only.
     void reloadPlaylistTable() override;
     void reloadArtistTable() override;
-    bool isSynchronizeOn() override;
-    std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override;
-    bool askCreateExportFolder(const std::string& folder) override;
-    bool askRemoveMany(std::size_t count, std::size_t copies) override;
-    void setOutcomeDetails(const std::vector<std::string>& lines) override;
     void stopLoadFailed(const std::string& message, const core::LoadFailure& failure) override;
 
     /// Locks the controls and loads the libraries on a thread of its own.
@@ -134,7 +129,8 @@ public:
     void showPreferences();
     /// Shows the version and what Quarrow does.
     void showAbout();
-    /// Locks the controls and exports the selection on a thread of its own.
+    /// Asks where to save, then exports the ticked rows as they are now on a thread of its own;
+    /// the questions the export needs are asked before it changes anything.
     void exportSelection();
     /// Follows the switch's new state: animates, saves the mode and makes sure that an export
     /// folder exists while it is on, else turns it off again. Only the user is asked to confirm.
@@ -171,6 +167,11 @@ private:
     [[nodiscard]] std::optional<QString> chooseSourceLibrary(QWidget* parent);
     [[nodiscard]] bool hasUsableExportFolder() const;
     void startTask(TaskKind kind, void (*body)(core::TaskContext&));
+    [[nodiscard]] std::optional<std::string> runSaveDialog(const std::string& proposed);
+    void startExport(std::shared_ptr<const core::ExportRequest> request);
+    void showExportOutcome(const core::ExportOutcome& outcome);
+    void answerExportQuestions(std::shared_ptr<const core::ExportRequest> request,
+                               const core::ExportQuestions& questions);
     void windowClosed();
 
     core::Settings& m_settings;
@@ -181,6 +182,9 @@ private:
     std::unique_ptr<MainWindow> m_window;
     // The files that could not be copied or removed, shown with the next outcome message.
     QString m_outcomeDetails;
+    // The ticks when the running export was asked for: the saved ones once it is saved.
+    std::vector<bool> m_exportPlaylistTicks;
+    std::vector<bool> m_exportArtistTicks;
 
     SystemModifierKeys m_systemModifierKeys;
     const ModifierKeys* m_modifierKeys = &m_systemModifierKeys;

@@ -82,6 +82,9 @@ inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_so
 inline constexpr std::string_view kMessageLocationBaseInvalid = "message.location_base_invalid";
 inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
 inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.export_folder_is_no_folder";
+inline constexpr std::string_view kMessageExportFolderNotThere = "message.export_folder_not_there";
+inline constexpr std::string_view kMessageExportFolderChanged = "message.export_folder_changed";
+inline constexpr std::string_view kMessageRemovingMany = "message.removing_many";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";

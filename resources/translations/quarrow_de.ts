@@ -207,6 +207,10 @@
         <source>Waiting for another export</source>
         <translation>Warte auf anderen Export</translation>
     </message>
+    <message id="message.export_folder_changed">
+        <source>The export folder changed after the question was answered. Nothing was changed; export again to see what the export will do now.</source>
+        <translation>Der Exportordner hat sich nach der Antwort auf die Frage geändert. Es wurde nichts verändert; exportieren Sie erneut, um zu sehen, was der Export jetzt tut.</translation>
+    </message>
     <message id="message.export_busy">
         <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
         <translation>Ein anderer Export arbeitet mit demselben Exportordner oder derselben Mediathek-Datei. Es wurde nichts verändert; exportieren Sie erneut, sobald er beendet ist.</translation>

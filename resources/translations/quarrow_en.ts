@@ -207,6 +207,10 @@
         <source>Waiting for another export</source>
         <translation>Waiting for another export</translation>
     </message>
+    <message id="message.export_folder_changed">
+        <source>The export folder changed after the question was answered. Nothing was changed; export again to see what the export will do now.</source>
+        <translation>The export folder changed after the question was answered. Nothing was changed; export again to see what the export will do now.</translation>
+    </message>
     <message id="message.export_busy">
         <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
         <translation>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</translation>

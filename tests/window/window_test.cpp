@@ -447,7 +447,7 @@ void WindowTest::synchronizeSwitch()
                                    : folderAfter == QLatin1String("picked") ? picked
                                                                             : folderAfter;
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingExportFolder), expectedFolder);
-    QCOMPARE(controller.isSynchronizeOn(), endOn);
+    QCOMPARE(controller.window()->isSynchronizeOn(), endOn);
 
     // Once the animation has run: the choose-folder button shows exactly while the switch is on,
     // and the switch rests in its on or its off frame.
