@@ -486,9 +486,13 @@ void MainController::answerExportQuestions(std::shared_ptr<const core::ExportReq
     core::ExportRequest answered = *request;
     answered.answers.asked = true;
     if (questions.createFolder) {
+        // A folder the user chose was there then: most likely its drive is not connected now, and
+        // Return must not fill the computer's own disk in its place.
+        const bool existedBefore = m_settings.stringValue(core::kSettingExportFolder).has_value();
         const QString message =
             text("message.create_export_folder").arg(QDir::toNativeSeparators(fromUtf8(request->exportFolder)));
-        if (!askQuestion(m_window.get(), message, "message.button.create_folder", "cancel")) {
+        if (!askQuestion(m_window.get(), message, "message.button.create_folder", "cancel",
+                         existedBefore ? DefaultButton::Cancel : DefaultButton::GoOn)) {
             return;
         }
         answered.answers.createMissingFolder = true;
@@ -755,19 +759,20 @@ bool MainController::askQuestion(QWidget* parent, const char* messageKey, const 
     return askQuestion(parent, text(messageKey), defaultKey, otherKey);
 }
 
-bool MainController::askQuestion(QWidget* parent, const QString& message, const char* defaultKey, const char* otherKey)
+bool MainController::askQuestion(QWidget* parent, const QString& message, const char* goOnKey, const char* otherKey,
+                                 DefaultButton defaultButton)
 {
     //% "Quarrow"
     QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton, parent);
     question.setObjectName(QStringLiteral("question"));
     question.setTextFormat(Qt::PlainText);
-    QPushButton* defaultButton = question.addButton(text(defaultKey), QMessageBox::AcceptRole);
+    QPushButton* goOnButton = question.addButton(text(goOnKey), QMessageBox::AcceptRole);
     QPushButton* otherButton = question.addButton(text(otherKey), QMessageBox::RejectRole);
-    question.setDefaultButton(defaultButton);
+    question.setDefaultButton(defaultButton == DefaultButton::GoOn ? goOnButton : otherButton);
     question.setEscapeButton(otherButton);
     question.setWindowModality(Qt::ApplicationModal);
     m_runDialog(question);
-    return question.clickedButton() == defaultButton;
+    return question.clickedButton() == goOnButton;
 }
 
 // ---- closing ----

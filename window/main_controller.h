@@ -162,8 +162,12 @@ private:
     QMessageBox* showMessage(bool critical, const char* titleKey, const std::string& message);
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);
-    [[nodiscard]] bool askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
-                                   const char* otherKey);
+    /// Which button of a question Return presses: the one that goes on, or the one that does not.
+    enum class DefaultButton { GoOn, Cancel };
+    /// Asks message with the buttons goOnKey and otherKey; returns whether goOnKey was pressed.
+    /// Escape and closing the question press otherKey.
+    [[nodiscard]] bool askQuestion(QWidget* parent, const QString& message, const char* goOnKey, const char* otherKey,
+                                   DefaultButton defaultButton = DefaultButton::GoOn);
     [[nodiscard]] std::optional<QString> chooseSourceLibrary(QWidget* parent);
     [[nodiscard]] bool hasUsableExportFolder() const;
     void startTask(TaskKind kind, void (*body)(core::TaskContext&));

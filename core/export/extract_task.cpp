@@ -732,10 +732,16 @@ void Extraction::save()
     const std::error_code error = m_output.write(*document);
     m_locks.reset();  // the next run may start as soon as the window says this one is done
     if (error) {
-        //% "The new library file could not be saved; the file at that place is unchanged. The export folder may "
-        //% "already hold the music of the new selection: export again once the cause is fixed, for instance once "
-        //% "the disk has room."
-        fail(text(text::kMessageWriteLibraryFailed), error.message());
+        // The system's reason, and the export folder only where the run has worked in it.
+        //% "The new library file could not be saved (%1); the file at that place is unchanged. The export folder "
+        //% "may already hold the music of the new selection: export again once the cause is fixed, for instance "
+        //% "once the disk has room."
+        //% "The new library file could not be saved (%1); the file at that place is unchanged. Export again once "
+        //% "the cause is fixed, for instance once the disk has room."
+        const std::string reason = error.message();
+        fail(text(m_request.synchronizing ? text::kMessageWriteLibraryFailed : text::kMessageWriteLibraryFailedNoSync,
+                  {reason}),
+             reason);
         return;
     }
     m_outcome.kind = ExportOutcome::Kind::Saved;

@@ -69,6 +69,7 @@ inline constexpr std::string_view kMessageReason = "message.reason";
 inline constexpr std::string_view kMessageReasonAtLine = "message.reason_at_line";
 inline constexpr std::string_view kMessageSourceLibraryNotFound = "message.source_library_not_found";
 inline constexpr std::string_view kMessageWriteLibraryFailed = "message.write_library_failed";
+inline constexpr std::string_view kMessageWriteLibraryFailedNoSync = "message.write_library_failed_no_sync";
 inline constexpr std::string_view kMessageCantConvert = "message.cant_convert";
 inline constexpr std::string_view kMessageCantCopyBecause = "message.cant_copy_because";
 inline constexpr std::string_view kMessageCantRemoveBecause = "message.cant_remove_because";

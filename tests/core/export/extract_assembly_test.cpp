@@ -275,8 +275,12 @@ TEST_F(ExtractAssembly, aFailedWriteKeepsTheOldFileWholeAndReportsIt)
         host.window.saveDialogAnswer = host.output.string();
         host.settings.writes.clear();
         FileSizeLimit limit(256);
+        host.texts.overrides["message.write_library_failed_no_sync"] = "write failed: %1";
         EXPECT_TRUE(host.extract().empty());
-        EXPECT_EQ(host.endings(), std::vector<std::string>{"stopError(message.write_library_failed) wait"});
+        // The system's reason, and no word of an export folder, which this run did not touch.
+        EXPECT_EQ(host.endings(),
+                  std::vector<std::string>{"stopError(write failed: " +
+                                           std::make_error_code(std::errc::file_too_large).message() + ") wait"});
         EXPECT_TRUE(host.settings.writes.empty()) << "the next load reads back the file that is there";
         EXPECT_EQ(host.state.targetLibrary(), earlierTarget);
     }

@@ -443,9 +443,10 @@ TEST_F(ExtractSync, aFailedWriteAfterTheFolderChangedStoresNothing)
     // The file is opened before the folder work; its write fails as a full disk would.
     library::detail::setWriteFaultHook(
         [](library::detail::WriteStep step) { return step == library::detail::WriteStep::Write ? ENOSPC : 0; });
+    host.texts.overrides["message.write_library_failed"] = "write failed: %1";
     EXPECT_TRUE(host.extract().empty());
     library::detail::setWriteFaultHook({});
-    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopError(message.write_library_failed) wait"});
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopError(write failed: No space left on device) wait"});
     EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}))
         << "what the run did in the folder stays, as the message says";
     EXPECT_EQ(readFile(host.output), firstFile);
