@@ -34,6 +34,7 @@ struct ExtractOptions {
     std::optional<std::string> output;
     std::vector<std::string> playlists;
     std::vector<std::string> artists;
+    bool withoutArtist = false;  // tick the row of the tracks without an artist
     bool keepSelection = false;
     std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
     std::optional<std::string> exportFolder;
@@ -153,12 +154,24 @@ bool tickRows(const ExtractOptions& request, core::SelectionLists& lists, Output
         // The name as `list` shows it, or as the library file holds it.
         bool found = false;
         for (core::SelectionRow& row : lists.artists) {
-            if (row.name == name || row.nameAsRead == name) {
+            if (!row.withoutArtist && (row.name == name || row.nameAsRead == name)) {
                 row.selected = found = true;
             }
         }
         if (!found) {
             output.err("quarrow-cli " + request.command + ": no artist is named '" + name + "'\n");
+            allFound = false;
+        }
+    }
+    if (request.withoutArtist) {
+        bool found = false;
+        for (core::SelectionRow& row : lists.artists) {
+            if (row.withoutArtist) {
+                row.selected = found = true;
+            }
+        }
+        if (!found) {
+            output.err("quarrow-cli " + request.command + ": every track of the library has an artist\n");
             allFound = false;
         }
     }
@@ -284,6 +297,9 @@ int runExtract(const QStringList& arguments, Output& output)
     const QCommandLineOption artist(QStringLiteral("artist"),
                                     //% "Tick the artist with this name (repeatable)."
                                     qtTrId("help.cli.option.artist"), QStringLiteral("NAME"));
+    const QCommandLineOption withoutArtist(QStringLiteral("without-artist"),
+                                           //% "Tick the tracks without an artist, the row '(no artist)'."
+                                           qtTrId("help.cli.option.without_artist"));
     const QCommandLineOption keep(QStringLiteral("keep-selection"),
                                   //% "Keep the rows ticked from the last export ticked too."
                                   qtTrId("help.cli.option.keep_selection"));
@@ -322,9 +338,9 @@ int runExtract(const QStringList& arguments, Output& output)
         //% "(file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the "
         //% "default is the folder's own URL."
         qtTrId("help.cli.option.location_base"), QStringLiteral("URL"));
-    parser.addOptions({source,       target,  outputFile,   playlist,      artist,   keep,   sync,
-                       noSync,       convert, convertAbove, noConvert,     m3u8,     noM3u8, map,
-                       locationBase, dryRun,  json,         updateChanged, settings, quiet});
+    parser.addOptions({source, target,       outputFile, playlist,     artist,        withoutArtist, keep,
+                       sync,   noSync,       convert,    convertAbove, noConvert,     m3u8,          noM3u8,
+                       map,    locationBase, dryRun,     json,         updateChanged, settings,      quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract", output)) {
         return *status;
     }
@@ -378,6 +394,7 @@ int runExtract(const QStringList& arguments, Output& output)
     for (const QString& value : parser.values(playlist)) {
         request.playlists.push_back(platform::toStdString(value));
     }
+    request.withoutArtist = parser.isSet(withoutArtist);
     for (const QString& value : parser.values(artist)) {
         request.artists.push_back(platform::toStdString(value));
     }

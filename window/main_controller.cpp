@@ -6,6 +6,7 @@
 #include "window/formatted.h"
 #include "window/music_folder_line.h"
 #include "window/plan_line.h"
+#include "window/playlist_export_dialog.h"
 #include "window/preferences_dialog.h"
 #include "window/qt_main_thread.h"
 #include "window/selection_table_model.h"
@@ -141,6 +142,7 @@ void MainController::connectCommands()
         }
     });
     whenEnabled(form.actionShowExportFolder, [this] { showExportFolder(); });
+    whenEnabled(form.actionExportPlaylists, [this] { exportPlaylists(); });
     connect(form.actionQuit, &QAction::triggered, m_window.get(), &QWidget::close);
     whenEnabled(form.actionSelectAll, [this] { selectShown(true); });
     whenEnabled(form.actionSelectNone, [this] { selectShown(false); });
@@ -456,11 +458,7 @@ void MainController::showExportOutcome(const core::ExportOutcome& outcome)
         // The lists' ticks as the export took them are now those of the last export.
         m_window->playlistModel()->markTicksSaved(std::move(m_exportPlaylistTicks));
         m_window->artistModel()->markTicksSaved(std::move(m_exportArtistTicks));
-        QStringList details;
-        for (const std::string& line : outcome.problems) {
-            details.append(fromUtf8(line));
-        }
-        m_outcomeDetails = details.join(QLatin1Char('\n'));
+        setOutcomeDetails(outcome.problems);
         stopSuccess(outcome.message);
         return;
     }
@@ -472,6 +470,16 @@ void MainController::showExportOutcome(const core::ExportOutcome& outcome)
         stopProgress();
         return;
     }
+}
+
+void MainController::setOutcomeDetails(const std::vector<std::string>& lines)
+{
+    QStringList details;
+    details.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines) {
+        details.append(fromUtf8(line));
+    }
+    m_outcomeDetails = details.join(QLatin1Char('\n'));
 }
 
 void MainController::answerExportQuestions(std::shared_ptr<const core::ExportRequest> request,
@@ -600,6 +608,26 @@ void MainController::showPreferences()
     PreferencesDialog dialog(m_settings, m_texts, m_window.get());
     m_runDialog(dialog);
     m_window->planLine()->refresh();  // the settings may change what an export does
+}
+
+void MainController::exportPlaylists()
+{
+    if (m_tasks.isRunning() || !m_state.sourceLibrary()) {
+        return;
+    }
+    std::vector<std::string> ticked;
+    for (const core::SelectionRow& row : m_state.lists.playlists) {
+        if (row.selected && row.playlistPersistentId) {
+            ticked.push_back(*row.playlistPersistentId);
+        }
+    }
+    PlaylistExportDialog dialog(m_settings, m_texts, m_environment, m_state.sourceLibrary(), std::move(ticked),
+                                m_window.get());
+    if (m_runDialog(dialog) == QDialog::Accepted) {
+        const PlaylistExportOutcome& outcome = dialog.outcome();
+        setOutcomeDetails(outcome.details);
+        showMessage(outcome.failed, outcome.failed ? "message.title.error" : "message.title.success", outcome.message);
+    }
 }
 
 void MainController::showAbout()

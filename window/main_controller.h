@@ -127,6 +127,8 @@ public:
     void find();
     /// Shows the Preferences dialog.
     void showPreferences();
+    /// Shows the Export Playlists dialog, which writes the ticked playlists for a media server.
+    void exportPlaylists();
     /// Shows the version and what Quarrow does.
     void showAbout();
     /// Asks where to save, then exports the ticked rows as they are now on a thread of its own;
@@ -174,6 +176,8 @@ private:
     [[nodiscard]] std::optional<std::string> runSaveDialog(const std::string& proposed);
     void startExport(std::shared_ptr<const core::ExportRequest> request);
     void showExportOutcome(const core::ExportOutcome& outcome);
+    /// Keeps lines, one per file that could not be copied, written or removed, for the next message.
+    void setOutcomeDetails(const std::vector<std::string>& lines);
     void answerExportQuestions(std::shared_ptr<const core::ExportRequest> request,
                                const core::ExportQuestions& questions);
     void windowClosed();

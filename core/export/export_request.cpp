@@ -51,9 +51,10 @@ ExportRequest makeExportRequest(const AppState& state, const ExportChoices& choi
     request.conversion = choices.conversion;
     request.writePlaylistFiles = choices.writePlaylistFiles;
     if (request.synchronizing) {
+        // The guesses are worked out once per document read: the plan line builds a request at every tick.
         std::shared_ptr<const LocationMap> sourceMap =
-            request.source ? sourceLocationMap(*request.source, request.sourcePath, settings, environment) : nullptr;
-        request.locations = exportLocations(request.source.get(), request.target.get(), request.exportFolder,
+            request.source ? sourceLocationMap(request.source, request.sourcePath, settings, environment) : nullptr;
+        request.locations = exportLocations(request.source, request.target.get(), request.exportFolder,
                                             request.locationBase, std::move(sourceMap));
     }
     return request;

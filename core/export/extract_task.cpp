@@ -180,6 +180,12 @@ ExportOutcome Extraction::run()
     root.append("Tracks", m_tracks->value());
     root.append("Playlists", m_playlists->value());
     root.append("Artists", m_artists->value());
+    // Quarrow's own key, read back only from the last export to tick the row again.
+    const std::vector<SelectionRow>& artistRows = m_request.rows->artists;
+    if (std::any_of(artistRows.begin(), artistRows.end(),
+                    [](const SelectionRow& row) { return row.withoutArtist && row.selected; })) {
+        root.append("TracksWithoutArtist", Value::boolean(true));
+    }
     if (!prepareOutput(synchronizing)) {
         return std::move(m_outcome);
     }
@@ -297,7 +303,7 @@ void Extraction::copyPlaylists()
         m_playlists->append(copy.value());
     }
     for (const SelectionRow& row : m_request.rows->artists) {
-        if (row.selected) {
+        if (row.selected && !row.withoutArtist) {
             m_artists->append(Value::string(m_builder.keep(row.nameAsRead)));
         }
     }

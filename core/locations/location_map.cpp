@@ -143,12 +143,6 @@ std::string joined(const std::vector<std::string>& segments, std::size_t begin, 
     return text;
 }
 
-std::size_t minimumSegments(PathKind kind)
-{
-    // A share's first two segments (server and share) name it; anything else needs one.
-    return kind == PathKind::WindowsShare ? 2 : 1;
-}
-
 bool pathExists(const fs::path& path)
 {
     struct stat status {};
@@ -576,138 +570,6 @@ std::vector<char> LocationMap::reachable(const std::vector<std::optional<std::st
     return answers;
 }
 
-// ---- the guesses ----
-
-LocationContext locationContextFor(const fs::path& libraryFile, const Environment& environment)
-{
-    LocationContext context;
-    std::error_code error;
-    context.libraryFile = fs::absolute(libraryFile, error);
-    if (error) {
-        context.libraryFile = libraryFile;
-    }
-    // Read once per load, before any thread of the load runs; nothing here sets the environment.
-    const char* prefix = std::getenv("WINEPREFIX");  // NOLINT(concurrency-mt-unsafe)
-    context.winePrefix =
-        (prefix != nullptr && *prefix != '\0') ? fs::path(prefix) : fs::path(environment.homeFolder) / ".wine";
-    return context;
-}
-
-std::optional<std::string> musicFolderUrl(const library::LibraryDocument& library)
-{
-    const library::Value root = library.root();
-    if (const std::optional<std::string_view> folder = root.find("Music Folder").asString()) {
-        return std::string(*folder);
-    }
-    for (const library::Entry entry : root.find("Tracks").entries()) {
-        const std::optional<std::string_view> location = entry.value.find("Location").asString();
-        if (location && startsWithNoCase(*location, "file:")) {
-            const std::size_t slash = location->rfind('/');
-            return std::string(location->substr(0, slash + 1));
-        }
-    }
-    return std::nullopt;
-}
-
-namespace {
-
-bool reachedThrough(std::vector<LocationRule> rules, std::string_view url)
-{
-    const LocationMap map(std::move(rules));
-    return map.ruleFor(url) != nullptr && map.isReachable(url);
-}
-
-std::optional<LocationRule> guessFromLibraryPlace(const LibraryPath& music, std::string_view musicUrl,
-                                                  const fs::path& libraryFile)
-{
-    const fs::path folder = libraryFile.parent_path().lexically_normal();
-    const std::vector<std::string> place = splitSegments(folder.native());
-    const std::size_t n = place.size();
-    const std::size_t m = music.segments.size();
-    const std::size_t first = minimumSegments(music.kind);
-    for (std::size_t run = std::min(n, m); run >= 1; --run) {
-        for (std::size_t start = m - run + 1; start-- > first;) {
-            bool same = true;
-            for (std::size_t i = 0; i < run && same; ++i) {
-                same = nameKey(music.segments[start + i], music.ignoresCase()) ==
-                       nameKey(place[n - run + i], music.ignoresCase());
-            }
-            if (!same) {
-                continue;
-            }
-            LocationRule rule;
-            rule.from.kind = music.kind;
-            rule.from.segments.assign(music.segments.begin(), music.segments.begin() + static_cast<long>(start));
-            rule.to = "/" + joined(place, 0, n - run, '/');
-            rule.origin = RuleOrigin::LibraryPlace;
-            if (reachedThrough({rule}, musicUrl)) {
-                return rule;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-std::vector<LocationRule> wineDriveRules(const fs::path& winePrefix)
-{
-    std::vector<LocationRule> rules;
-    const fs::path devices = winePrefix / "dosdevices";
-    std::error_code error;
-    for (fs::directory_iterator entry(devices, error), end; !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().native();
-        if (!isDriveSegment(name)) {
-            continue;  // "c::" and the like are raw devices, not folders
-        }
-        std::error_code linkError;
-        fs::path target = fs::read_symlink(entry->path(), linkError);
-        if (linkError) {
-            continue;
-        }
-        if (target.is_relative()) {
-            target = devices / target;
-        }
-        LocationRule rule;
-        rule.from.kind = PathKind::WindowsDrive;
-        rule.from.segments = {std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])))) +
-                              ":"};
-        rule.to = target.lexically_normal();
-        rule.origin = RuleOrigin::Wine;
-        rules.push_back(std::move(rule));
-    }
-    std::sort(rules.begin(), rules.end(),
-              [](const LocationRule& a, const LocationRule& b) { return a.from.segments < b.from.segments; });
-    return rules;
-}
-
-}  // namespace
-
-std::vector<LocationRule> locationRulesFor(const library::LibraryDocument& library, const LocationContext& context,
-                                           std::vector<LocationRule> userRules)
-{
-    std::vector<LocationRule> rules = std::move(userRules);
-    const std::optional<std::string> musicUrl = musicFolderUrl(library);
-    const std::optional<LibraryPath> music = musicUrl ? libraryPathFromUrl(*musicUrl) : std::nullopt;
-    if (!music) {
-        return rules;
-    }
-    const bool coveredByUser =
-        std::any_of(rules.begin(), rules.end(), [&](const LocationRule& rule) { return rule.from.covers(*music); });
-    if (coveredByUser || LocationMap().isReachable(*musicUrl)) {
-        return rules;
-    }
-    if (std::optional<LocationRule> guess = guessFromLibraryPlace(*music, *musicUrl, context.libraryFile)) {
-        rules.push_back(std::move(*guess));
-        return rules;
-    }
-    if (music->kind == PathKind::WindowsDrive) {
-        std::vector<LocationRule> wine = wineDriveRules(context.winePrefix);
-        if (reachedThrough(wine, *musicUrl)) {
-            rules.insert(rules.end(), std::make_move_iterator(wine.begin()), std::make_move_iterator(wine.end()));
-        }
-    }
-    return rules;
-}
-
 std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocument& source,
                                                      const std::string& sourceLibrary, const Settings& settings,
                                                      const Environment& environment)
@@ -716,7 +578,7 @@ std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocum
                                                                 userLocationRules(settings, sourceLibrary)));
 }
 
-std::optional<ExportLocations> exportLocations(const library::LibraryDocument* source,
+std::optional<ExportLocations> exportLocations(const library::LibraryPtr& source,
                                                const library::LibraryDocument* target, const std::string& exportFolder,
                                                const std::optional<std::string>& locationBase,
                                                std::shared_ptr<const LocationMap> sourceMap)
@@ -887,6 +749,23 @@ std::optional<std::string> locationBaseUrl(std::string_view text)
         return "file://localhost//" + percentEncodePath(rest + "/");
     }
     return std::nullopt;
+}
+
+// ---- for the guesses ----
+
+std::string libraryNameKey(std::string_view name, bool ignoreCase)
+{
+    return nameKey(name, ignoreCase);
+}
+
+std::vector<std::string> pathSegments(std::string_view path)
+{
+    return splitSegments(path);
+}
+
+bool isDriveName(std::string_view segment)
+{
+    return isDriveSegment(segment);
 }
 
 }  // namespace quarrow::core

@@ -185,6 +185,9 @@ bool rowMatchesFilter(const SelectionRow& row, std::string_view queryKey)
 
 bool compareRowNames(const SelectionRow& left, const SelectionRow& right)
 {
+    if (left.withoutArtist != right.withoutArtist) {
+        return right.withoutArtist;
+    }
     return nameSortsBefore(left.name, right.name);
 }
 
@@ -198,7 +201,12 @@ void sortRows(std::vector<SelectionRow>& rows)
     }
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(), [&keys, &rows](std::size_t a, std::size_t b) {
+        if (rows[a].withoutArtist != rows[b].withoutArtist) {
+            return rows[b].withoutArtist;
+        }
+        return keys[a] < keys[b];
+    });
     std::vector<SelectionRow> sorted;
     sorted.reserve(rows.size());
     for (const std::size_t index : order) {

@@ -41,6 +41,12 @@ inline constexpr std::string_view kSettingConvertAboveBitRate = "ConvertAboveBit
 inline constexpr std::string_view kSettingWritePlaylistFiles = "WritePlaylistFiles";
 /// Whether a kept copy whose source file has changed (size or modification time) is copied again.
 inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
+/// Where the playlists for a media server were last written (File > Export Playlists...).
+inline constexpr std::string_view kSettingPlaylistExportFolder = "PlaylistExportFolder";
+/// How those playlists name the files: "here", "relative" or "base" (absent: "here").
+inline constexpr std::string_view kSettingPlaylistExportPaths = "PlaylistExportPaths";
+/// The server's root of the library's music folder, for "base".
+inline constexpr std::string_view kSettingPlaylistExportBase = "PlaylistExportBase";
 /// The window's size and place, as the window system encodes them (base64).
 inline constexpr std::string_view kSettingWindowGeometry = "WindowGeometry";
 

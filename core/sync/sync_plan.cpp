@@ -172,17 +172,21 @@ TrackSelection selectTracks(const SelectionLists& lists, const library::LibraryD
     }
     // One pass over the tracks for all ticked artists together, matched by the names as read.
     std::unordered_set<std::string_view> names;
+    bool withoutArtist = false;
     for (const SelectionRow& row : lists.artists) {
-        if (row.selected) {
+        if (row.selected && row.withoutArtist) {
+            withoutArtist = true;
+        } else if (row.selected) {
             names.insert(row.nameAsRead);
         }
     }
-    if (names.empty()) {
+    if (names.empty() && !withoutArtist) {
         return selection;
     }
     for (const library::Entry entry : source->root().find("Tracks").entries()) {
-        const std::optional<std::string_view> artist = entry.value.find("Artist").asString();
-        if (artist && names.contains(*artist)) {
+        const Value artistValue = entry.value.find("Artist");
+        const std::optional<std::string_view> artist = artistValue.asString();
+        if (artist ? names.contains(*artist) : (withoutArtist && !artistValue)) {
             const std::optional<std::int64_t> trackId = library::getIdFromTrack(entry.value);
             if (trackId && !selection.containsTrackId(*trackId)) {
                 selection.add(trackId, entry.value);
@@ -701,7 +705,12 @@ public:
             }
         }
         for (const SelectionRow& row : lists.artists) {
-            if (row.selected) {
+            if (row.selected && row.withoutArtist) {
+                if (!m_withoutArtist) {
+                    m_withoutArtist = withoutArtistRow();
+                }
+                mark(*m_withoutArtist);
+            } else if (row.selected) {
                 auto found = m_artists.find(row.nameAsRead);
                 if (found == m_artists.end()) {
                     found = m_artists.emplace(row.nameAsRead, artistRow(row.nameAsRead)).first;
@@ -715,6 +724,9 @@ public:
                     untick(row);
                 }
             }
+        }
+        if (m_withoutArtist && m_withoutArtist->ticked && m_withoutArtist->seen != m_epoch) {
+            untick(*m_withoutArtist);
         }
     }
 
@@ -883,6 +895,18 @@ private:
         return row;
     }
 
+    Row withoutArtistRow()
+    {
+        Row row;
+        for (std::uint32_t position = 0; position < m_slots.size(); ++position) {
+            if (m_slots[position].selectable && !m_slots[position].track.find("Artist")) {
+                addTo(row, position);
+            }
+        }
+        finish(row);
+        return row;
+    }
+
     void addTo(Row& row, std::uint32_t position) const
     {
         if (m_slots[position].clean) {
@@ -1036,6 +1060,7 @@ private:
     bool m_artistsIndexed = false;
     std::unordered_map<std::string, Row, TransparentHash, std::equal_to<>> m_playlists;
     std::unordered_map<std::string, Row, TransparentHash, std::equal_to<>> m_artists;
+    std::optional<Row> m_withoutArtist;  // the row of the tracks without an "Artist", once ticked
     std::uint64_t m_epoch = 0;
     std::size_t m_selectedCount = 0;
     std::uint64_t m_selectedBytes = 0;

@@ -86,6 +86,14 @@ inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.expo
 inline constexpr std::string_view kMessageExportFolderNotThere = "message.export_folder_not_there";
 inline constexpr std::string_view kMessageExportFolderChanged = "message.export_folder_changed";
 inline constexpr std::string_view kMessageRemovingMany = "message.removing_many";
+// Playlists for a media server.
+inline constexpr std::string_view kMessageServerNoFileHere = "message.server_no_file_here";
+inline constexpr std::string_view kMessageServerNoFileHereOne = "message.server_no_file_here_one";
+inline constexpr std::string_view kMessageServerOutsideMusic = "message.server_outside_music";
+inline constexpr std::string_view kMessageServerOutsideMusicOne = "message.server_outside_music_one";
+inline constexpr std::string_view kMessageServerIsExportFolder = "message.server_is_export_folder";
+inline constexpr std::string_view kMessageServerDone = "message.server_done";
+inline constexpr std::string_view kMessageServerBusy = "message.server_busy";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";
