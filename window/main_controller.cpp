@@ -462,9 +462,17 @@ void MainController::showExportOutcome(const core::ExportOutcome& outcome)
         stopSuccess(outcome.message);
         return;
     }
-    case core::ExportOutcome::Kind::Failed:
-        stopError(outcome.message);
+    case core::ExportOutcome::Kind::Failed: {
+        m_tasks.withdrawStop();  // the failure is the outcome to show
+        //% "Something went wrong"
+        QMessageBox* box = showMessage(true, "message.title.error", outcome.message);
+        // The system's reason, where the message does not give it already.
+        if (!outcome.reason.empty() && outcome.message.find(outcome.reason) == std::string::npos) {
+            box->setInformativeText(fromUtf8(outcome.reason));
+        }
+        stopProgress();
         return;
+    }
     case core::ExportOutcome::Kind::Stopped:
     case core::ExportOutcome::Kind::NeedsAnswers:
         stopProgress();

@@ -256,10 +256,11 @@ bool Extraction::prepareOutput(bool synchronizing)
         // Held by this run now: what other runs were writing there was left by runs cut short.
         (void)library::removeStaleTemporaries(destination);
     }
-    if (unresolvable || m_output.open(m_chosenPath)) {
+    const std::error_code unwritable = unresolvable ? unresolvable : m_output.open(m_chosenPath);
+    if (unwritable) {
         //% "The new library cannot be saved at that place. Nothing was changed; check that the folder exists and "
         //% "that you may write to it."
-        fail(text(text::kMessageCantSaveThere));
+        fail(text(text::kMessageCantSaveThere), unwritable.message());
         return false;
     }
     if (synchronizing) {

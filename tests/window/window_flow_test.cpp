@@ -13,7 +13,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
 #include <QUrl>
+#include <system_error>
 
 using quarrow::test::answerCancel;
 using quarrow::test::answerPath;
@@ -211,6 +213,11 @@ void WindowFlowTest::aSaveThatCannotBeMadeChangesNothing()
     QCOMPARE(fixture.dialogNames().last(), QStringLiteral("dialogSave"));
     QMessageBox* box = visibleMessage(controller);
     QCOMPARE(box ? box->text() : QString(), message);
+    if (box != nullptr) {
+        // With the system's reason.
+        QCOMPARE(box->informativeText(),
+                 QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message()));
+    }
     closeMessages(controller);
     QTRY_VERIFY(isIdle(controller));
     QCOMPARE(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden),
