@@ -493,12 +493,15 @@ void MainController::setOutcomeDetails(const std::vector<std::string>& lines)
 void MainController::answerExportQuestions(std::shared_ptr<const core::ExportRequest> request,
                                            const core::ExportQuestions& questions)
 {
-    const bool stopped = m_tasks.takeStopRequest();
-    setLocked(false, m_window->lockCount());
-    m_window->showIdle();
-    if (stopped || m_tasks.isGone()) {
+    if (m_tasks.isGone()) {
         return;
     }
+    if (m_tasks.shouldStop()) {
+        stopProgress();  // stopped before the question: says so, as any stopped export does
+        return;
+    }
+    setLocked(false, m_window->lockCount());
+    m_window->showIdle();
     core::ExportRequest answered = *request;
     answered.answers.asked = true;
     if (questions.createFolder) {
