@@ -71,6 +71,9 @@ public:
     }
     /// Says line on a line of its own.
     void notice(const std::string& line) override;
+    [[nodiscard]] bool shouldStop() const override { return stopWhen && stopWhen(); }
+    /// Answers whether an export is to stop at its next chance; null: never.
+    std::function<bool()> stopWhen;
 
     /// Returns how the task ended.
     [[nodiscard]] Outcome outcome() const { return m_outcome; }

@@ -9,6 +9,7 @@
 #include "core/export/extract_task.h"
 #include "core/locations/location_map.h"
 #include "core/selection/selection.h"
+#include "core/settings/setting_parsers.h"
 #include "core/sync/sync_plan.h"
 
 #include <QCommandLineParser>
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,71 @@ std::string planText(const core::SyncPlan& plan, const core::Texts& texts)
 
 /// Ticks the rows the request names; returns false, with a message for each, when a name or
 /// an id matches no row.
+// The signal that asked a run to stop (SIGINT, SIGTERM), or 0.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void askToStop(int signal)
+{
+    stopSignal = signal;
+}
+
+/// While it lives, SIGINT and SIGTERM ask the run to stop at the next point it can (within a
+/// second or so: helpers are ended, temporaries removed, locks released) instead of ending the
+/// process at once; a second one ends it at once.
+class StopOnSignals {
+public:
+    StopOnSignals()
+    {
+        struct sigaction action {};
+        action.sa_handler = askToStop;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &m_previousInt);
+        ::sigaction(SIGTERM, &action, &m_previousTerm);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+    ~StopOnSignals()
+    {
+        ::sigaction(SIGINT, &m_previousInt, nullptr);
+        ::sigaction(SIGTERM, &m_previousTerm, nullptr);
+    }
+
+    [[nodiscard]] static int signal() { return stopSignal; }
+
+private:
+    struct sigaction m_previousInt {};
+    struct sigaction m_previousTerm {};
+};
+
+/// The stored settings with the values the command line gives in their place hidden: what a run
+/// checks of the stored ones.
+class WithoutGiven final : public core::Settings {
+public:
+    WithoutGiven(const core::Settings& stored, std::vector<std::string_view> given)
+        : m_stored(stored), m_given(std::move(given))
+    {}
+    [[nodiscard]] std::optional<std::string> stringValue(std::string_view key) const override
+    {
+        return isGiven(key) ? std::nullopt : m_stored.stringValue(key);
+    }
+    [[nodiscard]] std::optional<bool> boolValue(std::string_view key) const override
+    {
+        return isGiven(key) ? std::nullopt : m_stored.boolValue(key);
+    }
+    void setString(std::string_view /*key*/, const std::string& /*value*/) override {}
+    void setBool(std::string_view /*key*/, bool /*value*/) override {}
+    void remove(std::string_view /*key*/) override {}
+
+private:
+    [[nodiscard]] bool isGiven(std::string_view key) const
+    {
+        return std::find(m_given.begin(), m_given.end(), key) != m_given.end();
+    }
+    const core::Settings& m_stored;
+    std::vector<std::string_view> m_given;
+};
+
 bool tickRows(const ExtractOptions& request, core::SelectionLists& lists, Output& output)
 {
     if (!request.keepSelection) {
@@ -202,6 +269,7 @@ core::ExportRequest exportRequestOf(const ExtractOptions& options, const CliHost
         choices.conversion = *options.conversion;
     }
     core::ExportRequest request = core::makeExportRequest(host.state, choices, *host.settings, host.environment);
+    request.unusableSetting.reset();  // checked before the load, with what the command line gives
     // A folder the user just named is made; a stored one that is missing may be a drive not
     // plugged in, and a scheduled run must not fill the computer's own disk instead.
     request.answers.createMissingFolder = options.exportFolder.has_value();
@@ -225,6 +293,29 @@ int runRequest(const ExtractOptions& options, Output& output)
     if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), options.maps,
                      options.command, output)) {
         return 2;
+    }
+
+    // A stored value that a synchronizing run would use and cannot stops it before it reads or
+    // changes anything; what the command line gives stands in for the stored value.
+    if (options.synchronize.value_or(core::settingFlag(*settings, core::kSettingSynchronize))) {
+        std::vector<std::string_view> given;
+        if (options.conversion) {
+            given.insert(given.end(), {core::kSettingConvertFormat, core::kSettingConvertAboveBitRate});
+        }
+        if (options.locationBase) {
+            given.push_back(core::kSettingLocationBase);
+        }
+        if (options.playlistFiles) {
+            given.push_back(core::kSettingWritePlaylistFiles);
+        }
+        if (options.updateChanged) {
+            given.push_back(core::kSettingUpdateChangedFiles);
+        }
+        if (const std::optional<core::SettingProblem> problem =
+                core::unusableRunSetting(WithoutGiven(*settings, std::move(given)))) {
+            output.err("quarrow-cli: " + core::settingProblemText(*problem, platform::QtTexts()) + "\n");
+            return 1;
+        }
     }
 
     CliHost host(output, std::move(settings), options.statusLines);
@@ -251,7 +342,19 @@ int runRequest(const ExtractOptions& options, Output& output)
         return 0;
     }
     host.reporter.startProgress();
+    const StopOnSignals stopOnSignals;
+    host.reporter.stopWhen = [] { return StopOnSignals::signal() != 0; };
     const core::ExportOutcome outcome = core::runExport(request, host.texts, host.reporter);
+    if (const int signal = StopOnSignals::signal(); signal != 0 && outcome.kind != core::ExportOutcome::Kind::Saved) {
+        //% "Stopped by %1: the running helpers were ended and their temporary files removed; the copies made so far "
+        //% "stay in the export folder, listed in its record, and serve the next run; the exported library was not "
+        //% "written"
+        output.err("quarrow-cli: " +
+                   core::formatText(host.texts.text(core::text::kMessageStoppedBySignal),
+                                    {signal == SIGINT ? "SIGINT" : "SIGTERM"}) +
+                   "\n");
+        return 128 + signal;
+    }
     switch (outcome.kind) {
     case core::ExportOutcome::Kind::Saved:
         host.reporter.stopSuccess(outcome.message);

@@ -158,7 +158,7 @@ int runPlaylists(const QStringList& arguments, Output& output)
                                 qtTrId("help.cli.option.to"), QStringLiteral("DIR"));
     const QCommandLineOption base(QStringLiteral("base"),
                                   //% "Name each file below the library's music folder under PREFIX, the server's "
-                                  //% "root of that folder: /music/, D:\Media\Music\ (written with backslashes) or "
+                                  //% "root of that folder: /music/, D:\\Media\\Music\\ (written with backslashes) or "
                                   //% "smb://nas/music/ (percent-encoded)."
                                   qtTrId("help.cli.option.base"), QStringLiteral("PREFIX"));
     //% "Name each file relative to DIR."
@@ -202,9 +202,9 @@ int runPlaylists(const QStringList& arguments, Output& output)
 
     core::ServerPlaylistsRequest request;
     // The path form: what the command line says, else the stored choice of the window.
-    const std::optional<std::string> storedForm = store->stringValue(core::kSettingPlaylistExportPaths);
+    const std::optional<std::string> storedForm = core::storedSetting(*store, core::kSettingPlaylistExportPaths);
     request.form = core::parseServerPathForm(storedForm.value_or("")).value_or(core::ServerPathForm::Here);
-    request.base = store->stringValue(core::kSettingPlaylistExportBase).value_or("");
+    request.base = core::settingText(*store, core::kSettingPlaylistExportBase);
     if (parser.isSet(base)) {
         request.form = core::ServerPathForm::Base;
         request.base = platform::toStdString(parser.value(base));
@@ -226,7 +226,7 @@ int runPlaylists(const QStringList& arguments, Output& output)
     // The folder: the one named now is made when missing; a stored one that is missing may be a
     // share not mounted, and is reported.
     const std::optional<std::string> given = absolutePathOption(parser, to);
-    const std::optional<std::string> stored = store->stringValue(core::kSettingPlaylistExportFolder);
+    const std::optional<std::string> stored = core::storedSetting(*store, core::kSettingPlaylistExportFolder);
     if (!given && (!stored || stored->empty())) {
         output.err(std::string(kCommand) +
                    "no folder to write into: give --to DIR, or choose one with File > Export Playlists... in the "

@@ -48,12 +48,6 @@ QString fromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-[[maybe_unused]] bool onMainThread()
-{
-    return QCoreApplication::instance() == nullptr ||
-           QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
 bool isDirectory(const QString& path)
 {
     std::error_code error;
@@ -207,14 +201,14 @@ bool MainController::prepareLaunch()
         m_settings.setString(core::kSettingSourceLibrary, chosen->toStdString());
     }
     applyTexts();
-    m_window->restoreStoredGeometry(m_settings.stringValue(core::kSettingWindowGeometry));
+    m_window->restoreStoredGeometry(core::storedSetting(m_settings, core::kSettingWindowGeometry));
     return true;
 }
 
 void MainController::completeLaunch()
 {
-    m_window->buttonPlaylistFiles()->setChecked(m_settings.boolValue(core::kSettingWritePlaylistFiles).value_or(false));
-    if (m_settings.boolValue(core::kSettingSynchronize).value_or(false)) {
+    m_window->buttonPlaylistFiles()->setChecked(core::settingFlag(m_settings, core::kSettingWritePlaylistFiles));
+    if (core::settingFlag(m_settings, core::kSettingSynchronize)) {
         m_window->buttonSynchronize()->setChecked(true);
         synchronizeChanged(Sender::Program);
     }
@@ -265,7 +259,7 @@ void MainController::setLocked(bool locked, std::size_t count)
 
 void MainController::showExportFolderLabel()
 {
-    m_window->showExportFolder(m_settings.stringValue(core::kSettingExportFolder));
+    m_window->showExportFolder(core::storedSetting(m_settings, core::kSettingExportFolder));
     updateActions();
 }
 
@@ -548,6 +542,13 @@ void MainController::exportSelection()
     if (m_tasks.isRunning() || m_tasks.isGone()) {
         return;
     }
+    // A stored value a synchronizing run would use and cannot: said before anything is asked.
+    if (m_window->isSynchronizeOn()) {
+        if (const std::optional<core::SettingProblem> problem = core::unusableRunSetting(m_settings)) {
+            offerPreferencesFor(*problem);
+            return;
+        }
+    }
     core::ExportRequest request =
         core::exportRequestFor(m_state, m_settings, m_environment, m_window->isSynchronizeOn());
     // Where to save is settled on the main thread before anything runs.
@@ -559,6 +560,30 @@ void MainController::exportSelection()
     m_exportPlaylistTicks = m_window->playlistModel()->ticks();
     m_exportArtistTicks = m_window->artistModel()->ticks();
     startExport(std::make_shared<const core::ExportRequest>(std::move(request)));
+}
+
+void MainController::offerPreferencesFor(const core::SettingProblem& problem)
+{
+    QMessageBox box(QMessageBox::Critical, text("message.title.error"),
+                    fromUtf8(core::settingProblemText(problem, m_texts)), QMessageBox::NoButton, m_window.get());
+    box.setObjectName(QStringLiteral("settingProblem"));
+    box.setTextFormat(Qt::PlainText);
+    // Preferences opens at the setting's field, where it has one.
+    const bool hasField = PreferencesDialog::hasFieldFor(problem.key);
+    //% "Open &Preferences"
+    QPushButton* open = hasField ? box.addButton(text("button.open_preferences"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* close = box.addButton(text(hasField ? "cancel" : "ok"), QMessageBox::RejectRole);
+    box.setDefaultButton(open != nullptr ? open : close);
+    box.setEscapeButton(close);
+    box.setWindowModality(Qt::ApplicationModal);
+    m_runDialog(box);
+    if (open == nullptr || box.clickedButton() != open) {
+        return;
+    }
+    PreferencesDialog dialog(m_settings, m_texts, m_window.get());
+    dialog.focusField(problem.key);
+    m_runDialog(dialog);
+    m_window->planLine()->refresh();  // the settings may change what an export does
 }
 
 void MainController::chooseLibrary()
@@ -587,7 +612,7 @@ void MainController::stopExport()
 
 void MainController::showExportFolder()
 {
-    const std::optional<std::string> folder = m_settings.stringValue(core::kSettingExportFolder);
+    const std::optional<std::string> folder = core::storedSetting(m_settings, core::kSettingExportFolder);
     if (!folder || !isDirectory(fromUtf8(*folder))) {
         showExportFolderLabel();
         return;
@@ -722,7 +747,7 @@ void MainController::startTask(TaskKind kind, void (*body)(core::TaskContext&))
 
 bool MainController::hasUsableExportFolder() const
 {
-    const std::optional<std::string> folder = m_settings.stringValue(core::kSettingExportFolder);
+    const std::optional<std::string> folder = core::storedSetting(m_settings, core::kSettingExportFolder);
     return folder && isDirectory(fromUtf8(*folder));
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/export/extract_task.h"
 #include "core/load/load_task.h"
+#include "core/settings/setting_parsers.h"
 #include "core/tasks/app_state.h"
 #include "window/main_window.h"
 #include "window/task_runner.h"
@@ -134,6 +135,8 @@ public:
     /// Asks where to save, then exports the ticked rows as they are now on a thread of its own;
     /// the questions the export needs are asked before it changes anything.
     void exportSelection();
+    /// Says which stored setting stops the export, offering Preferences at its field.
+    void offerPreferencesFor(const core::SettingProblem& problem);
     /// Follows the switch's new state: animates, saves the mode and makes sure that an export
     /// folder exists while it is on, else turns it off again. Only the user is asked to confirm.
     void synchronizeChanged(Sender sender);

@@ -61,7 +61,7 @@ PlaylistExportDialog::PlaylistExportDialog(core::Settings& settings, const core:
     auto* intro = new QLabel(text("playlists.intro", {QString::number(m_playlistIds.size())}), this);
     intro->setWordWrap(true);
 
-    m_folder = new QLineEdit(fromUtf8(m_settings.stringValue(core::kSettingPlaylistExportFolder).value_or("")), this);
+    m_folder = new QLineEdit(fromUtf8(core::settingText(m_settings, core::kSettingPlaylistExportFolder)), this);
     m_folder->setObjectName(QStringLiteral("fieldFolder"));
     //% "C&hoose…"
     m_choose = new QPushButton(text("playlists.choose"), this);
@@ -87,12 +87,12 @@ PlaylistExportDialog::PlaylistExportDialog(core::Settings& settings, const core:
         m_forms->addButton(button, static_cast<int>(entry.form));
         formColumn->addWidget(button);
     }
-    m_base = new QLineEdit(fromUtf8(m_settings.stringValue(core::kSettingPlaylistExportBase).value_or("")), this);
+    m_base = new QLineEdit(fromUtf8(core::settingText(m_settings, core::kSettingPlaylistExportBase)), this);
     m_base->setObjectName(QStringLiteral("fieldBase"));
     m_base->setPlaceholderText(QStringLiteral("/music/"));
     formColumn->addWidget(m_base);
     const core::ServerPathForm stored =
-        core::parseServerPathForm(m_settings.stringValue(core::kSettingPlaylistExportPaths).value_or(""))
+        core::parseServerPathForm(core::settingText(m_settings, core::kSettingPlaylistExportPaths))
             .value_or(core::ServerPathForm::Here);
     formButton(stored)->setChecked(true);
 
@@ -187,7 +187,7 @@ void PlaylistExportDialog::updateExample()
     m_base->setEnabled(form() == core::ServerPathForm::Base);
     const core::ServerPlaylistsRequest wanted = request();
     if (wanted.form == core::ServerPathForm::Base && !core::serverBaseStyle(wanted.base)) {
-        //% "(type the folder under which the server sees the library's music folder: /music/, D:\Music\ or "
+        //% "(type the folder under which the server sees the library's music folder: /music/, D:\\Music\\ or "
         //% "smb://nas/music/)"
         m_example->setText(text("playlists.example.no_base"));
         return;
@@ -213,7 +213,7 @@ void PlaylistExportDialog::accept()
         return;
     }
     if (wanted.form == core::ServerPathForm::Base && !core::serverBaseStyle(wanted.base)) {
-        //% "The server's root is to be a path (/music/, D:\Music\) or a URL (smb://nas/music/)."
+        //% "The server's root is to be a path (/music/, D:\\Music\\) or a URL (smb://nas/music/)."
         showFault(text("playlists.fault.base"));
         return;
     }

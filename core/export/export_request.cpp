@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/export/export_request.h"
 
+#include <filesystem>
 #include <utility>
 
 namespace quarrow::core {
@@ -10,12 +11,13 @@ ExportChoices exportChoicesFrom(const Settings& settings, const Environment& env
     ExportChoices choices;
     choices.sourcePath = sourceLibraryPath(settings, environment);
     choices.outputPath = targetLibraryPath(settings, environment);
-    choices.synchronizing = settings.boolValue(kSettingSynchronize).value_or(false);
+    choices.targetPath = choices.outputPath;
+    choices.synchronizing = settingFlag(settings, kSettingSynchronize);
     choices.exportFolder = exportFolderPath(settings, environment);
-    choices.locationBase = settings.stringValue(kSettingLocationBase);
-    choices.updateChanged = settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
+    choices.locationBase = storedSetting(settings, kSettingLocationBase);
+    choices.updateChanged = settingFlag(settings, kSettingUpdateChangedFiles);
     choices.conversion = conversionSettings(settings);
-    choices.writePlaylistFiles = settings.boolValue(kSettingWritePlaylistFiles).value_or(false);
+    choices.writePlaylistFiles = settingFlag(settings, kSettingWritePlaylistFiles);
     return choices;
 }
 
@@ -44,6 +46,7 @@ ExportRequest makeExportRequest(const AppState& state, const ExportChoices& choi
     request.rows = std::make_shared<const SelectionLists>(tickedRows(state.lists));
     request.sourcePath = choices.sourcePath;
     request.outputPath = choices.outputPath;
+    request.exportFile = std::filesystem::path(choices.targetPath).lexically_normal().string();
     request.synchronizing = choices.synchronizing;
     request.exportFolder = choices.exportFolder;
     request.locationBase = choices.locationBase;
@@ -51,6 +54,7 @@ ExportRequest makeExportRequest(const AppState& state, const ExportChoices& choi
     request.conversion = choices.conversion;
     request.writePlaylistFiles = choices.writePlaylistFiles;
     if (request.synchronizing) {
+        request.unusableSetting = unusableRunSetting(settings);
         // The guesses are worked out once per document read: the plan line builds a request at every tick.
         std::shared_ptr<const LocationMap> sourceMap =
             request.source ? sourceLocationMap(request.source, request.sourcePath, settings, environment) : nullptr;
@@ -79,6 +83,7 @@ PlanInputs planInputsOf(const ExportRequest& request, Measure measure)
     inputs.updateChanged = request.updateChanged;
     inputs.conversion = request.conversion;
     inputs.measure = measure;
+    inputs.exportFile = request.exportFile;
     if (request.synchronizing) {
         inputs.locations = request.locations.value_or(ExportLocations{});
     }

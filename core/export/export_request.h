@@ -9,6 +9,7 @@
 #include "core/convert/audio_conversion.h"
 #include "core/locations/location_map.h"
 #include "core/selection/selection.h"
+#include "core/settings/setting_parsers.h"
 #include "core/settings/settings.h"
 #include "core/sync/sync_plan.h"
 #include "core/tasks/app_state.h"
@@ -45,6 +46,7 @@ struct ExportAnswers {
 struct ExportChoices {
     std::string sourcePath;  // the library read ("SourceLibrary"), which the export never replaces
     std::string outputPath;  // where to save: the last export's path until the user chooses
+    std::string targetPath;  // the last export's path ("TargetLibrary")
     bool synchronizing = false;
     std::string exportFolder;
     std::optional<std::string> locationBase;  // as given; unusable ones stop a synchronizing run
@@ -62,6 +64,8 @@ struct ExportRequest {
     std::shared_ptr<const SelectionLists> rows;
     std::string sourcePath;
     std::string outputPath;
+    /// The last export's file, as the record of copies names it.
+    std::string exportFile;
     bool synchronizing = false;
     std::string exportFolder;
     std::optional<std::string> locationBase;
@@ -72,6 +76,8 @@ struct ExportRequest {
     ConversionSettings conversion;
     bool writePlaylistFiles = false;
     ExportAnswers answers;
+    /// A stored value a synchronizing run would use and cannot: the run stops before anything changes.
+    std::optional<SettingProblem> unusableSetting;
 };
 
 /// Returns the export settings as settings store them, each absent one at its default.

@@ -6,6 +6,8 @@
 #include "core/locations/file_url.h"
 #include "core/locations/location_map.h"
 #include "core/playlists/playlist_files.h"
+#include "core/settings/setting_parsers.h"
+#include "core/sync/copy_record.h"
 #include "core/sync/export_folder.h"
 #include "core/sync/sync_plan.h"
 #include "core/system/folder_lock.h"
@@ -36,6 +38,15 @@ namespace {
 // How long a run waits for another run to let go of its folders before it gives up: long enough
 // for the end of a short export, short enough that nobody wonders what is going on.
 constexpr std::chrono::seconds kLockWait{5};
+
+/// Returns the key under which a run keeps the copies of the record it removed or made.
+std::string recordKey(std::string_view persistentId, std::string_view name)
+{
+    std::string key(persistentId);
+    key += '\0';
+    key += name;
+    return key;
+}
 
 /// Returns whether two paths name one existing file (one device and inode), however they are
 /// spelled: through links, hard links or "..".
@@ -112,6 +123,10 @@ private:
     void fileTrack(std::int64_t trackId, Value track) { m_tracks->append(trackKey(trackId), track); }
     void fileCopy(const SelectedTrack& selected, std::string_view location);
     void fileConvertedCopy(const SelectedTrack& selected, std::string_view location, Value converted);
+    void fileKeptConversion(const SelectedTrack& selected, const TrackAction& action, std::string_view name);
+    void writeRecordBeforeCopies();
+    void writeRecordAfterCopies();
+    void writeRecord();
     void fileConversion(const SelectedTrack& selected, const TrackAction& action, const ConvertedFile& converted);
     void keepReplaced(const SelectedTrack& selected, const TrackAction& action);
     void removeReplaced(const SelectedTrack& selected, const TrackAction& action);
@@ -134,7 +149,10 @@ private:
     library::MutableArray* m_artists = nullptr;
     std::vector<std::string> m_problems;
     std::vector<const Removal*> m_unremoved;  // the removals that failed, in the plan's order
-    PlanCache m_cache;                        // this run's own: the folder as it is now
+    CopyRecord m_record;                      // the record of copies as this run leaves it
+    std::unordered_set<std::string> m_gone;   // persistent id, NUL, name: copies of the record removed
+    std::vector<std::pair<std::size_t, std::optional<int>>> m_made;  // actions whose copy was made, sample rate
+    PlanCache m_cache;                                               // this run's own: the folder as it is now
     SyncPlan m_plan;
     const std::string m_exportFolder;
     // What copyFiles hands to the copier and the converter, in order, and what the status line counts.
@@ -154,6 +172,11 @@ ExportOutcome Extraction::run()
 {
     const bool synchronizing = m_request.synchronizing;
     if (synchronizing) {
+        // A stored value the run would use and cannot stops it before anything is touched.
+        if (m_request.unusableSetting) {
+            fail(settingProblemText(*m_request.unusableSetting, m_texts));
+            return std::move(m_outcome);
+        }
         if (!m_request.locations) {
             // Nothing is touched: an export named for the wrong place would serve nowhere.
             fail(text(text::kMessageLocationBaseInvalid, {m_request.locationBase.value_or(std::string())}));
@@ -215,8 +238,10 @@ ExportOutcome Extraction::run()
             return std::move(m_outcome);
         }
         removeUnselectedCopies();
+        writeRecordBeforeCopies();
         fileKeptCopies();
         copyFiles();
+        writeRecordAfterCopies();
         fileUnremovedCopies();
         if (!stopRequested()) {
             writePlaylistFiles();
@@ -351,6 +376,35 @@ void Extraction::fileConvertedCopy(const SelectedTrack& selected, std::string_vi
     fileTrack(selected.trackId, track.value());
 }
 
+void Extraction::fileKeptConversion(const SelectedTrack& selected, const TrackAction& action, std::string_view name)
+{
+    const RecordedCopy* recorded = action.recorded;
+    if (!action.fromRecord || recorded == nullptr || !recorded->targetKnown) {
+        fileConvertedCopy(selected, copyLocation(name), action.earlier);
+        return;
+    }
+    // No earlier export names the copy (the run that made it was not saved): the record tells what it is.
+    library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
+    track.set("Location", Value::string(m_builder.keep(copyLocation(name))));
+    if (!recorded->target) {
+        fileTrack(selected.trackId, track.value());
+        return;
+    }
+    track.set("Kind", Value::string(kindOf(recorded->target->format)));
+    if (action.kind == TrackAction::Kind::Keep) {
+        track.set("Size", Value::integer(static_cast<std::int64_t>(action.bytes)));
+    } else {
+        track.remove("Size");
+    }
+    track.set("Bit Rate", Value::integer(recorded->target->bitRate));
+    if (recorded->sampleRate) {
+        track.set("Sample Rate", Value::integer(*recorded->sampleRate));
+    } else {
+        track.remove("Sample Rate");
+    }
+    fileTrack(selected.trackId, track.value());
+}
+
 void Extraction::fileConversion(const SelectedTrack& selected, const TrackAction& action,
                                 const ConvertedFile& converted)
 {
@@ -384,7 +438,7 @@ void Extraction::keepReplaced(const SelectedTrack& selected, const TrackAction& 
     // The earlier copy, when still there, serves until a new one is made; its entry describes
     // the file that is there, whatever the setting asks for now.
     if (action.replacing && isReachable(fileUrlForFile(fs::path(m_exportFolder) / action.replacingName))) {
-        fileConvertedCopy(selected, copyLocation(action.replacingName), action.earlier);
+        fileKeptConversion(selected, action, action.replacingName);
     }
 }
 
@@ -397,8 +451,15 @@ void Extraction::removeReplaced(const SelectedTrack& selected, const TrackAction
     }
     const fs::path file = fs::path(m_exportFolder) / action.replacingName;
     std::error_code error;
-    if (SyncPlanner::folderOf(m_cache)->removeCopy(file, selected.persistentId, &error) == RemoveResult::Failed) {
+    switch (SyncPlanner::folderOf(m_cache)->removeCopy(file, selected.persistentId, &error)) {
+    case RemoveResult::Removed:
+        m_gone.insert(recordKey(selected.persistentId, action.replacingName));
+        break;
+    case RemoveResult::Failed:
         problem(text::kMessageCantRemoveBecause, {fileUrlForFile(file), error.message()});
+        break;
+    case RemoveResult::NotACopy:
+        break;
     }
 }
 
@@ -437,7 +498,7 @@ bool Extraction::passGuards()
     if (!m_plan.fits) {
         // "The music to copy needs %1, but the export folder's drive has only %2 free, ..."
         fail(text(text::kMessageWillNotFit,
-                  {bytesText(m_plan.bytesNeeded), bytesText(m_plan.freeBytes + m_plan.bytesFreed)}));
+                  {bytesText(m_plan.bytesNeededAtMost()), bytesText(m_plan.bytesAvailable())}));
         return false;
     }
     if (m_plan.removesMost()) {
@@ -465,10 +526,17 @@ void Extraction::removeUnselectedCopies()
     ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
     for (const Removal& removal : m_plan.removals) {
         std::error_code error;
-        if (folder.removeCopy(removal.file, removal.persistentId, &error) == RemoveResult::Failed) {
+        switch (folder.removeCopy(removal.file, removal.persistentId, &error)) {
+        case RemoveResult::Removed:
+            m_gone.insert(recordKey(removal.persistentId, removal.file.filename().string()));
+            break;
+        case RemoveResult::Failed:
             //% "Could not remove %1: %2"
             problem(text::kMessageCantRemoveBecause, {removal.location, error.message()});
             m_unremoved.push_back(&removal);
+            break;
+        case RemoveResult::NotACopy:
+            break;
         }
     }
 }
@@ -538,7 +606,9 @@ void Extraction::fileKeptCopies()
             }
             fileTrack(tracks[i].trackId, action.earlier);
         } else if (action.convertedKeep) {
-            fileConvertedCopy(tracks[i], copyLocation(action.copyName), action.earlier);
+            if (action.kind != TrackAction::Kind::Update) {
+                fileKeptConversion(tracks[i], action, action.copyName);  // an update is filed once it is made, or not
+            }
         } else {
             fileCopy(tracks[i], copyLocation(action.copyName));
         }
@@ -565,6 +635,8 @@ void Extraction::copyFiles()
     // tracks are filed, in list order, at the end.
     FolderCopier copier(m_exportFolder);
     FolderConverter converter(m_exportFolder);
+    converter.cancelWhen([this] { return stopRequested(); });
+    copier.stopWhen([this] { return stopRequested(); });
     dispatchCopies(copier, converter);
     const std::vector<CopyResult> results = copier.publish();
     const std::vector<std::error_code>& errors = copier.lastErrors();
@@ -598,11 +670,15 @@ std::string Extraction::copyStatusText(const TrackAction& action, std::size_t po
 void Extraction::dispatchCopies(FolderCopier& copier, FolderConverter& converter)
 {
     const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
+    // The bar follows the bytes of the sources read, copied or converted.
     m_madeCount = 0;
+    m_madeBytes = 0;
     for (const TrackAction& action : m_plan.actions) {
-        m_madeCount += isMade(action.kind) ? 1 : 0;
+        if (isMade(action.kind)) {
+            ++m_madeCount;
+            m_madeBytes += action.sourceSize.value_or(action.target ? 0 : action.bytes);
+        }
     }
-    m_madeBytes = m_plan.copyBytes + m_plan.updateBytes;
     m_copyStarted = std::chrono::steady_clock::now();
     std::size_t position = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -616,15 +692,20 @@ void Extraction::dispatchCopies(FolderCopier& copier, FolderConverter& converter
         }
         ++position;
         // Bytes move the bar from 55 % to 90 %; the time left follows once the speed is known.
-        const std::uint64_t done = std::min(copier.bytesCopied(), m_madeBytes);
+        const std::uint64_t done = std::min(copier.bytesCopied() + converter.sourceBytesDone(), m_madeBytes);
         const double percent = m_madeBytes > 0
                                    ? 55 + 35 * static_cast<double>(done) / static_cast<double>(m_madeBytes)
                                    : 55 + 35 * static_cast<double>(position - 1) / static_cast<double>(m_madeCount);
         m_progress.progressText(percent, copyStatusText(action, position, done));
         switch (action.kind) {
         case TrackAction::Kind::Update:
-            copier.replace(action.sourceFile, action.copyName);
-            m_copying.push_back(i);
+            if (action.convertedKeep) {
+                converter.add(action.sourceFile, action.copyName, action.target);  // made again from its source
+                m_converting.push_back(i);
+            } else {
+                copier.replace(action.sourceFile, action.copyName);
+                m_copying.push_back(i);
+            }
             break;
         case TrackAction::Kind::Convert:
             converter.add(action.sourceFile, action.copyName, action.target);
@@ -664,11 +745,31 @@ void Extraction::fileCopiedTracks(const std::vector<CopyResult>& results, const 
             break;
         case TrackAction::Kind::Convert:
             if (nextConversion < m_converting.size() && m_converting[nextConversion] == i) {
-                fileConversion(tracks[i], action, conversions[nextConversion++]);
+                const ConvertedFile& converted = conversions[nextConversion++];
+                if (converted.status == ConvertedFile::Status::Converted) {
+                    m_made.emplace_back(i, converted.sampleRate);
+                }
+                fileConversion(tracks[i], action, converted);
             }
             break;
-        case TrackAction::Kind::Copy:
-        case TrackAction::Kind::Update: {
+        case TrackAction::Kind::Update:
+            if (action.convertedKeep) {
+                // The converted copy made again: until then, and when that fails, the old one serves.
+                const bool reached = nextConversion < m_converting.size() && m_converting[nextConversion] == i;
+                const ConvertedFile* converted = reached ? &conversions[nextConversion++] : nullptr;
+                if (converted != nullptr && converted->status == ConvertedFile::Status::Converted) {
+                    m_made.emplace_back(i, converted->sampleRate);
+                    fileConversion(tracks[i], action, *converted);
+                } else {
+                    if (converted != nullptr && converted->status == ConvertedFile::Status::Failed) {
+                        problem(text::kMessageCantConvert, {trackArgument(tracks[i].track), converted->reason});
+                    }
+                    fileKeptConversion(tracks[i], action, action.copyName);
+                }
+                break;
+            }
+            [[fallthrough]];
+        case TrackAction::Kind::Copy: {
             if (nextCopy >= m_copying.size() || m_copying[nextCopy] != i) {
                 break;  // stopped before this one
             }
@@ -683,6 +784,9 @@ void Extraction::fileCopiedTracks(const std::vector<CopyResult>& results, const 
                         {trackArgument(tracks[i].track), error ? error.message() : text(text::kCopyReasonCopyFailed)});
             }
             ++nextCopy;
+            if (!failed) {
+                m_made.emplace_back(i, std::nullopt);
+            }
             if (action.earlierCopy) {
                 break;  // an update: filed with the kept copies, and a failed one leaves the old copy whole
             }
@@ -698,6 +802,111 @@ void Extraction::fileCopiedTracks(const std::vector<CopyResult>& results, const 
     }
     if (noFileOfItsOwn > 0) {
         m_problems.push_back(noFileOfItsOwnProblem(noFileOfItsOwn, m_texts));
+    }
+}
+
+/// Lists in the record, before any copy is made, the names this run is about to make, so that a run
+/// cut short (a crash, a power cut) leaves no copy of ours that the next run takes for somebody
+/// else's. A name with a file under it not yet listed is listed without saying what it holds, since
+/// the earlier file stays there until the new one is whole.
+void Extraction::writeRecordBeforeCopies()
+{
+    m_record = *SyncPlanner::recordOf(m_cache);
+    bool changed = m_record.keepOnly(
+        [this](const RecordedCopy& copy) { return !m_gone.contains(recordKey(copy.persistentId, copy.name)); });
+    const ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
+    const std::string exportFile = fs::path(m_chosenPath).lexically_normal().string();
+    const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = m_plan.actions[i];
+        const bool made = action.kind == TrackAction::Kind::Copy || action.kind == TrackAction::Kind::Convert ||
+                          action.kind == TrackAction::Kind::Update;
+        if (!made || m_record.find(tracks[i].persistentId, action.copyName) != nullptr) {
+            continue;
+        }
+        RecordedCopy copy;
+        copy.persistentId = tracks[i].persistentId;
+        copy.name = action.copyName;
+        copy.exportFile = exportFile;
+        if (folder.use(action.copyName) == ExportFolder::NameUse::Free) {
+            copy.target = action.target;
+            copy.sourceSize = action.sourceSize;
+            copy.sourceModifiedNanoseconds = action.sourceModifiedNanoseconds;
+        } else {
+            copy.targetKnown = false;
+        }
+        changed = m_record.set(std::move(copy)) || changed;
+    }
+    if (changed) {
+        writeRecord();
+    }
+}
+
+/// Brings the record in step with what the run left: each copy made with what it was made from,
+/// each copy kept (those of an earlier export it did not list yet are adopted), and no copy that
+/// is gone. Written also when the run was stopped, so its copies serve the next run.
+void Extraction::writeRecordAfterCopies()
+{
+    bool changed = !m_record.wasPresent();
+    const std::string exportFile = fs::path(m_chosenPath).lexically_normal().string();
+    std::unordered_set<std::string> made;
+    const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
+    for (const auto& [i, sampleRate] : m_made) {
+        const TrackAction& action = m_plan.actions[i];
+        made.insert(recordKey(tracks[i].persistentId, action.copyName));
+        changed =
+            m_record.set(RecordedCopy{.persistentId = std::string(tracks[i].persistentId),
+                                      .name = action.copyName,
+                                      .sourceSize = action.sourceSize,
+                                      .sourceModifiedNanoseconds = action.sourceModifiedNanoseconds,
+                                      .targetKnown = true,
+                                      .target = action.kind == TrackAction::Kind::Copy ? std::nullopt : action.target,
+                                      .sampleRate = sampleRate,
+                                      .exportFile = exportFile}) ||
+            changed;
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = m_plan.actions[i];
+        const bool kept = action.kind == TrackAction::Kind::Keep || action.kind == TrackAction::Kind::Update;
+        if (!kept || made.contains(recordKey(tracks[i].persistentId, action.copyName))) {
+            continue;
+        }
+        const RecordedCopy* recorded = m_record.find(tracks[i].persistentId, action.copyName);
+        if (recorded != nullptr && recorded->targetKnown) {
+            continue;
+        }
+        // Taken over: an earlier export's copy, or a file found under the copy's name.
+        RecordedCopy copy;
+        copy.persistentId = tracks[i].persistentId;
+        copy.name = action.copyName;
+        copy.exportFile = exportFile;
+        if (action.convertedKeep) {
+            copy.target = action.target;
+            if (const std::optional<std::int64_t> rate = action.earlier.find("Sample Rate").asInteger()) {
+                copy.sampleRate = static_cast<int>(*rate);
+            }
+        } else {
+            copy.sourceSize = action.sourceSize;
+            copy.sourceModifiedNanoseconds = action.sourceModifiedNanoseconds;
+        }
+        changed = m_record.set(std::move(copy)) || changed;
+    }
+    // A copy listed whose file is no longer there (removed, or never made) goes from the record.
+    const ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
+    changed = m_record.keepOnly([&](const RecordedCopy& copy) {
+        const std::string key = recordKey(copy.persistentId, copy.name);
+        return copy.name.find('/') != std::string::npos || made.contains(key) ||
+               (!m_gone.contains(key) && folder.use(copy.name) == ExportFolder::NameUse::Present);
+    }) || changed;
+    if (changed) {
+        writeRecord();
+    }
+}
+
+void Extraction::writeRecord()
+{
+    if (!m_record.writeTo(m_exportFolder)) {
+        problem(text::kMessageCantWriteRecord, {(fs::path(m_exportFolder) / kCopyRecordName).string()});
     }
 }
 

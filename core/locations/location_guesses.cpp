@@ -3,6 +3,7 @@
 // rule of the user's says so. Each guess is tried on a few of the library's files and kept only
 // when it finds some; the per-track file check is the location map's.
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/location_map.h"
 
 #include <algorithm>
@@ -26,17 +27,6 @@ namespace quarrow::core {
 namespace fs = std::filesystem;
 
 namespace {
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
-                                                      [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
-}
 
 bool isLetter(char c)
 {
@@ -198,8 +188,8 @@ std::vector<LocationRule> libraryPlaceGuesses(const LibraryPath& folder, const f
         for (std::size_t start = m - run + 1; start-- > first;) {
             bool same = true;
             for (std::size_t i = 0; i < run && same; ++i) {
-                same = libraryNameKey(folder.segments[start + i], folder.ignoresCase()) ==
-                       libraryNameKey(place[n - run + i], folder.ignoresCase());
+                same = folderNameKey(folder.segments[start + i], folder.ignoresCase()) ==
+                       folderNameKey(place[n - run + i], folder.ignoresCase());
             }
             if (same) {
                 guesses.push_back(ruleOf(folder.kind,
@@ -331,13 +321,13 @@ private:
             }
         }
         if (path.kind == PathKind::Posix && segments.size() >= 2 && segments[0] == "Volumes") {
-            const std::string name = libraryNameKey(segments[1], false);
+            const std::string name = folderNameKey(segments[1], false);
             for (const fs::path& drives : m_context.driveFolders) {
                 // The drive as its folder here names it, which may be another form of the name.
                 fs::path drive = drives / segments[1];
                 if (!isFolder(drive)) {
                     for (fs::path& entry : subfolders(drives)) {
-                        if (libraryNameKey(entry.filename().native(), false) == name) {
+                        if (folderNameKey(entry.filename().native(), false) == name) {
                             drive = std::move(entry);
                             break;
                         }
@@ -346,7 +336,7 @@ private:
                 found.push_back(ruleOf(PathKind::Posix, {segments[0], segments[1]}, drive, RuleOrigin::Drive));
             }
             for (const fs::path& mount : m_context.mountPoints) {
-                if (libraryNameKey(mount.filename().native(), false) == name) {
+                if (folderNameKey(mount.filename().native(), false) == name) {
                     found.push_back(ruleOf(PathKind::Posix, {segments[0], segments[1]}, mount, RuleOrigin::Drive));
                 }
             }
@@ -369,8 +359,8 @@ private:
             return {ruleOf(PathKind::Posix, {segments[0], segments[1]}, m_context.homeFolder, RuleOrigin::Home)};
         }
         if (path.kind == PathKind::WindowsDrive && segments.size() >= 3 &&
-            (libraryNameKey(segments[1], true) == "users" ||
-             libraryNameKey(segments[1], true) == "documents and settings")) {
+            (folderNameKey(segments[1], true) == "users" ||
+             folderNameKey(segments[1], true) == "documents and settings")) {
             return {ruleOf(PathKind::WindowsDrive, {segments[0], segments[1], segments[2]}, m_context.homeFolder,
                            RuleOrigin::Home)};
         }
@@ -386,7 +376,7 @@ private:
                                                                         "Media.localized"};
         const auto isMediaName = [](std::string_view name) {
             return std::any_of(kMediaNames.begin(), kMediaNames.end(), [name](std::string_view known) {
-                return libraryNameKey(name, true) == libraryNameKey(known, true);
+                return folderNameKey(name, true) == folderNameKey(known, true);
             });
         };
         const auto last = std::find_if(media.segments.rbegin(), media.segments.rend(), isMediaName);
@@ -398,7 +388,7 @@ private:
         }
         std::vector<std::string> names = {media.segments.back()};
         for (const std::string_view name : kMediaNames) {
-            if (libraryNameKey(name, true) != libraryNameKey(names.front(), true)) {
+            if (folderNameKey(name, true) != folderNameKey(names.front(), true)) {
                 names.emplace_back(name);
             }
         }

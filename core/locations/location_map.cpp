@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/locations/location_map.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
 #include "core/system/parallel.h"
 
@@ -23,57 +24,6 @@ namespace quarrow::core {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (lowerAscii(text[i]) != lowerAscii(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-/// The form under which two names count as the same: composed (NFC), and case-folded where letter
-/// case does not count. Text that is no valid UTF-8 is its own key.
-std::string nameKey(std::string_view name, bool ignoreCase)
-{
-    if (isAscii(name)) {
-        std::string key(name);
-        if (ignoreCase) {
-            std::transform(key.begin(), key.end(), key.begin(), lowerAscii);
-        }
-        return key;
-    }
-    int options = UTF8PROC_STABLE | UTF8PROC_COMPOSE;
-    if (ignoreCase) {
-        options |= UTF8PROC_CASEFOLD;
-    }
-    utf8proc_uint8_t* mapped = nullptr;
-    const utf8proc_ssize_t length =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()), static_cast<utf8proc_ssize_t>(name.size()),
-                     &mapped, static_cast<utf8proc_option_t>(options));
-    if (length < 0 || mapped == nullptr) {
-        std::free(mapped);
-        return std::string(name);
-    }
-    std::string key(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
-    std::free(mapped);
-    return key;
-}
 
 bool isDriveSegment(std::string_view segment)
 {
@@ -205,7 +155,7 @@ struct StoredRule {
 std::vector<StoredRule> readStoredRules(const Settings& settings)
 {
     std::vector<StoredRule> rules;
-    const std::optional<std::string> stored = settings.stringValue(kSettingLocationRules);
+    const std::optional<std::string> stored = storedSetting(settings, kSettingLocationRules);
     if (!stored) {
         return rules;
     }
@@ -245,7 +195,7 @@ bool LibraryPath::covers(const LibraryPath& other) const
     }
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (segments[i] != other.segments[i] &&
-            nameKey(segments[i], ignoresCase()) != nameKey(other.segments[i], ignoresCase())) {
+            folderNameKey(segments[i], ignoresCase()) != folderNameKey(other.segments[i], ignoresCase())) {
             return false;
         }
     }
@@ -348,7 +298,7 @@ struct LocationMap::Listings {
         std::error_code error;
         for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
             std::string name = entry->path().filename().native();
-            listing.keyed[nameKey(name, ignoreCase)].push_back(name);
+            listing.keyed[folderNameKey(name, ignoreCase)].push_back(name);
             listing.exact.insert(std::move(name));
         }
         const std::unique_lock lock(mutex);
@@ -362,7 +312,7 @@ struct LocationMap::Listings {
         if (listing.exact.contains(name)) {
             names.push_back(name);
         }
-        if (const auto found = listing.keyed.find(nameKey(name, ignoreCase)); found != listing.keyed.end()) {
+        if (const auto found = listing.keyed.find(folderNameKey(name, ignoreCase)); found != listing.keyed.end()) {
             for (const std::string& entry : found->second) {
                 if (entry != name) {
                     names.push_back(entry);
@@ -669,6 +619,16 @@ std::vector<LocationRule> userLocationRules(const Settings& settings, std::strin
     return rules;
 }
 
+bool isUsableStoredRuleLine(std::string_view line)
+{
+    if (line.empty()) {
+        return true;  // an empty line holds no rule
+    }
+    const std::vector<std::string> fields = splitFields(line);
+    return fields.size() == 3 && !fields[0].empty() && fs::path(fields[2]).is_absolute() &&
+           libraryPathFromText(fields[1]).has_value();
+}
+
 void setUserLocationRules(Settings& settings, std::string_view sourceLibrary, const std::vector<LocationRule>& rules)
 {
     std::string text;
@@ -752,11 +712,6 @@ std::optional<std::string> locationBaseUrl(std::string_view text)
 }
 
 // ---- for the guesses ----
-
-std::string libraryNameKey(std::string_view name, bool ignoreCase)
-{
-    return nameKey(name, ignoreCase);
-}
 
 std::vector<std::string> pathSegments(std::string_view path)
 {

@@ -230,8 +230,6 @@ struct FileCountByRule {
 [[nodiscard]] FileCountByRule countTrackFilesByRule(const library::LibraryDocument& library, const LocationMap& map,
                                                     const std::atomic<bool>* stop = nullptr);
 
-/// Returns the form under which two names count as one: composed, and case-folded when ignoreCase.
-[[nodiscard]] std::string libraryNameKey(std::string_view name, bool ignoreCase);
 /// Returns the names of a path split at "/", without empty and "." names, ".." taking back the one before.
 [[nodiscard]] std::vector<std::string> pathSegments(std::string_view path);
 /// Returns whether segment names a drive ("C:").
@@ -239,6 +237,9 @@ struct FileCountByRule {
 
 /// Returns the user's rules for the source library sourceLibrary from the setting "LocationRules".
 [[nodiscard]] std::vector<LocationRule> userLocationRules(const Settings& settings, std::string_view sourceLibrary);
+/// Returns whether line (without its line end) of "LocationRules" is one Quarrow can use: an empty
+/// line, or a rule of a library file whose first folder is a path or URL and whose second is absolute.
+[[nodiscard]] bool isUsableStoredRuleLine(std::string_view line);
 /// Replaces the user's rules for sourceLibrary in "LocationRules", keeping those of other libraries.
 void setUserLocationRules(Settings& settings, std::string_view sourceLibrary, const std::vector<LocationRule>& rules);
 

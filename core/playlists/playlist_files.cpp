@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/playlists/playlist_files.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
 #include "core/playlists/playlist_names.h"
 #include "core/sync/export_folder.h"
@@ -70,14 +71,6 @@ std::optional<std::string> readSmallFile(const fs::path& path)
     }
     ::close(fd);
     return content;
-}
-
-bool endsWithNoCase(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() &&
-           std::equal(
-               suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-               [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
 }
 
 /// Returns whether name could be one of the playlist files Quarrow writes, so that a damaged

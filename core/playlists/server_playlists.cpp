@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/playlists/server_playlists.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/sync/export_folder.h"
 #include "core/system/folder_lock.h"
 #include "core/system/parallel.h"
@@ -24,13 +25,6 @@ namespace {
 
 /// How long a second run waits for another one writing into the same folder.
 constexpr std::chrono::milliseconds kLockWait{5000};
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
-}
 
 bool hasNoFileOfItsOwn(Value track, std::optional<std::string_view> location)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sync/export_folder.h"
 
-#include "core/selection/selection_order.h"
+#include "core/letter_case/letter_case.h"
 #include "library/file_io.h"
 
 #include <algorithm>
@@ -39,7 +39,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
+// Small enough that a stop is seen within a second or so on a slow stick, large enough to cost nothing.
+constexpr std::size_t kKernelChunk = std::size_t{64} << 20;
 // A group of written copies is flushed at once when it holds this many files or bytes, or has
 // gathered this long; at most kMaxWaitingFiles copies wait, each holding a file open.
 constexpr std::size_t kGroupFiles = 2048;
@@ -74,11 +75,23 @@ std::size_t waitingFileLimit()
     return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 2), 16, kMaxWaitingFiles);
 }
 
-/// Copies what is left of in to out; adds the bytes copied to total.
-bool copyByReadWrite(int in, int out, std::uint64_t& total)
+/// Answers whether the run asked the copier to stop; no function: never.
+using StopCheck = std::function<bool()>;
+
+bool stopAsked(const StopCheck& stop)
+{
+    return stop && stop();
+}
+
+/// Copies what is left of in to out; adds the bytes copied to total. Fails with ECANCELED on a stop.
+bool copyByReadWrite(int in, int out, std::uint64_t& total, const StopCheck& stop)
 {
     std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-    for (;;) {
+    for (std::size_t chunks = 0;; ++chunks) {
+        if (chunks % 32 == 31 && stopAsked(stop)) {
+            errno = ECANCELED;
+            return false;
+        }
         const ssize_t got = ::read(in, buffer.get(), kBufferSize);
         if (got < 0) {
             if (errno == EINTR) {
@@ -100,11 +113,15 @@ bool copyByReadWrite(int in, int out, std::uint64_t& total)
 // filesystems that can); where it cannot, the plain loop takes over.
 // size is what fstat gave: the copy stops there without asking the kernel once more.
 // Returns the bytes copied, which fall short of size when the source was cut meanwhile.
-std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size)
+std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size, const StopCheck& stop)
 {
     bool copiedAny = false;
     std::uint64_t total = 0;
     for (;;) {
+        if (copiedAny && stopAsked(stop)) {
+            errno = ECANCELED;
+            return std::nullopt;
+        }
         const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, kKernelChunk, 0);
         if (copied > 0) {
             copiedAny = true;
@@ -119,7 +136,7 @@ std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size)
             if (copiedAny) {
                 return total;
             }
-            return copyByReadWrite(in, out, total) ? std::optional(total) : std::nullopt;
+            return copyByReadWrite(in, out, total, stop) ? std::optional(total) : std::nullopt;
         }
         if (errno == EINTR) {
             continue;
@@ -131,6 +148,10 @@ std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size)
         break;
     }
     for (;;) {
+        if (copiedAny && stopAsked(stop)) {
+            errno = ECANCELED;
+            return std::nullopt;
+        }
         const ssize_t sent = ::sendfile(out, in, nullptr, kKernelChunk);
         if (sent > 0) {
             copiedAny = true;
@@ -146,7 +167,7 @@ std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size)
         if (copiedAny || !(errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
             return std::nullopt;
         }
-        return copyByReadWrite(in, out, total) ? std::optional(total) : std::nullopt;
+        return copyByReadWrite(in, out, total, stop) ? std::optional(total) : std::nullopt;
     }
 }
 
@@ -288,6 +309,22 @@ bool isSafeFileName(std::string_view name)
            name.find('\0') == std::string_view::npos;
 }
 
+bool isQuarrowOwnName(std::string_view name)
+{
+    constexpr std::string_view kOwnPrefix = ".quarrow";
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto startsNoCase = [&](std::string_view text, std::string_view prefix) {
+        return text.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), text.begin(), [&](char a, char b) { return a == lower(b); });
+    };
+    const auto endsNoCase = [&](std::string_view text, std::string_view suffix) {
+        return text.size() >= suffix.size() &&
+               std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                          [&](char a, char b) { return a == lower(b); });
+    };
+    return startsNoCase(name, kOwnPrefix) || (name.starts_with('.') && endsNoCase(name, ".tmp"));
+}
+
 std::optional<std::string> copyNameFor(std::string_view persistentId, const fs::path& sourceFile)
 {
     if (!isSafeFileName(persistentId)) {
@@ -299,12 +336,15 @@ std::optional<std::string> copyNameFor(std::string_view persistentId, const fs::
     if (extension.size() > 1) {
         name += extension;
     }
+    if (isQuarrowOwnName(name)) {
+        return std::nullopt;  // the record, the manifest or a temporary: never a copy
+    }
     return name;
 }
 
 bool isCopyNameOf(std::string_view name, std::string_view persistentId)
 {
-    if (!isSafeFileName(persistentId) || !name.starts_with(persistentId)) {
+    if (!isSafeFileName(persistentId) || !name.starts_with(persistentId) || isQuarrowOwnName(name)) {
         return false;
     }
     const std::string_view rest = name.substr(persistentId.size());
@@ -312,19 +352,6 @@ bool isCopyNameOf(std::string_view name, std::string_view persistentId)
 }
 
 namespace {
-
-// The key under which names equal ignoring letter case meet. Most names (persistent ids are
-// hexadecimal) are ASCII and are folded here; others are folded as the selection lists fold.
-std::u32string caseKey(std::string_view name)
-{
-    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::u32string key(name.size(), U'\0');
-        std::transform(name.begin(), name.end(), key.begin(),
-                       [](char c) { return static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-        return key;
-    }
-    return nameSortKey(name);
-}
 
 ExportFolder::Kind kindOfStatus(mode_t mode)
 {
@@ -335,11 +362,6 @@ ExportFolder::Kind kindOfStatus(mode_t mode)
 }
 
 }  // namespace
-
-std::u32string copyNameCaseKey(std::string_view name)
-{
-    return caseKey(name);
-}
 
 /// Texts kept for as long as an ExportFolder lives, in large blocks: a folder of a 100,000
 /// copies lists as many names, and one allocation each would cost more than the listing.
@@ -489,7 +511,7 @@ struct ExportFolder::State {
             folded.emplace();
             folded->reserve(entries.size());
             for (const auto& [name, kind] : entries) {
-                folded->emplace(caseKey(name), name);
+                folded->emplace(copyNameCaseKey(name), name);
             }
         }
         return *folded;
@@ -499,7 +521,7 @@ struct ExportFolder::State {
     {
         entries.erase(name);
         if (folded) {
-            const auto found = folded->find(caseKey(name));
+            const auto found = folded->find(copyNameCaseKey(name));
             if (found != folded->end() && found->second == name) {
                 folded->erase(found);
             }
@@ -579,7 +601,7 @@ ExportFolder::NameUse ExportFolder::use(std::string_view name, std::string* list
         return NameUse::Free;
     }
     const auto& byKey = state.byCaseKey();
-    const auto other = byKey.find(caseKey(name));
+    const auto other = byKey.find(copyNameCaseKey(name));
     if (other == byKey.end()) {
         return NameUse::Free;
     }
@@ -607,7 +629,7 @@ void ExportFolder::reserveClaims(std::size_t count)
 
 bool ExportFolder::claim(std::string_view name, std::string* claimedName)
 {
-    const auto [claimed, inserted] = m_state->claims.try_emplace(caseKey(name));
+    const auto [claimed, inserted] = m_state->claims.try_emplace(copyNameCaseKey(name));
     if (inserted) {
         claimed->second = m_state->names.keep(name);
     } else if (claimedName != nullptr) {
@@ -735,6 +757,7 @@ struct FolderCopier::State {
     std::vector<std::error_code> errors;  // by ticket: why a copy failed
     std::vector<std::error_code> lastErrors;
     std::atomic<std::uint64_t> bytesCopied{0};
+    StopCheck stop;  // asked between chunks of a copy
     std::vector<Written> queue;
     std::uint64_t queueBytes = 0;
     std::size_t inFlight = 0;  // written and not yet named
@@ -775,6 +798,11 @@ void FolderCopier::replace(const fs::path& source, std::string_view name)
 const std::vector<std::error_code>& FolderCopier::lastErrors() const
 {
     return m_state->lastErrors;
+}
+
+void FolderCopier::stopWhen(std::function<bool()> requested)
+{
+    m_state->stop = std::move(requested);
 }
 
 std::uint64_t FolderCopier::bytesCopied() const
@@ -854,7 +882,7 @@ void FolderCopier::addCopy(const fs::path& source, std::string_view name, bool r
     }
     errno = 0;
     const auto size = static_cast<std::uint64_t>(sourceStatus.st_size);
-    const std::optional<std::uint64_t> copied = copyContents(in.get(), out, size);
+    const std::optional<std::uint64_t> copied = copyContents(in.get(), out, size, state.stop);
     // A copy counts only when it holds the whole file as it was, and it still is so.
     const bool whole = copied && *copied == size;
     if (!whole || !isUnchanged(in.get(), sourceStatus)) {

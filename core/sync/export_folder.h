@@ -25,18 +25,23 @@ namespace quarrow::core {
 /// Returns whether name is one safe file-name component: not empty, no "/" or NUL, not "." or "..".
 [[nodiscard]] bool isSafeFileName(std::string_view name);
 
+/// Returns whether name is one of Quarrow's own in an export folder, in any letter case: a name
+/// starting with ".quarrow" (the record of copies, the playlist files' manifest, the temporary
+/// forms of copies) or a hidden temporary of a library being saved (".NAME." … ".tmp").
+[[nodiscard]] bool isQuarrowOwnName(std::string_view name);
+
 /// Returns the name of a track's copy: persistentId, then "." and the extension of the source
 /// file's name with its letter case kept, or persistentId alone when the file has no extension.
-/// Returns nullopt when persistentId is not a safe file-name component, so it never forms a path.
+/// Returns nullopt when persistentId is not a safe file-name component, so it never forms a path,
+/// and when the name would be one of Quarrow's own (isQuarrowOwnName).
 [[nodiscard]] std::optional<std::string> copyNameFor(std::string_view persistentId,
                                                      const std::filesystem::path& sourceFile);
 
 /// Returns whether name is persistentId, or persistentId followed by "." and an extension.
 [[nodiscard]] bool isCopyNameOf(std::string_view name, std::string_view persistentId);
 
-/// Returns the key under which names equal ignoring letter case meet: two names with one key are
-/// one name on a folder that ignores case, and ExportFolder::claim lets only one of them be claimed.
-[[nodiscard]] std::u32string copyNameCaseKey(std::string_view name);
+// Two names with one copyNameCaseKey (core/letter_case) are one name on a folder that ignores
+// case, and ExportFolder::claim lets only one of them be claimed.
 
 /// What ExportFolder::removeCopy did.
 enum class RemoveResult {
@@ -165,6 +170,9 @@ public:
     /// Returns the system's reason for each failed result of the last publish(), by position;
     /// empty codes for the others.
     [[nodiscard]] const std::vector<std::error_code>& lastErrors() const;
+    /// Has each copy ask requested between chunks of some tens of megabytes, and fail (ECANCELED,
+    /// leaving nothing) once it answers true, so a stop ends even the copy of a large file soon.
+    void stopWhen(std::function<bool()> requested);
     /// Returns how many bytes of the sources have been copied since the copier was made.
     [[nodiscard]] std::uint64_t bytesCopied() const;
     /// Waits until every copy added so far is on disk under its name (or has failed) and returns

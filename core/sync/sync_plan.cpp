@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sync/sync_plan.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
 #include "core/system/parallel.h"
 #include "library/lookups.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -123,6 +125,43 @@ bool earlierServes(const ConversionSettings& conversion, Value sourceTrack, Valu
                              earlierTrack, earlierFile);
 }
 
+/// Returns whether the record lists a copy as made for another export than the one planned.
+bool isOtherExports(const RecordedCopy* recorded, const PlanInputs& inputs)
+{
+    return recorded != nullptr && !recorded->exportFile.empty() && !inputs.exportFile.empty() &&
+           recorded->exportFile != inputs.exportFile;
+}
+
+/// Answers whether a track's copy found in the folder is what the conversion setting asks for now:
+/// by what the record says it was made into, else by the earlier export's entry of it. A copy the
+/// record lists while it was being made, with no earlier entry to tell, is made again.
+bool copyServes(const ConversionSettings& conversion, Value sourceTrack, const TrackAction& action)
+{
+    const RecordedCopy* recorded = action.recorded;
+    if (recorded == nullptr || !recorded->targetKnown) {
+        return (recorded == nullptr || !action.fromRecord) && earlierServes(conversion, sourceTrack, action.earlier);
+    }
+    const std::optional<std::string_view> sourceUrl = sourceTrack.find("Location").asString();
+    if (!sourceUrl) {
+        return true;
+    }
+    std::string storage;
+    const std::string_view sourceFile = lastSegmentOf(*sourceUrl, storage);
+    const std::optional<ConversionTarget> wanted = conversionFor(conversion, sourceTrack, sourceFile);
+    if (wanted || recorded->target) {
+        return wanted == recorded->target;
+    }
+    // A copy byte for byte serves while it has its source's extension.
+    const auto extension = [](std::string_view name) {
+        const std::size_t dot = name.find_last_of('.');
+        std::string text(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    return extension(recorded->name) == extension(sourceFile);
+}
+
 std::uint64_t inBlocks(std::uint64_t bytes, std::uint64_t blockSize)
 {
     return blockSize == 0 ? bytes : (bytes + blockSize - 1) / blockSize * blockSize;
@@ -205,11 +244,32 @@ std::string_view cannotCopyName(CannotCopy reason)
         return "not-a-file";
     case CannotCopy::NotFound:
         return "not-found";
+    case CannotCopy::NotOurs:
+        return "not-ours";
+    case CannotCopy::OtherExport:
+        return "other-export";
     case CannotCopy::UnsafeName:
     case CannotCopy::NameTaken:
         break;
     }
     return "unsafe-name";
+}
+
+std::uint64_t PlanFigures::bytesNeededAtMost() const
+{
+    const std::uint64_t needed = bytesNeeded + largestReplaced;
+    return needed > replacedBytes ? needed - replacedBytes : 0;
+}
+
+std::uint64_t estimatedConvertedBytes(const ConversionTarget& target, Value track, std::uint64_t sourceBytes)
+{
+    const std::optional<std::int64_t> milliseconds = track.find("Total Time").asInteger();
+    if (!milliseconds || *milliseconds <= 0) {
+        return sourceBytes;
+    }
+    // 3 % for the frames' own headers and a time that iTunes may have short, 256 KiB for tags and cover art.
+    const double bytes = static_cast<double>(target.bitRate) * 1000 / 8 * static_cast<double>(*milliseconds) / 1000;
+    return static_cast<std::uint64_t>(bytes * 1.03) + (std::uint64_t{256} << 10);
 }
 
 bool PlanFigures::removesMost() const
@@ -274,6 +334,7 @@ private:
 struct TrackTally {
     TrackAction::Kind kind = TrackAction::Kind::CannotCopy;
     bool noFileOfItsOwn = false;
+    bool converted = false;
     std::uint64_t bytes = 0;
     std::uint64_t oldBytes = 0;
 };
@@ -286,13 +347,17 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
         using Total = std::remove_reference_t<decltype(total)>;
         total = add ? static_cast<Total>(total + amount) : static_cast<Total>(total - amount);
     };
+    if (track.converted && (track.kind == TrackAction::Kind::Convert || track.kind == TrackAction::Kind::Update)) {
+        apply(figures.convertCount, 1);
+        apply(figures.convertBytes, track.bytes);
+    }
     switch (track.kind) {
     case TrackAction::Kind::Keep:
         apply(figures.keepCount, 1);
         apply(figures.keepBytes, track.bytes);
         break;
     case TrackAction::Kind::Copy:
-    case TrackAction::Kind::Convert:  // counted at its source's size: a conversion seldom grows a file
+    case TrackAction::Kind::Convert:  // counted at its estimated converted size
         apply(figures.copyCount, 1);
         apply(figures.copyBytes, track.bytes);
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
@@ -303,6 +368,7 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
         apply(figures.updateBytes, track.bytes);
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
         apply(figures.bytesFreed, inBlocks(track.oldBytes, figures.blockSize));
+        apply(figures.replacedBytes, inBlocks(track.oldBytes, figures.blockSize));
         break;
     case TrackAction::Kind::CannotCopy:
         apply(figures.cannotCopyCount, 1);
@@ -345,7 +411,8 @@ void finishFigures(PlanFigures& figures, std::uint64_t largestReplaced)
 {
     figures.freeBytesAfter = static_cast<std::int64_t>(figures.freeBytes + figures.bytesFreed) -
                              static_cast<std::int64_t>(figures.bytesNeeded);
-    figures.fits = figures.freeBytesAfter >= static_cast<std::int64_t>(largestReplaced);
+    figures.largestReplaced = largestReplaced;
+    figures.fits = figures.bytesNeededAtMost() <= figures.bytesAvailable();
 }
 
 /// What every track's decision reads.
@@ -353,6 +420,7 @@ struct TrackContext {
     const PlanInputs& inputs;
     FactsCache& files;
     ExportFolder& folder;
+    const CopyRecord& record;
     fs::path exportFolder;
     std::string folderUrl;
     const library::detail::CompactStore* targetStore = nullptr;
@@ -379,6 +447,22 @@ struct TrackContext {
 std::string folderUrlOf(const PlanInputs& inputs)
 {
     return inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
+}
+
+/// Returns what the decisions of the tracks planned from inputs share, in folder with its record.
+TrackContext trackContextFor(const PlanInputs& inputs, FactsCache& files, ExportFolder& folder,
+                             const CopyRecord& record)
+{
+    return TrackContext{
+        .inputs = inputs,
+        .files = files,
+        .folder = folder,
+        .record = record,
+        .exportFolder = inputs.exportFolder,
+        .folderUrl = folderUrlOf(inputs),
+        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
+        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+    };
 }
 
 /// The file facts a track's decision needs.
@@ -426,7 +510,18 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
     const std::optional<std::string_view> location = action.earlier.find("Location").asString();
     const std::optional<fs::path> file = location ? context.earlierFileOf(*location) : std::nullopt;
     std::optional<std::string> copyName = file ? context.folder.copyOf(*file, selected.persistentId) : std::nullopt;
+    if (!copyName) {
+        // A copy the record lists is ours even when the export that named it was never saved.
+        for (const RecordedCopy* recorded : context.record.copiesOf(selected.persistentId)) {
+            if (recorded->name.find('/') == std::string::npos &&
+                (copyName = context.folder.copyOf(context.exportFolder / recorded->name, selected.persistentId))) {
+                action.fromRecord = true;
+                break;
+            }
+        }
+    }
     if (copyName) {
+        action.recorded = context.record.find(selected.persistentId, *copyName);
         action.kind = TrackAction::Kind::Keep;
         action.earlierCopy = true;
         // An entry read from the target file that is just the source track naming the
@@ -435,7 +530,7 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
         action.unchanged =
             context.targetStore != nullptr && action.earlier.compactStore() == context.targetStore &&
             isSourceWithLocation(action.earlier, selected.track, copyLocationIn(context.folderUrl, *copyName));
-        if (context.measureKept) {
+        if (context.measureKept || action.fromRecord) {
             facts.copy = context.files.facts(context.exportFolder / *copyName);
         }
         if (inputs.updateChanged && !action.sourceFile.empty()) {
@@ -449,8 +544,8 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
 
 /// Decides what happens to a track whose earlier copy does not serve: copied, converted, taken
 /// as the file already under its copy name, or left out with the reason.
-void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims& claims, const SelectedTrack& selected,
-                TrackAction& action)
+void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, const CopyRecord& record, NameClaims& claims,
+                const SelectedTrack& selected, TrackAction& action)
 {
     const auto cannot = [&action](CannotCopy reason) {
         action.kind = TrackAction::Kind::CannotCopy;
@@ -479,11 +574,33 @@ void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims
         return;
     }
     const bool remake = action.target.has_value() || replacesSameName;
+    // A file is written over only when it is ours: the earlier export's copy being replaced, or
+    // one the record lists as this track's.
+    const RecordedCopy* otherExports = nullptr;
+    const auto vouched = [&](const std::string& name) {
+        if (action.replacing && action.replacingName == name) {
+            return true;
+        }
+        const RecordedCopy* recorded = record.find(selected.persistentId, name);
+        if (isOtherExports(recorded, inputs)) {
+            otherExports = recorded;
+            return false;
+        }
+        return recorded != nullptr;
+    };
+    const auto present = [&](const std::string& name) {
+        if (!remake) {
+            action.kind = TrackAction::Kind::Keep;  // any file under the copy name is taken as it is
+        } else if (vouched(name)) {
+            action.kind = TrackAction::Kind::Convert;  // a copy of ours that no longer serves is made again
+        } else {
+            action.otherName = name;
+            cannot(otherExports != nullptr ? CannotCopy::OtherExport : CannotCopy::NotOurs);
+        }
+    };
     switch (folder.use(action.copyName, &otherName)) {
     case ExportFolder::NameUse::Present:
-        // A copy of ours that no longer serves is made again in its place; any other file under
-        // the copy name is taken as it is, never compared or overwritten.
-        action.kind = remake ? TrackAction::Kind::Convert : TrackAction::Kind::Keep;
+        present(action.copyName);
         break;
     case ExportFolder::NameUse::Occupied:
         cannot(CannotCopy::UnsafeName);
@@ -492,7 +609,7 @@ void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims
         if (isCopyNameOf(otherName, selected.persistentId)) {
             // This track's own copy, from a source file whose extension has changed case.
             action.copyName = std::move(otherName);
-            action.kind = remake ? TrackAction::Kind::Convert : TrackAction::Kind::Keep;
+            present(action.copyName);
         } else if (claims.isRemoved(otherName)) {
             action.kind = action.target ? TrackAction::Kind::Convert : TrackAction::Kind::Copy;  // that file goes first
         } else {
@@ -516,27 +633,37 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         action.kind = TrackAction::Kind::CannotCopy;
         action.reason = reason;
     };
+    bool otherExportsCopy = false;
     if (action.earlierCopy) {
-        // Two selected tracks never share one copy: the one reached second is left out.
-        if (!claims.claim(action.copyName, &action.otherName)) {
-            cannot(CannotCopy::NameTaken);
-        } else if (!earlierServes(inputs.conversion, selected.track, action.earlier)) {
+        if (action.fromRecord && isOtherExports(action.recorded, inputs) &&
+            !copyServes(inputs.conversion, selected.track, action)) {
+            // Another export's copy in another format is not this track's copy here: never
+            // replaced or removed; the track's own copy is made beside it, unless it has its name.
+            action.earlierCopy = false;
+            action.fromRecord = false;
+            action.recorded = nullptr;
+            action.earlier = Value();
+            otherExportsCopy = true;
+        } else if (!claims.claim(action.copyName, &action.otherName)) {
+            cannot(CannotCopy::NameTaken);  // two selected tracks never share one copy: the second is left out
+        } else if (!copyServes(inputs.conversion, selected.track, action)) {
             // A copy in another format or at another bit rate than the conversion setting asks
             // for now: made again, and until then the earlier one stays (its name stays claimed).
             action.earlierCopy = false;
             action.unchanged = false;
             action.replacing = true;
             action.replacingName = action.copyName;
-        } else if (!action.unchanged && conversionFor(inputs.conversion, selected.track,
-                                                      selected.track.find("Location").asString().value_or(""))) {
-            action.convertedKeep = true;
+        } else if (!action.unchanged) {
+            action.target = conversionFor(inputs.conversion, selected.track,
+                                          selected.track.find("Location").asString().value_or(""));
+            action.convertedKeep = action.target.has_value();
         }
     }
     if (!action.earlierCopy) {
-        if (action.replacing && !action.sourceFile.empty()) {
+        if ((action.replacing || otherExportsCopy) && !action.sourceFile.empty()) {
             facts.source = context.files.facts(action.sourceFile);  // not looked at for a copy taken over
         }
-        decideCopy(inputs, context.folder, claims, selected, action);
+        decideCopy(inputs, context.folder, context.record, claims, selected, action);
         if (action.kind == TrackAction::Kind::Copy || action.kind == TrackAction::Kind::Convert) {
             if (facts.source.error && isMissing(facts.source.error)) {
                 cannot(CannotCopy::NotFound);
@@ -544,6 +671,9 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
                 cannot(CannotCopy::NotAFile);
             } else {
                 action.bytes = facts.source.size;  // a file that cannot be looked at fails in the copy, with the reason
+                if (action.kind == TrackAction::Kind::Convert && action.target) {
+                    action.bytes = estimatedConvertedBytes(*action.target, selected.track, facts.source.size);
+                }
             }
         } else if (action.kind == TrackAction::Kind::Keep && context.measureKept) {
             facts.copy = context.files.facts(context.exportFolder / action.copyName);
@@ -566,7 +696,25 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
                 action.oldBytes = copy.size;
                 action.bytes = source.size;
             }
+        } else if (inputs.updateChanged && action.earlierCopy && !action.sourceFile.empty() &&
+                   action.recorded != nullptr && action.recorded->sourceSize &&
+                   action.recorded->sourceModifiedNanoseconds) {
+            // A converted copy differs from its source by design: the record says what it was made from.
+            const FileFacts& source = facts.source;
+            const bool changed = !source.error && source.regular &&
+                                 (source.size != *action.recorded->sourceSize ||
+                                  std::abs(source.modifiedNanoseconds - *action.recorded->sourceModifiedNanoseconds) >=
+                                      kModifiedWindowNanoseconds);
+            if (changed) {
+                action.kind = TrackAction::Kind::Update;
+                action.oldBytes = copy.error ? 0 : copy.size;
+                action.bytes = estimatedConvertedBytes(*action.target, selected.track, source.size);
+            }
         }
+    }
+    if (!facts.source.error && facts.source.regular) {
+        action.sourceSize = facts.source.size;
+        action.sourceModifiedNanoseconds = facts.source.modifiedNanoseconds;
     }
 }
 
@@ -740,13 +888,13 @@ public:
                 std::uint64_t blockSize)
     {
         const PlanInputs& inputs = context.inputs;
-        const bool same = m_decided && m_target == inputs.target.get() &&
-                          (m_target == nullptr || !m_targetAlive.expired()) && m_folder == folder &&
-                          m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
-                          m_conversion == inputs.conversion && m_measure == inputs.measure &&
-                          m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
-                          sameRules(m_locations.source, inputs.locations.source) &&
-                          sameRules(m_locations.earlier, inputs.locations.earlier);
+        const bool same =
+            m_decided && m_target == inputs.target.get() && (m_target == nullptr || !m_targetAlive.expired()) &&
+            m_folder == folder && m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
+            m_conversion == inputs.conversion && m_measure == inputs.measure && m_exportFile == inputs.exportFile &&
+            m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
+            sameRules(m_locations.source, inputs.locations.source) &&
+            sameRules(m_locations.earlier, inputs.locations.earlier);
         if (!same) {
             resetDecisions(context, files, folder, blockSize);
         }
@@ -787,7 +935,7 @@ public:
             decideTrack(context, claims, tracks[i], actions[i], facts[i]);
             Slot& slot = m_slots[undecided[i]];
             const TrackAction& action = actions[i];
-            slot.tally = {action.kind, action.noFileOfItsOwn, action.bytes, action.oldBytes};
+            slot.tally = {action.kind, action.noFileOfItsOwn, action.target.has_value(), action.bytes, action.oldBytes};
             slot.dependsOnOthers = claims.m_askedRemoved || claims.m_claimed.size() > slot.claimKeys.size();
             slot.claimCount = static_cast<std::uint8_t>(std::min(claims.m_claimed.size(), slot.claimKeys.size()));
             for (std::size_t k = 0; k < slot.claimCount; ++k) {
@@ -822,9 +970,12 @@ public:
         figures.keepBytes = m_sync.keepBytes;
         figures.updateBytes = m_sync.updateBytes;
         figures.removeBytes = m_sync.removeBytes;
+        figures.convertCount = m_sync.convertCount;
+        figures.convertBytes = m_sync.convertBytes;
         figures.noFileOfItsOwnCount = m_sync.noFileOfItsOwnCount;
         figures.bytesNeeded = m_sync.bytesNeeded;
         figures.bytesFreed = m_sync.bytesFreed;
+        figures.replacedBytes = m_sync.replacedBytes;
         *largestReplaced = m_replaced.empty() ? 0 : m_replaced.rbegin()->first;
     }
 
@@ -976,6 +1127,7 @@ private:
         m_updateChanged = inputs.updateChanged;
         m_conversion = inputs.conversion;
         m_measure = inputs.measure;
+        m_exportFile = inputs.exportFile;
         m_locations = inputs.locations;
         m_sync = PlanFigures{};
         m_sync.blockSize = blockSize;
@@ -1076,6 +1228,7 @@ private:
     bool m_updateChanged = false;
     ConversionSettings m_conversion;
     Measure m_measure = Measure::All;
+    std::string m_exportFile;
     ExportLocations m_locations;
 
     PlanFigures m_sync;                               // the synchronizing figures of the counted tracks
@@ -1093,12 +1246,14 @@ struct PlanCache::State {
     {
         if (!folder || folder->path() != fs::path(path)) {
             folder = std::make_shared<ExportFolder>(path);
+            record = std::make_shared<const CopyRecord>(CopyRecord::readFrom(path));
         }
         return *folder;
     }
 
     FactsCache files;
     std::shared_ptr<ExportFolder> folder;
+    std::shared_ptr<const CopyRecord> record;  // read with the folder's listing
     std::unique_ptr<Replanning> replanning;
 };
 
@@ -1109,12 +1264,18 @@ void PlanCache::forget()
 {
     m_state->files.clear();
     m_state->folder.reset();
+    m_state->record.reset();
     m_state->replanning.reset();
 }
 
 std::shared_ptr<ExportFolder> SyncPlanner::folderOf(PlanCache& cache)
 {
     return cache.m_state->folder;
+}
+
+std::shared_ptr<const CopyRecord> SyncPlanner::recordOf(PlanCache& cache)
+{
+    return cache.m_state->record;
 }
 
 SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
@@ -1140,15 +1301,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     folder.clearClaims();
     measureFolder(plan);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder, *known.record);
 
     // Only a copy of ours in the current export folder goes; a file the target names elsewhere
     // (the user's own library, a former export folder) stays.
@@ -1192,7 +1345,8 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         TrackAction& action = plan.actions[i];
         decideTrack(context, claims, tracks[i], action, facts[i]);
-        tally(plan, {action.kind, action.noFileOfItsOwn, action.bytes, action.oldBytes}, true);
+        tally(plan, {action.kind, action.noFileOfItsOwn, action.target.has_value(), action.bytes, action.oldBytes},
+              true);
         if (action.kind == TrackAction::Kind::Update) {
             largestReplaced = std::max(largestReplaced, inBlocks(action.oldBytes, plan.blockSize));
         }
@@ -1232,15 +1386,7 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
     }
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     measureFolder(figures);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder, *known.record);
     replanning.decide(context, known.files, known.folder, figures.blockSize);
     if (replanning.needsWholePlan(true)) {
         return wholePlan();
@@ -1285,7 +1431,7 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
     } else if (!plan.fits) {
         //% "will not fit: needs %1, only %2 free"
         line += separator + formatText(texts.text(text::kPlanWillNotFit),
-                                       {bytes(plan.bytesNeeded), bytes(plan.freeBytes + plan.bytesFreed)});
+                                       {bytes(plan.bytesNeededAtMost()), bytes(plan.bytesAvailable())});
     } else {
         //% "%1 free after"
         line +=
@@ -1309,6 +1455,16 @@ std::string_view problemNameOf(library::Value track)
 std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& action, const Texts& texts)
 {
     const std::string_view argument = problemNameOf(selected.track);
+    if (action.reason == CannotCopy::NotOurs) {
+        //% "Could not convert %1: the file %2 in the export folder has the name of its copy, but Quarrow did not
+        //% make it; move it elsewhere and export again"
+        return formatText(texts.text(text::kMessageCopyNotOurs), {argument, action.otherName});
+    }
+    if (action.reason == CannotCopy::OtherExport) {
+        //% "Could not convert %1: its copy %2 in the export folder was made for another export, in another format or
+        //% at another bit rate, and is left to it; give each export a folder of its own"
+        return formatText(texts.text(text::kMessageCopyOfOtherExport), {argument, action.otherName});
+    }
     if (action.reason == CannotCopy::NameTaken) {
         //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
         return formatText(texts.text(text::kMessageCopyNameTaken), {argument, action.copyName, action.otherName});
@@ -1332,6 +1488,8 @@ std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& 
         break;
     case CannotCopy::UnsafeName:
     case CannotCopy::NameTaken:
+    case CannotCopy::NotOurs:
+    case CannotCopy::OtherExport:
         //% "its copy cannot have a safe name in the export folder"
         key = text::kCopyReasonUnsafeName;
         break;

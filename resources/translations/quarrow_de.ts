@@ -171,6 +171,22 @@
         <source>Could not convert %1: %2</source>
         <translation>%1 konnte nicht umgewandelt werden: %2</translation>
     </message>
+    <message id="message.copy_not_ours">
+        <source>Could not convert %1: the file %2 in the export folder has the name of its copy, but Quarrow did not make it; move it elsewhere and export again</source>
+        <translation>%1 konnte nicht umgewandelt werden: Die Datei %2 im Exportordner trägt den Namen der Kopie, wurde aber nicht von Quarrow angelegt; verschieben Sie sie an einen anderen Ort und exportieren Sie erneut</translation>
+    </message>
+    <message id="message.cant_write_record">
+        <source>Could not write the record of copies %1; the next export takes the copies missing from it for files Quarrow did not make</source>
+        <translation>Die Liste der Kopien %1 konnte nicht geschrieben werden; der nächste Export hält die darin fehlenden Kopien für fremde Dateien</translation>
+    </message>
+    <message id="message.stopped_by_signal">
+        <source>Stopped by %1: the running helpers were ended and their temporary files removed; the copies made so far stay in the export folder, listed in its record, and serve the next run; the exported library was not written</source>
+        <translation>Durch %1 angehalten: Die laufenden Hilfsprogramme wurden beendet und ihre temporären Dateien entfernt; die bisher angelegten Kopien bleiben im Exportordner, in seiner Liste verzeichnet, und dienen dem nächsten Lauf; die exportierte Mediathek wurde nicht geschrieben</translation>
+    </message>
+    <message id="message.copy_of_other_export">
+        <source>Could not convert %1: its copy %2 in the export folder was made for another export, in another format or at another bit rate, and is left to it; give each export a folder of its own</source>
+        <translation>%1 konnte nicht umgewandelt werden: Die Kopie %2 im Exportordner wurde für einen anderen Export in einem anderen Format oder einer anderen Bitrate angelegt und bleibt ihm; geben Sie jedem Export einen eigenen Ordner</translation>
+    </message>
     <message id="message.copy_name_taken">
         <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
         <translation>%1 konnte nicht kopiert werden: Der Name der Kopie, %2, unterscheidet sich von %3 im Exportordner nur in der Groß- und Kleinschreibung</translation>
@@ -246,6 +262,10 @@
     <message id="message.location_base_invalid">
         <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
         <translation>Die Basis der Speicherorte „%1“ ist weder eine file:-URL noch ein absoluter Pfad, daher wurde nichts exportiert. Korrigieren Sie sie in den Einstellungen.</translation>
+    </message>
+    <message id="message.setting_unusable">
+        <source>The setting “%1” holds “%2”, which Quarrow cannot use, so nothing was exported. Correct it in the preferences or in the settings file.</source>
+        <translation>Die Einstellung „%1“ enthält „%2“, womit Quarrow nichts anfangen kann, daher wurde nichts exportiert. Korrigieren Sie sie in den Einstellungen oder in der Einstellungsdatei.</translation>
     </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
@@ -477,6 +497,10 @@ Beim Stoppen wird nichts gespeichert: Die letzte Exportdatei bleibt, wie sie war
         <source>Read Again</source>
         <translation>Neu lesen</translation>
     </message>
+    <message id="button.open_preferences">
+        <source>Open &amp;Preferences</source>
+        <translation>&amp;Einstellungen öffnen</translation>
+    </message>
     <message id="message.export_folder_missing">
         <source>Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).
 
@@ -582,8 +606,8 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <translation>Dort, wo die exportierte Mediathek verwendet wird, etwa auf einem anderen Rechner, kann der Exportordner eine andere Adresse haben. Leer lassen, um die Adresse des Ordners auf diesem Rechner zu verwenden.</translation>
     </message>
     <message id="preferences.location_base.problem">
-        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</source>
-        <translation>Geben Sie die file:-URL eines Ordners ein, etwa file://localhost/E:/Music/, oder lassen Sie das Feld leer.</translation>
+        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or its path as that computer writes it, such as E:\Music, or leave the field empty.</source>
+        <translation>Geben Sie die file:-URL eines Ordners ein, etwa file://localhost/E:/Music/, oder seinen Pfad, wie jener Computer ihn schreibt, etwa E:\Music, oder lassen Sie das Feld leer.</translation>
     </message>
     <message id="help.window.description">
         <source>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</source>

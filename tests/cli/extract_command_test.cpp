@@ -582,6 +582,58 @@ TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
     EXPECT_EQ(run("resync --quiet --settings " + quoted(settings.string()) + " extra").status, 2);
 }
 
+// A stored value that a synchronizing run would use and Quarrow cannot use stops the run before
+// it touches anything, naming the setting and the value; an option that stands in for it runs.
+TEST_F(ExtractCommand, aStoredSettingQuarrowCannotUseStopsTheRunAndNamesIt)
+{
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    ASSERT_EQ(run("extract --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
+                  " --playlist MIX --sync " + quoted(folder.string()))
+                  .status,
+              0);
+    fs::remove(folder / "P1.mp3");  // a run that went on would make it again
+    const std::string library = readFile(target);
+    const fs::path settings = sandbox / "settings.ini";
+    const std::string stored = "[General]\nSourceLibrary=" + source.string() + "\nTargetLibrary=" + target.string() +
+                               "\nExportFolder=" + folder.string() + "\nSynchronize=true\n";
+    struct Case {
+        const char* line;     // in the settings file
+        const char* named;    // what the message says
+        const char* standIn;  // an option of extract that stands in for the setting
+    };
+    const Case cases[] = {
+        {"ConvertFormat=aac:384", "“ConvertFormat” holds “aac:384”", " --no-convert"},
+        {"ConvertAboveBitRate=maybe", "“ConvertAboveBitRate” holds “maybe”", " --convert mp3:192"},
+        {"LocationBase=Music", "location base “Music”", " --location-base E:\\\\Music"},
+        {"LocationRules=no tabs at all", "“LocationRules” holds “no tabs at all”", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeFile(settings, stored + c.line + "\n");
+        const std::string before = readFile(settings);
+        const std::string options = " --quiet --settings " + quoted(settings.string());
+        for (const std::string command : {"resync", "extract --playlist MIX --dry-run"}) {
+            SCOPED_TRACE(command);
+            const CliRun result = run(command + options);
+            EXPECT_EQ(result.status, 1) << result.err;
+            EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+            EXPECT_TRUE(result.out.empty()) << result.out;
+        }
+        EXPECT_TRUE(namesOfFolder(folder).empty()) << "nothing copied";
+        EXPECT_EQ(readFile(target), library) << "nothing written";
+        EXPECT_EQ(readFile(settings), before);
+        // Without synchronizing the setting is not used.
+        EXPECT_EQ(run("extract --playlist MIX --no-sync --output " + quoted((sandbox / "plain.xml").string()) + options)
+                      .status,
+                  0);
+        if (c.standIn != nullptr) {
+            const CliRun result = run("extract --playlist MIX --dry-run" + std::string(c.standIn) + options);
+            EXPECT_EQ(result.status, 0) << result.err;
+        }
+    }
+}
+
 TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)
 {
     const fs::path target = sandbox / "Stick" / "Library.xml";

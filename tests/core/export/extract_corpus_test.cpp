@@ -2,6 +2,7 @@
 // Extraction over real libraries (the shared corpus) and a generated one with audio files,
 // loaded by the loading task as the window does.
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/location_map.h"
 #include "support/extract_fixture.h"
 
@@ -271,7 +272,7 @@ std::size_t layOut(const library::LibraryDocument& library, const std::vector<st
             if (from.covers(*path)) {
                 fs::path file = to;
                 for (std::size_t i = from.segments.size(); i < path->segments.size(); ++i) {
-                    file /= core::libraryNameKey(path->segments[i], false);
+                    file /= core::folderNameKey(path->segments[i], false);
                 }
                 writeFile(file, "audio");
                 ++made;
