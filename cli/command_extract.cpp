@@ -8,6 +8,7 @@
 #include "core/convert/audio_conversion.h"
 #include "core/export/extract_task.h"
 #include "core/locations/location_map.h"
+#include "core/playlists/server_playlists.h"
 #include "core/selection/selection.h"
 #include "core/settings/setting_parsers.h"
 #include "core/sync/sync_plan.h"
@@ -331,6 +332,12 @@ int runRequest(const ExtractOptions& options, Output& output)
 
     const core::ExportRequest request = exportRequestOf(options, host);
     if (options.dryRun) {
+        if (const std::optional<std::string> refusal =
+                request.synchronizing ? core::serverPlaylistsFolderRefusal(request.exportFolder, host.texts)
+                                      : std::nullopt) {
+            output.err("quarrow-cli extract: " + *refusal + "\n");
+            return 1;
+        }
         const core::PlanInputs inputs = core::planInputsOf(request, core::Measure::All);
         const core::SyncPlan plan = core::SyncPlanner::plan(inputs);
         if (options.json) {

@@ -6,6 +6,7 @@
 #include "core/locations/file_url.h"
 #include "core/locations/location_map.h"
 #include "core/playlists/playlist_files.h"
+#include "core/playlists/server_playlists.h"
 #include "core/settings/setting_parsers.h"
 #include "core/sync/copy_record.h"
 #include "core/sync/export_folder.h"
@@ -171,6 +172,11 @@ private:
 ExportOutcome Extraction::run()
 {
     const bool synchronizing = m_request.synchronizing;
+    if (const std::optional<std::string> refusal =
+            synchronizing ? serverPlaylistsFolderRefusal(m_exportFolder, m_texts) : std::nullopt) {
+        fail(*refusal);
+        return std::move(m_outcome);
+    }
     if (synchronizing) {
         // A stored value the run would use and cannot stops it before anything is touched.
         if (m_request.unusableSetting) {
