@@ -103,8 +103,12 @@ std::string_view lastSegmentOf(std::string_view url, std::string& decoded)
     if (segment.find('%') == std::string_view::npos) {
         return segment;
     }
-    const std::optional<fs::path> path = pathFromFileUrl(url);
-    decoded = path ? path->filename().string() : std::string(segment);
+    // Only the segment is decoded; an escaped "/" in it would start a name of its own.
+    std::optional<std::string> name = percentDecode(segment);
+    decoded = name ? std::move(*name) : std::string(segment);
+    if (const std::size_t slash = decoded.find_last_of('/'); slash != std::string::npos) {
+        decoded.erase(0, slash + 1);
+    }
     return decoded;
 }
 
@@ -432,8 +436,18 @@ struct TrackContext {
         if (!inputs.locations.source) {
             return localFileOfLocation(location);
         }
+        // The path as mapped is asked for through the facts, which the decision asks for next
+        // anyway: one stat; only a file not there as written is looked for in another form.
+        std::optional<fs::path> mapped = inputs.locations.source->mappedPath(location);
+        if (!mapped) {
+            return std::nullopt;
+        }
+        const FileFacts facts = files.facts(*mapped);
+        if (!facts.error || !isMissing(facts.error)) {
+            return mapped;
+        }
         std::optional<fs::path> file = inputs.locations.source->localFile(location);
-        return file ? file : inputs.locations.source->mappedPath(location);
+        return file ? file : mapped;
     }
     /// Returns where an earlier export's "Location" is here: through its location base; without one, as written.
     [[nodiscard]] std::optional<fs::path> earlierFileOf(std::string_view location) const
@@ -469,6 +483,7 @@ TrackContext trackContextFor(const PlanInputs& inputs, FactsCache& files, Export
 struct TrackFacts {
     FileFacts source;
     FileFacts copy;
+    bool sourceDeferred = false;  // action.sourceFile is not looked for yet: an earlier copy serves
 };
 
 /// The copy names claimed so far, and the copies the run removes before it copies.
@@ -501,9 +516,6 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
 {
     const PlanInputs& inputs = context.inputs;
     const std::optional<std::string_view> sourceLocation = selected.track.find("Location").asString();
-    if (const std::optional<fs::path> file = sourceLocation ? context.sourceFileOf(*sourceLocation) : std::nullopt) {
-        action.sourceFile = *file;
-    }
     // The earlier export's file serves again only when it is this track's copy in the
     // current export folder; files it named elsewhere stay where they are, unused.
     action.earlier = library::getTrackWithPersistentId(selected.persistentId, inputs.target.get());
@@ -519,6 +531,13 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
                 break;
             }
         }
+    }
+    // A copy that serves needs its source only to be compared with it, or when it is made again
+    // after all (which decideTrack finds out): till then its source is not looked for.
+    facts.sourceDeferred = copyName && !inputs.updateChanged;
+    if (const std::optional<fs::path> sourceFile =
+            sourceLocation && !facts.sourceDeferred ? context.sourceFileOf(*sourceLocation) : std::nullopt) {
+        action.sourceFile = *sourceFile;
     }
     if (copyName) {
         action.recorded = context.record.find(selected.persistentId, *copyName);
@@ -660,6 +679,14 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         }
     }
     if (!action.earlierCopy) {
+        if (facts.sourceDeferred) {
+            // Made again after all: from its source, looked for now.
+            const std::optional<std::string_view> location = selected.track.find("Location").asString();
+            if (const std::optional<fs::path> file = location ? context.sourceFileOf(*location) : std::nullopt) {
+                action.sourceFile = *file;
+            }
+            facts.sourceDeferred = false;
+        }
         if ((action.replacing || otherExportsCopy) && !action.sourceFile.empty()) {
             facts.source = context.files.facts(action.sourceFile);  // not looked at for a copy taken over
         }

@@ -103,7 +103,8 @@ struct TrackAction {
         nullptr;                       // the record's entry of its copy, when it has one (the plan's cache holds it)
     std::string copyName;              // Keep, Copy, Update: the copy's name; NameTaken: the name wanted
     std::string otherName;             // NameTaken: the name in the folder or claimed first
-    std::filesystem::path sourceFile;  // the local file of the track's "Location", when it has one
+    std::filesystem::path sourceFile;  // the local file of the track's "Location", when it has one and it
+                                       // is copied, converted or compared (not for a copy that serves)
     std::uint64_t bytes = 0;           // Copy, Update: the source file's size; Keep: the copy's (when measured)
     std::uint64_t oldBytes = 0;        // Update: the size of the copy it replaces
     std::optional<std::uint64_t> sourceSize;                // the source's size, when the plan looked at it
