@@ -400,11 +400,6 @@ QMessageBox* MainController::showMessage(bool critical, const char* titleKey, co
 
 void MainController::stopSuccess(const std::string& text)
 {
-    if (m_taskKind == TaskKind::Extract) {
-        // The lists' ticks are now those of the last export.
-        m_window->playlistModel()->markTicksSaved();
-        m_window->artistModel()->markTicksSaved();
-    }
     m_tasks.withdrawStop();  // too late to stop: the export is saved
     //% "Done"
     showMessage(false, "message.title.success", text);
@@ -508,19 +503,10 @@ bool MainController::askToDiscardTicks()
            askQuestion(m_window.get(), "message.refresh_discards", "button.reload", "cancel");
 }
 
-bool MainController::isSynchronizeOn()
+std::optional<std::string> MainController::runSaveDialog(const std::string& proposed)
 {
-    assert(onMainThread() && "the switch is read on the main thread only");
-    return m_window->isSynchronizeOn();
-}
-
-std::optional<std::string> MainController::runSavePanel(const std::string& folder, const std::string& fileName)
-{
-    assert(onMainThread() && "the save dialog runs on the main thread only");
-    if (m_tasks.isGone()) {
-        return std::nullopt;
-    }
-    return chooseExportFile(fromUtf8(folder), fromUtf8(fileName));
+    const std::filesystem::path path(proposed);
+    return chooseExportFile(fromUtf8(path.parent_path().string()), fromUtf8(path.filename().string()));
 }
 
 std::optional<std::string> MainController::chooseExportFile(const QString& folder, const QString& fileName)
@@ -571,26 +557,74 @@ std::optional<std::string> MainController::chooseExportFile(const QString& folde
     }
 }
 
-bool MainController::askCreateExportFolder(const std::string& folder)
+void MainController::startExport(std::shared_ptr<const core::ExportRequest> request)
 {
-    assert(onMainThread() && "questions are asked on the main thread only");
-    if (m_tasks.isGone()) {
-        return false;
+    assert(onMainThread() && "tasks are started from the main thread");
+    if (m_tasks.isRunning() || m_tasks.isGone()) {
+        return;
     }
-    const QString message = text("message.create_export_folder").arg(QDir::toNativeSeparators(fromUtf8(folder)));
-    return askQuestion(m_window.get(), message, "message.button.create_folder", "cancel") == Answer::Default;
+    m_taskKind = TaskKind::Extract;
+    m_tasks.withdrawStop();
+    // The run works on the request's snapshot of the ticks: the lists stay usable meanwhile.
+    setLocked(true, m_window->lockCount());
+    m_window->setLocked(false, 2);
+    updateActions();
+    m_window->showBusy();
+    auto outcome = std::make_shared<core::ExportOutcome>();
+    const auto run = [this, request, outcome] {
+        core::HandedOverProgress progress(m_tasks.mainThread(), *this, m_pause,
+                                          [this] { return m_tasks.shouldStop(); });
+        *outcome = core::runExport(*request, m_texts, progress);
+        if (outcome->kind != core::ExportOutcome::Kind::NeedsAnswers) {
+            // The outcome is shown before the task counts as ended, as the load's is.
+            m_tasks.mainThread().invokeBlocking([this, outcome] { showExportOutcome(*outcome); });
+        }
+    };
+    const auto ended = [this, request, outcome] {
+        updateActions();
+        if (outcome->kind == core::ExportOutcome::Kind::NeedsAnswers) {
+            answerExportQuestions(request, outcome->questions);
+        }
+        Q_EMIT taskEnded();
+    };
+    if (!m_tasks.start(run, ended)) {
+        stopProgress();
+        return;
+    }
+    updateActions();
+    m_window->buttonStop()->setEnabled(true);
+    m_window->buttonStop()->show();
+    m_window->musicFolderLine()->setEnabled(false);
 }
 
-bool MainController::askRemoveMany(std::size_t count, std::size_t copies)
+void MainController::showExportOutcome(const core::ExportOutcome& outcome)
 {
-    assert(onMainThread() && "questions are asked on the main thread only");
-    if (m_tasks.isGone()) {
-        return false;
+    switch (outcome.kind) {
+    case core::ExportOutcome::Kind::Saved: {
+        core::adoptExport(outcome, m_state, m_settings);
+        // The lists' ticks as the export took them are now those of the last export.
+        m_window->playlistModel()->markTicksSaved(std::move(m_exportPlaylistTicks));
+        m_window->artistModel()->markTicksSaved(std::move(m_exportArtistTicks));
+        setOutcomeDetails(outcome.problems);
+        stopSuccess(outcome.message);
+        return;
     }
-    const QString message = text("message.remove_many")
-                                .arg(QLocale().toString(static_cast<qulonglong>(count)),
-                                     QLocale().toString(static_cast<qulonglong>(copies)));
-    return askQuestion(m_window.get(), message, "message.button.remove", "cancel") == Answer::Default;
+    case core::ExportOutcome::Kind::Failed: {
+        m_tasks.withdrawStop();  // the failure is the outcome to show
+        //% "Something went wrong"
+        QMessageBox* box = showMessage(true, "message.title.error", outcome.message);
+        // The system's reason, where the message does not give it already.
+        if (!outcome.reason.empty() && outcome.message.find(outcome.reason) == std::string::npos) {
+            box->setInformativeText(fromUtf8(outcome.reason));
+        }
+        stopProgress();
+        return;
+    }
+    case core::ExportOutcome::Kind::Stopped:
+    case core::ExportOutcome::Kind::NeedsAnswers:
+        stopProgress();
+        return;
+    }
 }
 
 void MainController::setOutcomeDetails(const std::vector<std::string>& lines)
@@ -601,6 +635,44 @@ void MainController::setOutcomeDetails(const std::vector<std::string>& lines)
         details.append(fromUtf8(line));
     }
     m_outcomeDetails = details.join(QLatin1Char('\n'));
+}
+
+void MainController::answerExportQuestions(std::shared_ptr<const core::ExportRequest> request,
+                                           const core::ExportQuestions& questions)
+{
+    if (m_tasks.isGone()) {
+        return;
+    }
+    if (m_tasks.shouldStop()) {
+        stopProgress();  // stopped before the question: says so, as any stopped export does
+        return;
+    }
+    setLocked(false, m_window->lockCount());
+    m_window->showIdle();
+    core::ExportRequest answered = *request;
+    answered.answers.asked = true;
+    if (questions.createFolder) {
+        // A folder the user chose was there then: most likely its drive is not connected now, and
+        // Return must not fill the computer's own disk in its place.
+        const bool existedBefore = m_settings.stringValue(core::kSettingExportFolder).has_value();
+        const QString message =
+            text("message.create_export_folder").arg(QDir::toNativeSeparators(fromUtf8(request->exportFolder)));
+        if (!askGoOn(m_window.get(), message, "message.button.create_folder", "cancel",
+                     existedBefore ? DefaultButton::Cancel : DefaultButton::GoOn)) {
+            return;
+        }
+        answered.answers.createMissingFolder = true;
+    }
+    if (questions.removeMany) {
+        const QString message = text("message.remove_many")
+                                    .arg(QLocale().toString(static_cast<qulonglong>(questions.removeMany->count)),
+                                         QLocale().toString(static_cast<qulonglong>(questions.removeMany->copies)));
+        if (!askGoOn(m_window.get(), message, "message.button.remove", "cancel")) {
+            return;
+        }
+        answered.answers.removeMany = questions.removeMany;
+    }
+    startExport(std::make_shared<const core::ExportRequest>(std::move(answered)));
 }
 
 // ---- commands ----
@@ -620,13 +692,27 @@ void MainController::refreshAsked()
 
 void MainController::exportSelection()
 {
-    if (isSynchronizeOn()) {
+    if (m_tasks.isRunning() || m_tasks.isGone()) {
+        return;
+    }
+    // A stored value a synchronizing run would use and cannot: said before anything is asked.
+    if (m_window->isSynchronizeOn()) {
         if (const std::optional<core::SettingProblem> problem = core::unusableRunSetting(m_settings)) {
             offerPreferencesFor(*problem);
             return;
         }
     }
-    startTask(TaskKind::Extract, &core::threadExtract);
+    core::ExportRequest request =
+        core::exportRequestFor(m_state, m_settings, m_environment, m_window->isSynchronizeOn());
+    // Where to save is settled on the main thread before anything runs.
+    const std::optional<std::string> chosen = runSaveDialog(request.outputPath);
+    if (!chosen) {
+        return;
+    }
+    request.outputPath = *chosen;
+    m_exportPlaylistTicks = m_window->playlistModel()->ticks();
+    m_exportArtistTicks = m_window->artistModel()->ticks();
+    startExport(std::make_shared<const core::ExportRequest>(std::move(request)));
 }
 
 void MainController::offerPreferencesFor(const core::SettingProblem& problem)
@@ -931,6 +1017,23 @@ MainController::Answer MainController::askQuestion(QWidget* parent, const QStrin
         return Answer::Default;
     }
     return question.clickedButton() == otherButton && dismissKey != nullptr ? Answer::Other : Answer::Dismissed;
+}
+
+bool MainController::askGoOn(QWidget* parent, const QString& message, const char* goOnKey, const char* otherKey,
+                             DefaultButton defaultButton)
+{
+    QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton, parent);
+    question.setObjectName(QStringLiteral("question"));
+    question.setTextFormat(Qt::PlainText);
+    QPushButton* goOnButton = question.addButton(text(goOnKey), QMessageBox::AcceptRole);
+    QPushButton* otherButton = question.addButton(text(otherKey), QMessageBox::RejectRole);
+    question.setDefaultButton(defaultButton == DefaultButton::GoOn ? goOnButton : otherButton);
+    question.setEscapeButton(otherButton);
+    question.setWindowModality(Qt::ApplicationModal);
+    m_openQuestion = &question;
+    m_runDialog(question);
+    m_openQuestion = nullptr;
+    return question.clickedButton() == goOnButton;
 }
 
 // ---- closing ----

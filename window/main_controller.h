@@ -124,11 +124,6 @@ public:
     // The rest of the tasks' window work; main thread only.
     void reloadPlaylistTable() override;
     void reloadArtistTable() override;
-    bool isSynchronizeOn() override;
-    std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override;
-    bool askCreateExportFolder(const std::string& folder) override;
-    bool askRemoveMany(std::size_t count, std::size_t copies) override;
-    void setOutcomeDetails(const std::vector<std::string>& lines) override;
     void stopLoadFailed(const std::string& message, const core::LoadFailure& failure) override;
 
     /// Locks the controls and loads the libraries on a thread of its own.
@@ -151,7 +146,8 @@ public:
     void exportPlaylists();
     /// Shows the version and what Quarrow does.
     void showAbout();
-    /// Locks the controls and exports the selection on a thread of its own.
+    /// Asks where to save, then exports the ticked rows as they are now on a thread of its own;
+    /// the questions the export needs are asked before it changes anything.
     void exportSelection();
     /// Says which stored setting stops the export, offering Preferences at its field.
     void offerPreferencesFor(const core::SettingProblem& problem);
@@ -201,9 +197,22 @@ private:
     /// Asks where to save the export; any existing file but the last export is asked about.
     [[nodiscard]] std::optional<std::string> chooseExportFile(const QString& folder, const QString& fileName);
     void setLibraryFilters(QFileDialog& dialog) const;
+    /// Which button of a question Return presses: the one that goes on, or the one that does not.
+    enum class DefaultButton { GoOn, Cancel };
+    /// Asks message with the buttons goOnKey and otherKey, either of them the default; returns
+    /// whether goOnKey was pressed. Escape and closing the question press otherKey.
+    [[nodiscard]] bool askGoOn(QWidget* parent, const QString& message, const char* goOnKey, const char* otherKey,
+                               DefaultButton defaultButton = DefaultButton::GoOn);
     [[nodiscard]] std::optional<QString> chooseSourceLibrary(QWidget* parent);
     [[nodiscard]] bool hasUsableExportFolder() const;
     void startTask(TaskKind kind, void (*body)(core::TaskContext&));
+    [[nodiscard]] std::optional<std::string> runSaveDialog(const std::string& proposed);
+    void startExport(std::shared_ptr<const core::ExportRequest> request);
+    void showExportOutcome(const core::ExportOutcome& outcome);
+    /// Keeps lines, one per file that could not be copied, written or removed, for the next message.
+    void setOutcomeDetails(const std::vector<std::string>& lines);
+    void answerExportQuestions(std::shared_ptr<const core::ExportRequest> request,
+                               const core::ExportQuestions& questions);
     void windowClosed();
 
     core::Settings& m_settings;
@@ -214,6 +223,9 @@ private:
     std::unique_ptr<MainWindow> m_window;
     // The files that could not be copied or removed, shown with the next outcome message.
     QString m_outcomeDetails;
+    // The ticks when the running export was asked for: the saved ones once it is saved.
+    std::vector<bool> m_exportPlaylistTicks;
+    std::vector<bool> m_exportArtistTicks;
 
     SystemModifierKeys m_systemModifierKeys;
     const ModifierKeys* m_modifierKeys = &m_systemModifierKeys;

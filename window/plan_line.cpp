@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/plan_line.h"
 
+#include "core/export/export_request.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
@@ -28,23 +30,6 @@ bool isQuestionOpen()
 {
     const QWidget* modal = QApplication::activeModalWidget();
     return modal != nullptr && modal->windowModality() == Qt::ApplicationModal;
-}
-
-/// Returns the ticked rows alone: all a plan needs, and cheap to copy for another thread.
-core::SelectionLists tickedRows(const core::SelectionLists& lists)
-{
-    core::SelectionLists ticked;
-    for (const core::SelectionRow& row : lists.playlists) {
-        if (row.selected) {
-            ticked.playlists.push_back(row);
-        }
-    }
-    for (const core::SelectionRow& row : lists.artists) {
-        if (row.selected) {
-            ticked.artists.push_back(row);
-        }
-    }
-    return ticked;
 }
 
 }  // namespace
@@ -149,9 +134,11 @@ void PlanLine::start()
         }
         return;
     }
-    auto lists = std::make_shared<core::SelectionLists>(tickedRows(m_state.lists));
-    core::PlanInputs inputs = core::planInputsFor(lists.get(), std::move(source), m_state.targetLibrary(),
-                                                  m_isSynchronizeOn(), core::Measure::All, m_settings, m_environment);
+    // The request an export would take now: the plan line says what that export would do.
+    auto request = std::make_shared<const core::ExportRequest>(
+        core::exportRequestFor(m_state, m_settings, m_environment, m_isSynchronizeOn()));
+    const std::shared_ptr<const core::SelectionLists> lists = request->rows;
+    core::PlanInputs inputs = core::planInputsOf(*request, core::Measure::All);
     const bool forget = std::exchange(m_forget, false);
     m_working = true;
     m_worker = std::thread([this, inputs = std::move(inputs), lists, forget, cache = m_cache, alive = m_alive] {

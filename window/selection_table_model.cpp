@@ -110,6 +110,18 @@ void SelectionTableModel::markTicksSaved()
     }
 }
 
+std::vector<bool> SelectionTableModel::ticks() const
+{
+    std::vector<bool> ticks;
+    if (const auto* list = rows()) {
+        ticks.reserve(list->size());
+        for (const core::SelectionRow& row : *list) {
+            ticks.push_back(row.selected);
+        }
+    }
+    return ticks;
+}
+
 bool SelectionTableModel::ticksDifferFromSaved() const
 {
     const auto* list = rows();

@@ -62,6 +62,10 @@ public:
 
     /// Takes the ticks as they are now as the saved ones (a reload does so too).
     void markTicksSaved();
+    /// Marks ticks, taken by ticks() when an export began, as the saved ones.
+    void markTicksSaved(std::vector<bool> ticks) { m_savedTicks = std::move(ticks); }
+    /// Returns the rows' ticks now, by list row.
+    [[nodiscard]] std::vector<bool> ticks() const;
     /// Returns whether any tick differs from the saved ones.
     [[nodiscard]] bool ticksDifferFromSaved() const;
 

@@ -1437,29 +1437,6 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
     return figures;
 }
 
-PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source, library::LibraryPtr target,
-                         bool synchronizing, Measure measure, const Settings& settings, const Environment& environment,
-                         std::optional<ExportLocations> locations)
-{
-    PlanInputs inputs;
-    inputs.lists = lists;
-    inputs.source = std::move(source);
-    inputs.target = std::move(target);
-    inputs.synchronizing = synchronizing;
-    inputs.exportFolder = exportFolderPath(settings, environment);
-    inputs.updateChanged = settingFlag(settings, kSettingUpdateChangedFiles);
-    inputs.conversion = conversionSettings(settings);
-    inputs.measure = measure;
-    inputs.exportFile = fs::path(targetLibraryPath(settings, environment)).lexically_normal().string();
-    if (synchronizing) {
-        if (!locations) {
-            locations = exportLocations(inputs.source, inputs.target.get(), inputs.exportFolder, settings, environment);
-        }
-        inputs.locations = std::move(locations).value_or(ExportLocations{});
-    }
-    return inputs;
-}
-
 std::string describePlan(const PlanFigures& plan, const Texts& texts)
 {
     const auto count = [&texts](std::uint64_t n) { return formatCount(n, texts); };

@@ -222,15 +222,6 @@ struct PlanInputs {
     std::string exportFile;     // the export file the run saves (the last export's path), as the record names it
 };
 
-/// Returns the inputs of a plan of lists over source and target: the stored export folder, the
-/// settings that change decisions ("UpdateChangedFiles", the conversion) and, when synchronizing,
-/// locations, or where the Locations are here as an export finds them (every one as written when
-/// "LocationBase" is unusable).
-[[nodiscard]] PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source,
-                                       library::LibraryPtr target, bool synchronizing, Measure measure,
-                                       const Settings& settings, const Environment& environment,
-                                       std::optional<ExportLocations> locations = std::nullopt);
-
 /// Makes plans; the one place that decides what an export does with each track and each copy.
 class SyncPlanner {
 public:

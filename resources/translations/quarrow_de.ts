@@ -204,8 +204,12 @@
         <translation>Die Mediathek wurde exportiert, aber einige Dateien des Musikordners konnten nicht kopiert, geschrieben oder entfernt werden.</translation>
     </message>
     <message id="message.write_library_failed">
-        <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
-        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden; die Datei an diesem Ort ist unverändert. Der Exportordner kann die Musik der neuen Auswahl bereits enthalten: Exportieren Sie erneut, sobald die Ursache behoben ist, etwa sobald auf dem Datenträger Platz ist.</translation>
+        <source>The new library file could not be saved (%1); the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
+        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden (%1); die Datei an diesem Ort ist unverändert. Der Exportordner kann die Musik der neuen Auswahl bereits enthalten: Exportieren Sie erneut, sobald die Ursache behoben ist, etwa sobald auf dem Datenträger Platz ist.</translation>
+    </message>
+    <message id="message.write_library_failed_no_sync">
+        <source>The new library file could not be saved (%1); the file at that place is unchanged. Export again once the cause is fixed, for instance once the disk has room.</source>
+        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden (%1); die Datei an diesem Ort ist unverändert. Exportieren Sie erneut, sobald die Ursache behoben ist, etwa sobald auf dem Datenträger Platz ist.</translation>
     </message>
     <message id="message.cant_copy_changed">
         <source>Could not copy %1: the file changed while it was copied</source>
@@ -222,6 +226,10 @@
     <message id="status.wait_for_other_export">
         <source>Waiting for another export</source>
         <translation>Warte auf anderen Export</translation>
+    </message>
+    <message id="message.export_folder_changed">
+        <source>The export folder changed after the question was answered. Nothing was changed; export again to see what the export will do now.</source>
+        <translation>Der Exportordner hat sich nach der Antwort auf die Frage geändert. Es wurde nichts verändert; exportieren Sie erneut, um zu sehen, was der Export jetzt tut.</translation>
     </message>
     <message id="message.export_busy">
         <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>

@@ -204,8 +204,12 @@
         <translation>The library was exported, but some files of the music folder could not be copied, written or removed.</translation>
     </message>
     <message id="message.write_library_failed">
-        <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
-        <translation>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</translation>
+        <source>The new library file could not be saved (%1); the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
+        <translation>The new library file could not be saved (%1); the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</translation>
+    </message>
+    <message id="message.write_library_failed_no_sync">
+        <source>The new library file could not be saved (%1); the file at that place is unchanged. Export again once the cause is fixed, for instance once the disk has room.</source>
+        <translation>The new library file could not be saved (%1); the file at that place is unchanged. Export again once the cause is fixed, for instance once the disk has room.</translation>
     </message>
     <message id="message.cant_copy_changed">
         <source>Could not copy %1: the file changed while it was copied</source>
@@ -222,6 +226,10 @@
     <message id="status.wait_for_other_export">
         <source>Waiting for another export</source>
         <translation>Waiting for another export</translation>
+    </message>
+    <message id="message.export_folder_changed">
+        <source>The export folder changed after the question was answered. Nothing was changed; export again to see what the export will do now.</source>
+        <translation>The export folder changed after the question was answered. Nothing was changed; export again to see what the export will do now.</translation>
     </message>
     <message id="message.export_busy">
         <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>

@@ -217,7 +217,8 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
             const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
                              name == "message.cant_write_playlist" || name == "message.source_library_not_found" ||
                              name == "message.read_source_library_failed" || name == "message.cant_copy_changed" ||
-                             name == "message.location_base_invalid" || name == "view.music.not_found";
+                             name == "message.location_base_invalid" || name == "view.music.not_found" ||
+                             name == "message.write_library_failed";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
             EXPECT_EQ(text.contains(QLatin1String("%3")), three);
@@ -277,6 +278,9 @@ TEST(TranslationsTest, thePlanTheGuardsAndTheProblemsHaveTheirTextsWithTheirPlac
         {"message.export_folder_not_there", 1},
         {"message.create_export_folder", 1},
         {"message.remove_many", 2},
+        {"message.write_library_failed", 1},
+        {"message.write_library_failed_no_sync", 1},
+        {"message.export_folder_changed", 0},
         {"message.removing_many", 2},
         {"message.button.create_folder", 0},
         {"message.button.remove", 0},

@@ -459,7 +459,7 @@ void WindowTest::synchronizeSwitch()
                                    : folderAfter == QLatin1String("picked") ? picked
                                                                             : folderAfter;
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingExportFolder), expectedFolder);
-    QCOMPARE(controller.isSynchronizeOn(), endOn);
+    QCOMPARE(controller.window()->isSynchronizeOn(), endOn);
 
     // Once the fade has run: the choose-folder button shows exactly while the switch is on, and
     // the switch's row has not moved.

@@ -106,22 +106,9 @@ bool isIdle(const MainController& controller)
 
 // A window over the tiny library, loaded and idle.
 struct LoadedWindow {
-    LoadedWindow()
-    {
-        source = fixture.path("Source Library.xml");
-        writeFile(source, tinyLibrary(fixture.path("audio")));
-        fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
-    }
-    bool launch()
-    {
-        if (!fixture.controller->launch()) {
-            return false;
-        }
-        return QTest::qWaitFor([this] { return isIdle(*fixture.controller); }, 20000) &&
-               QTest::qWaitForWindowActive(fixture.controller->window());
-    }
+    bool launch() { return fixture.launchLoaded() && QTest::qWaitForWindowActive(fixture.controller->window()); }
     WindowFixture fixture;
-    QString source;
+    QString source = fixture.writeTinyLibrary(WindowFixture::AudioFiles::None);
 };
 
 }  // namespace
@@ -496,6 +483,10 @@ void WindowWorkTest::stopEndsTheExportAndSavesNothing()
     QCOMPARE(box->text(), QStringLiteral("message.export_stopped"));
     box->close();
     QVERIFY(controller.window()->buttonStop()->isHidden());
+    // Ready again, with the ticks as they were.
+    QVERIFY(controller.window()->tablePlaylist()->isEnabled() && controller.window()->buttonExtract()->isEnabled());
+    QCOMPARE(controller.window()->tablePlaylist()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(),
+             int(Qt::Checked));
     QVERIFY(!QFile::exists(saved));
     // No temporary file of the library is left either.
     QCOMPARE(QDir(loaded.fixture.path("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList{});
@@ -542,6 +533,11 @@ void WindowWorkTest::closingDuringAnExportAsksFirst()
     QTRY_VERIFY_WITH_TIMEOUT(!controller.isTaskRunning(), 20000);
     QCOMPARE(loaded.fixture.dialogNames().size(), 2);
     QCOMPARE(QFile::exists(saved), !stop);  // an export that goes on saves as usual
+    if (!stop) {
+        // The question answered by its other button (Escape's): the window is ready after the export.
+        QTRY_VERIFY(isIdle(controller));
+        QVERIFY(controller.window()->tablePlaylist()->isEnabled() && controller.window()->buttonExtract()->isEnabled());
+    }
 }
 
 void WindowWorkTest::refreshAsksBeforeDroppingTicks()

@@ -248,7 +248,7 @@ TEST_F(SyncPlanTest, aMissingExportFolderIsCreatedOnlyWhenTheUserSaysSo)
     EXPECT_FALSE(fs::exists(host.exportFolder));
     EXPECT_FALSE(fs::exists(host.output)) << "no library is written";
     EXPECT_NE(std::find(host.window.calls.begin(), host.window.calls.end(),
-                        "askCreateExportFolder(" + host.exportFolder.string() + ") wait"),
+                        "askCreateExportFolder(" + host.exportFolder.string() + ") direct"),
               host.window.calls.end());
 
     host.window.createFolderAnswer = true;
@@ -271,10 +271,23 @@ TEST_F(SyncPlanTest, removingMostOfTheFolderIsAskedFirstAndADeclineChangesNothin
     host.window.removeManyAnswer = false;
     EXPECT_TRUE(host.extract().empty());
     EXPECT_EQ(host.endings(), std::vector<std::string>{"stopProgress wait"});
-    EXPECT_NE(std::find(host.window.calls.begin(), host.window.calls.end(), "askRemoveMany(27, 30) wait"),
+    EXPECT_NE(std::find(host.window.calls.begin(), host.window.calls.end(), "askRemoveMany(27, 30) direct"),
               host.window.calls.end());
     EXPECT_EQ(folderFiles(), full);
     EXPECT_EQ(readFile(host.output), libraryBefore);
+    {
+        SCOPED_TRACE("an answer given for other facts than the run finds stops it, changing nothing");
+        core::ExportRequest request = core::exportRequestFor(host.state, host.settings, host.environment, true);
+        request.outputPath = host.output.string();
+        request.answers.asked = true;
+        request.answers.removeMany = core::RemovalCount{26, 30};
+        core::HandedOverProgress progress(host.mainThread, host.window, {}, {});
+        const core::ExportOutcome outcome = core::runExport(request, host.texts, progress);
+        EXPECT_EQ(outcome.kind, core::ExportOutcome::Kind::Failed);
+        EXPECT_EQ(outcome.message, "message.export_folder_changed");
+        EXPECT_EQ(folderFiles(), full);
+        EXPECT_EQ(readFile(host.output), libraryBefore);
+    }
 
     host.window.removeManyAnswer = true;
     EXPECT_TRUE(host.extract().empty());
