@@ -41,6 +41,8 @@ inline constexpr std::string_view kSettingConvertAboveBitRate = "ConvertAboveBit
 inline constexpr std::string_view kSettingWritePlaylistFiles = "WritePlaylistFiles";
 /// Whether a kept copy whose source file has changed (size or modification time) is copied again.
 inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
+/// How the export folder names its copies: "ids" (absent: after persistent ids) or "readable" (Artist/Album/NN Title).
+inline constexpr std::string_view kSettingCopyNames = "CopyNames";
 /// The window's size and place, as the window system encodes them (base64).
 inline constexpr std::string_view kSettingWindowGeometry = "WindowGeometry";
 
