@@ -9,6 +9,7 @@
 #include "core/export/extract_task.h"
 #include "core/locations/location_map.h"
 #include "core/selection/selection.h"
+#include "core/sync/copy_names.h"
 #include "core/sync/sync_plan.h"
 
 #include <QCommandLineParser>
@@ -36,9 +37,10 @@ struct ExtractRequest {
     bool keepSelection = false;
     std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
     std::optional<std::string> exportFolder;
-    QStringList maps;                         // --map FROM=TO, in order
-    std::optional<std::string> locationBase;  // --location-base URL
-    std::optional<bool> playlistFiles;        // nullopt: the stored "WritePlaylistFiles"
+    QStringList maps;                          // --map FROM=TO, in order
+    std::optional<std::string> locationBase;   // --location-base URL
+    std::optional<bool> playlistFiles;         // nullopt: the stored "WritePlaylistFiles"
+    std::optional<core::CopyNames> copyNames;  // nullopt: the stored "CopyNames"
     bool updateChanged = false;
     bool dryRun = false;
     bool json = false;
@@ -172,6 +174,9 @@ int runRequest(const ExtractRequest& request, Output& output)
     if (request.playlistFiles) {
         settings->setBool(core::kSettingWritePlaylistFiles, *request.playlistFiles);
     }
+    if (request.copyNames) {
+        settings->setString(core::kSettingCopyNames, std::string(core::copyNamesText(*request.copyNames)));
+    }
     if (request.updateChanged) {
         settings->setBool(core::kSettingUpdateChangedFiles, true);
     }
@@ -293,6 +298,11 @@ int runExtract(const QStringList& arguments, Output& output)
     const QCommandLineOption m3u8(QStringLiteral("m3u8"), qtTrId("help.cli.option.m3u8"));
     //% "Write no playlist files; those written by earlier runs are removed when synchronizing."
     const QCommandLineOption noM3u8(QStringLiteral("no-m3u8"), qtTrId("help.cli.option.no_m3u8"));
+    const QCommandLineOption copyNames(
+        QStringLiteral("copy-names"),
+        //% "Name the copies in the export folder after the tracks' persistent ids (ids), or lay them out as "
+        //% "Artist/Album/01 Title (readable); without it the setting says."
+        qtTrId("help.cli.option.copy_names"), QStringLiteral("ids|readable"));
     const QCommandLineOption map = option::map();
     const QCommandLineOption locationBase(
         QStringLiteral("location-base"),
@@ -300,9 +310,9 @@ int runExtract(const QStringList& arguments, Output& output)
         //% "(file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the "
         //% "default is the folder's own URL."
         qtTrId("help.cli.option.location_base"), QStringLiteral("URL"));
-    parser.addOptions({source,       target,  outputFile,   playlist,      artist,   keep,   sync,
-                       noSync,       convert, convertAbove, noConvert,     m3u8,     noM3u8, map,
-                       locationBase, dryRun,  json,         updateChanged, settings, quiet});
+    parser.addOptions({source, target,       outputFile,   playlist,  artist,        keep,     sync,
+                       noSync, convert,      convertAbove, noConvert, m3u8,          noM3u8,   copyNames,
+                       map,    locationBase, dryRun,       json,      updateChanged, settings, quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract", output)) {
         return *status;
     }
@@ -338,6 +348,16 @@ int runExtract(const QStringList& arguments, Output& output)
         conversion = core::ConversionSettings{};
     }
 
+    std::optional<core::CopyNames> layout;
+    if (parser.isSet(copyNames)) {
+        const std::string text = platform::toStdString(parser.value(copyNames));
+        layout = core::parseCopyNames(text);
+        if (!layout) {
+            output.err("quarrow-cli extract: --copy-names takes ids or readable, not '" + text + "'\n");
+            return 2;
+        }
+    }
+
     if (parser.isSet(json) && !parser.isSet(dryRun)) {
         output.err("quarrow-cli extract: --json needs --dry-run\n");
         return 2;
@@ -365,6 +385,7 @@ int runExtract(const QStringList& arguments, Output& output)
         request.locationBase = platform::toStdString(parser.value(locationBase));
     }
     request.conversion = conversion;
+    request.copyNames = layout;
     if (parser.isSet(sync)) {
         request.synchronize = true;
         request.exportFolder = absolutePathOption(parser, sync);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/quarrow_app_delegate.h"
 
+#include "core/sync/copy_names.h"
 #include "core/system/process_check.h"
 #include "window/check_box_delegate.h"
 #include "window/elided_widgets.h"
@@ -140,7 +141,7 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     }
 
     m_synchronizeSwitch = new SynchronizeSwitch(*m_ui->buttonSynchronize, *m_ui->buttonChooseFolder,
-                                                *m_ui->buttonPlaylistFiles, *m_ui->synchronizeBox, this);
+                                                *m_ui->synchronizeOptionsBox, *m_ui->synchronizeBox, this);
     m_ui->buttonExportFolder->hide();
 
     // Idle at first: the bar and the status line keep their room while hidden, so nothing moves
@@ -190,6 +191,11 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     connect(m_ui->buttonChooseFolder, &QPushButton::clicked, this, [this] { actionChooseFolder(); });
     connect(m_ui->buttonPlaylistFiles, &QCheckBox::clicked, this,
             [this](bool checked) { m_settings.setBool(core::kSettingWritePlaylistFiles, checked); });
+    connect(m_ui->buttonReadableNames, &QCheckBox::clicked, this, [this](bool checked) {
+        m_settings.setString(core::kSettingCopyNames, std::string(core::copyNamesText(
+                                                          checked ? core::CopyNames::Readable : core::CopyNames::Ids)));
+        m_planLine->refresh();  // every copy may move
+    });
     updatePlaylistFilesBox();
     connect(m_ui->buttonStop, &QPushButton::clicked, this, [this] { actionStop(); });
     connect(m_ui->buttonExportFolder, &QPushButton::clicked, this, [this] { actionShowExportFolder(); });
@@ -249,15 +255,15 @@ QuarrowAppDelegate::QuarrowAppDelegate(core::Settings& settings, const core::Tex
     // The keyboard's way through the window: each list after its filter, the music folder's
     // button, then the switch, its folder and its playlist files, then the two buttons. Set here,
     // since the tab bar stands in for the tab widget.
-    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,
-                                   m_ui->buttonPlaylistAll,  m_ui->buttonPlaylistNone,
-                                   m_ui->tablePlaylist,      m_ui->filterArtist,
-                                   m_ui->buttonArtistAll,    m_ui->buttonArtistNone,
-                                   m_ui->tableArtist,        m_musicFolderLine->buttonLocateMusic(),
-                                   m_ui->buttonStop,         m_ui->buttonSynchronize,
-                                   m_ui->buttonChooseFolder, m_ui->buttonPlaylistFiles,
-                                   m_ui->buttonExportFolder, m_ui->buttonRefresh,
-                                   m_ui->buttonExtract};
+    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),   m_ui->filterPlaylist,
+                                   m_ui->buttonPlaylistAll,   m_ui->buttonPlaylistNone,
+                                   m_ui->tablePlaylist,       m_ui->filterArtist,
+                                   m_ui->buttonArtistAll,     m_ui->buttonArtistNone,
+                                   m_ui->tableArtist,         m_musicFolderLine->buttonLocateMusic(),
+                                   m_ui->buttonStop,          m_ui->buttonSynchronize,
+                                   m_ui->buttonChooseFolder,  m_ui->buttonPlaylistFiles,
+                                   m_ui->buttonReadableNames, m_ui->buttonExportFolder,
+                                   m_ui->buttonRefresh,       m_ui->buttonExtract};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) {
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
@@ -317,6 +323,11 @@ QPushButton* QuarrowAppDelegate::buttonChooseFolder() const
 QCheckBox* QuarrowAppDelegate::buttonPlaylistFiles() const
 {
     return m_ui->buttonPlaylistFiles;
+}
+
+QCheckBox* QuarrowAppDelegate::buttonReadableNames() const
+{
+    return m_ui->buttonReadableNames;
 }
 QTabWidget* QuarrowAppDelegate::tabType() const
 {
@@ -395,6 +406,7 @@ bool QuarrowAppDelegate::applicationWillFinishLaunching()
 void QuarrowAppDelegate::applicationDidFinishLaunching()
 {
     m_ui->buttonPlaylistFiles->setChecked(m_settings.boolValue(core::kSettingWritePlaylistFiles).value_or(false));
+    m_ui->buttonReadableNames->setChecked(core::copyNamesSetting(m_settings) == core::CopyNames::Readable);
     if (m_settings.boolValue(core::kSettingSynchronize).value_or(false)) {
         m_ui->buttonSynchronize->setChecked(true);
         actionSynchronize(Sender::Program);
@@ -550,6 +562,11 @@ void QuarrowAppDelegate::label()
     //% "When synchronizing, also write an M3U8 playlist file for each exported playlist into the "
     //% "music folder, for car stereos, phones and other players."
     m_ui->buttonPlaylistFiles->setToolTip(text("view.tooltip.playlist_files"));
+    //% "Readable file na&mes"
+    m_ui->buttonReadableNames->setText(text("view.button.readable_names"));
+    //% "When synchronizing, lay the copies out as Artist/Album/01 Title, for players that browse by folder and "
+    //% "file name, instead of naming them after the tracks' ids; the next export moves the copies."
+    m_ui->buttonReadableNames->setToolTip(text("view.tooltip.readable_names"));
     //% "Stop the export after the file being copied; nothing is saved (Escape)"
     m_ui->buttonStop->setToolTip(text("tip.stop"));
     for (int tab = 0; tab < m_ui->tabType->count(); ++tab) {
@@ -680,8 +697,10 @@ void QuarrowAppDelegate::setLocked(bool locked, std::size_t count)
 
 void QuarrowAppDelegate::updatePlaylistFilesBox()
 {
-    // The box has a meaning only for a synchronizing export, and is locked with the switch.
-    m_ui->buttonPlaylistFiles->setEnabled(m_ui->buttonSynchronize->isEnabled() && m_ui->buttonSynchronize->isChecked());
+    // The boxes have a meaning only for a synchronizing export, and are locked with the switch.
+    const bool usable = m_ui->buttonSynchronize->isEnabled() && m_ui->buttonSynchronize->isChecked();
+    m_ui->buttonPlaylistFiles->setEnabled(usable);
+    m_ui->buttonReadableNames->setEnabled(usable);
 }
 
 void QuarrowAppDelegate::startProgress()

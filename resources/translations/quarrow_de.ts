@@ -43,6 +43,14 @@
         <source>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</source>
         <translation>Beim Synchronisieren für jede exportierte Wiedergabeliste auch eine M3U8-Wiedergabelistendatei in den Musikordner schreiben, für Autoradios, Telefone und andere Player.</translation>
     </message>
+    <message id="view.button.readable_names">
+        <source>Readable file na&amp;mes</source>
+        <translation>&amp;Lesbare Dateinamen</translation>
+    </message>
+    <message id="view.tooltip.readable_names">
+        <source>When synchronizing, lay the copies out as Artist/Album/01 Title, for players that browse by folder and file name, instead of naming them after the tracks' ids; the next export moves the copies.</source>
+        <translation>Beim Synchronisieren die Kopien als Interpret/Album/01 Titel ablegen, für Player, die nach Ordner- und Dateinamen blättern, statt sie nach den IDs der Titel zu benennen; der nächste Export verschiebt die Kopien.</translation>
+    </message>
     <message id="view.button.choose_folder">
         <source>Choose Fol&amp;der…</source>
         <translation>&amp;Ordner wählen …</translation>
@@ -684,6 +692,10 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="help.cli.option.no_m3u8">
         <source>Write no playlist files; those written by earlier runs are removed when synchronizing.</source>
         <translation>Keine Wiedergabelistendateien schreiben; die früherer Läufe werden beim Synchronisieren entfernt.</translation>
+    </message>
+    <message id="help.cli.option.copy_names">
+        <source>Name the copies in the export folder after the tracks' persistent ids (ids), or lay them out as Artist/Album/01 Title (readable); without it the setting says.</source>
+        <translation>Die Kopien im Exportordner nach den persistenten IDs der Titel benennen (ids) oder als Interpret/Album/01 Titel ablegen (readable); ohne diese Option entscheidet die Einstellung.</translation>
     </message>
     <message id="help.cli.info.description">
         <source>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</source>

@@ -154,6 +154,8 @@ void WindowTest::labellingLooksUpEachTextByKey_data()
                                  << "view.button.select_none";
     QTest::newRow("playlist files") << "buttonPlaylistFiles"
                                     << "view.button.playlist_files";
+    QTest::newRow("readable names") << "buttonReadableNames"
+                                    << "view.button.readable_names";
 }
 
 void WindowTest::labellingLooksUpEachTextByKey()
@@ -535,16 +537,30 @@ void WindowTest::playlistFilesBoxFollowsTheSwitchAndStoresItsSetting()
     box->click();
     QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingWritePlaylistFiles), std::optional<bool>(true));
 
+    // The readable names beside it: absent reads as ids, and each click stores its choice.
+    QCheckBox* readable = delegate.buttonReadableNames();
+    QVERIFY(!readable->isChecked());
+    QVERIFY(readable->isEnabled());
+    readable->click();
+    QCOMPARE(fixture.settings.stringValue(quarrow::core::kSettingCopyNames), std::optional<std::string>("readable"));
+    readable->click();
+    QCOMPARE(fixture.settings.stringValue(quarrow::core::kSettingCopyNames), std::optional<std::string>("ids"));
+    readable->click();
+
     // Locked with the other controls while a task runs.
     delegate.startProgress();
     QVERIFY(!box->isEnabled());
+    QVERIFY(!readable->isEnabled());
     delegate.stopProgress();
     QVERIFY(box->isEnabled());
+    QVERIFY(readable->isEnabled());
 
-    // Turning synchronizing off disables the box and keeps its setting for the next time.
+    // Turning synchronizing off disables the boxes and keeps their settings for the next time.
     delegate.buttonSynchronize()->click();
     QVERIFY(!box->isEnabled());
     QVERIFY(box->isChecked());
+    QVERIFY(!readable->isEnabled());
+    QVERIFY(readable->isChecked());
     QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingWritePlaylistFiles), std::optional<bool>(true));
 }
 

@@ -201,8 +201,8 @@ void WindowTextsTest::mnemonicsAreThereAndUnique()
     delegate.startProgress();
     QCoreApplication::processEvents();
 
-    // What Alt reaches on the playlist tab: the menus, the buttons, the switch and the
-    // playlist-files box.
+    // What Alt reaches on the playlist tab: the menus, the buttons, the switch, the
+    // playlist-files box and the readable-names box.
     QMap<QChar, QString> owners;
     const auto claim = [&owners](const QString& owner, const QString& title) {
         const QChar key = mnemonicOf(title);
@@ -222,7 +222,7 @@ void WindowTextsTest::mnemonicsAreThereAndUnique()
         }
         claim(button->objectName(), button->text());
     }
-    QCOMPARE(owners.size(), 11);
+    QCOMPARE(owners.size(), 12);
     delegate.stopProgress();
 }
 
