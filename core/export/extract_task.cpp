@@ -6,6 +6,7 @@
 #include "core/locations/file_url.h"
 #include "core/locations/location_map.h"
 #include "core/playlists/playlist_files.h"
+#include "core/sync/copy_names.h"
 #include "core/sync/export_folder.h"
 #include "core/sync/sync_plan.h"
 #include "core/system/folder_lock.h"
@@ -82,6 +83,9 @@ private:
     void fillTracksFromSource();
     [[nodiscard]] bool passGuards();
     void removeUnselectedCopies();
+    void moveCopies();
+    void removeEmptiedFolders();
+    void removeCopyBelow(std::string_view name, std::string_view shownAs);
     void fileUnremovedCopies();
     void fileKeptCopies();
     void copyFiles();
@@ -119,6 +123,8 @@ private:
     std::string m_chosenPath;  // where the user chose to save, as chosen
     library::LibraryFileWriter m_output;
     std::optional<FolderLocks> m_locks{std::in_place};
+    std::vector<std::string> m_madeFolders;   // the folders below the export folder this run made
+    std::vector<std::string> m_vacatedNames;  // the copies below the export folder that this run moved or removed
 };
 
 ExtractReport Extraction::run()
@@ -137,6 +143,13 @@ ExtractReport Extraction::run()
             return {};
         }
         m_locations = std::move(*locations);
+        if (!copyNamesSetting(m_context.settings)) {
+            //% "The setting CopyNames is “%1”, which is neither ids nor readable, so nothing was exported."
+            m_report.stopError(
+                m_report.text(text::kMessageCopyNamesInvalid,
+                              {m_context.settings.stringValue(kSettingCopyNames).value_or(std::string())}));
+            return {};
+        }
     } else {
         m_locations.folderUrl = m_exportFolderUrl;
     }
@@ -188,9 +201,11 @@ ExtractReport Extraction::run()
             return {};
         }
         removeUnselectedCopies();
+        moveCopies();
         fileKeptCopies();
         copyFiles();
         fileUnremovedCopies();
+        removeEmptiedFolders();
         if (!stopRequested()) {
             writePlaylistFiles();
         }
@@ -375,6 +390,10 @@ void Extraction::removeReplaced(const SelectedTrack& selected, const TrackAction
         return;
     }
     const fs::path file = fs::path(m_exportFolder) / action.replacingName;
+    if (action.replacingName.find('/') != std::string::npos) {
+        removeCopyBelow(action.replacingName, fileUrlForFile(file));
+        return;
+    }
     std::error_code error;
     if (SyncPlanner::folderOf(m_cache)->removeCopy(file, selected.persistentId, &error) == RemoveResult::Failed) {
         problem(text::kMessageCantRemoveBecause, {fileUrlForFile(file), error.message()});
@@ -428,7 +447,15 @@ void Extraction::removeUnselectedCopies()
     ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
     for (const Removal& removal : m_plan.removals) {
         std::error_code error;
-        if (folder.removeCopy(removal.file, removal.persistentId, &error) == RemoveResult::Failed) {
+        if (removal.name.find('/') != std::string::npos) {
+            // A copy in a folder below: the earlier export put it there (the plan found it so).
+            if (folder.removeFileBelow(removal.name, &error) == RemoveResult::Removed) {
+                m_vacatedNames.push_back(removal.name);
+                continue;
+            }
+            problem(text::kMessageCantRemoveBecause, {removal.location, error.message()});
+            m_unremoved.push_back(&removal);
+        } else if (folder.removeCopy(removal.file, removal.persistentId, &error) == RemoveResult::Failed) {
             //% "Could not remove %1: %2"
             problem(text::kMessageCantRemoveBecause, {removal.location, error.message()});
             m_unremoved.push_back(&removal);
@@ -471,6 +498,65 @@ void Extraction::fileUnremovedCopies()
         library::MutableDictionary& track = m_builder.shallowCopy(removal->earlier);
         track.set("Track ID", Value::integer(trackId));
         fileTrack(trackId, track.value());
+    }
+}
+
+void Extraction::removeCopyBelow(std::string_view name, std::string_view shownAs)
+{
+    std::error_code error;
+    if (SyncPlanner::folderOf(m_cache)->removeFileBelow(name, &error) == RemoveResult::Failed) {
+        problem(text::kMessageCantRemoveBecause, {shownAs, error.message()});
+    } else {
+        m_vacatedNames.emplace_back(name);
+    }
+}
+
+/// Renames the copies that serve again into the places their names have now (a retag, a switch
+/// between ids and readable names): one rename each, nothing copied. A copy that cannot be moved
+/// stays, named where it is.
+void Extraction::moveCopies()
+{
+    ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
+    bool announced = false;
+    for (TrackAction& action : m_plan.actions) {
+        if (action.moveFrom.empty()) {
+            continue;
+        }
+        if (!announced) {
+            //% "Moving copies to their new names"
+            status(text::kStatusMoveCopies);
+            announced = true;
+        }
+        const std::error_code error = stopRequested()
+                                          ? std::make_error_code(std::errc::operation_canceled)
+                                          : folder.moveCopy(action.moveFrom, action.copyName, &m_madeFolders);
+        if (error) {
+            if (error != std::errc::operation_canceled) {
+                //% "Could not move %1 to %2: %3"
+                problem(text::kMessageCantMoveBecause,
+                        {fileUrlForFile(fs::path(m_exportFolder) / action.moveFrom),
+                         fileUrlForFile(fs::path(m_exportFolder) / action.copyName), error.message()});
+            }
+            action.copyName = std::move(action.moveFrom);
+        } else {
+            m_vacatedNames.push_back(std::move(action.moveFrom));
+        }
+        action.moveFrom.clear();
+    }
+}
+
+/// Removes the folders below the export folder that held copies this run moved or removed and
+/// that are empty now; a folder holding anything else stays.
+void Extraction::removeEmptiedFolders()
+{
+    std::vector<std::string> folders;
+    for (const std::string& name : m_vacatedNames) {
+        for (const std::string_view parent : parentFoldersOf(name)) {
+            folders.emplace_back(parent);
+        }
+    }
+    if (!folders.empty()) {
+        (void)SyncPlanner::folderOf(m_cache)->removeEmptyFolders(std::move(folders));
     }
 }
 
@@ -568,6 +654,10 @@ void Extraction::copyFiles()
                                    ? 55 + 35 * static_cast<double>(done) / static_cast<double>(totalBytes)
                                    : 55 + 35 * static_cast<double>(position - 1) / static_cast<double>(count);
         m_report.queueProgressText(percent, std::move(text));
+        if (action.copyName.find('/') != std::string::npos) {
+            // A readable copy's folders; one that cannot be made fails the copy with the reason.
+            (void)SyncPlanner::folderOf(m_cache)->makeFoldersOf(action.copyName, &m_madeFolders);
+        }
         switch (action.kind) {
         case TrackAction::Kind::Update:
             copier.replace(action.sourceFile, action.copyName);
@@ -662,7 +752,7 @@ void Extraction::writePlaylistFiles()
             }
         }
         if (m_source) {
-            files = playlistFilesFor(*m_source, playlistIds, m_tracks->value(), m_exportFolder);
+            files = playlistFilesFor(*m_source, playlistIds, m_tracks->value(), m_exportFolder, m_locations.folderUrl);
         }
     }
     const PlaylistFilesReport report = updatePlaylistFiles(m_exportFolder, files);

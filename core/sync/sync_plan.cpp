@@ -2,6 +2,7 @@
 #include "core/sync/sync_plan.h"
 
 #include "core/locations/file_url.h"
+#include "core/playlists/playlist_names.h"
 #include "core/system/parallel.h"
 #include "library/lookups.h"
 
@@ -210,7 +211,7 @@ std::string_view cannotCopyName(CannotCopy reason)
 
 bool PlanFigures::removesMost() const
 {
-    const std::size_t copies = keepCount + updateCount + removeCount;
+    const std::size_t copies = keepCount + updateCount + moveCount + removeCount;
     return removeCount > kManyRemovals && removeCount * 2 > copies;
 }
 
@@ -270,6 +271,7 @@ private:
 struct TrackTally {
     TrackAction::Kind kind = TrackAction::Kind::CannotCopy;
     bool noFileOfItsOwn = false;
+    bool moved = false;  // Keep: renamed into its place
     std::uint64_t bytes = 0;
     std::uint64_t oldBytes = 0;
 };
@@ -284,8 +286,13 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
     };
     switch (track.kind) {
     case TrackAction::Kind::Keep:
-        apply(figures.keepCount, 1);
-        apply(figures.keepBytes, track.bytes);
+        if (track.moved) {
+            apply(figures.moveCount, 1);  // a rename: nothing is copied, nothing more is needed
+            apply(figures.moveBytes, track.bytes);
+        } else {
+            apply(figures.keepCount, 1);
+            apply(figures.keepBytes, track.bytes);
+        }
         break;
     case TrackAction::Kind::Copy:
     case TrackAction::Kind::Convert:  // counted at its source's size: a conversion seldom grows a file
@@ -353,6 +360,9 @@ struct TrackContext {
     std::string folderUrl;
     const library::detail::CompactStore* targetStore = nullptr;
     bool measureKept = false;
+    // The earlier export is a synchronizing export of this folder (its "Music Folder"): the files
+    // below the folder that it names are copies Quarrow made, whatever their names.
+    bool earlierNamesCopiesBelow = false;
 
     /// Returns where a source "Location" is here: through the source's rules; without them, as written.
     [[nodiscard]] std::optional<fs::path> sourceFileOf(std::string_view location) const
@@ -369,7 +379,43 @@ struct TrackContext {
         return inputs.locations.earlier ? inputs.locations.earlier->mappedPath(location)
                                         : localFileOfLocation(location);
     }
+    /// Returns the name of file, which the earlier export names as track persistentId's copy, when
+    /// it is that copy in the export folder: one named after the persistent id directly in it
+    /// (ExportFolder::copyOf), or one in a folder below it that the export put there.
+    [[nodiscard]] std::optional<std::string> earlierCopyName(const fs::path& file, std::string_view persistentId) const
+    {
+        std::optional<std::string> name = folder.copyOf(file, persistentId);
+        if (!name && earlierNamesCopiesBelow) {
+            name = folder.fileBelow(file);
+        }
+        return name;
+    }
 };
+
+/// Returns whether the earlier export names the export folder as its "Music Folder", as a
+/// synchronizing export of that folder does.
+bool earlierSynchronizedInto(const PlanInputs& inputs)
+{
+    if (!inputs.target) {
+        return false;
+    }
+    const std::optional<std::string_view> url = inputs.target->root().find("Music Folder").asString();
+    std::optional<fs::path> folder;
+    if (url) {
+        folder = inputs.locations.earlier ? inputs.locations.earlier->mappedPath(*url) : localFileOfLocation(*url);
+    }
+    if (!folder) {
+        return false;
+    }
+    const auto normal = [](const fs::path& path) {
+        std::string text = path.lexically_normal().native();
+        while (text.size() > 1 && text.back() == '/') {
+            text.pop_back();
+        }
+        return text;
+    };
+    return normal(*folder) == normal(inputs.exportFolder);
+}
 
 /// Returns the URL under which the export names its folder: the location base, or the folder's own.
 std::string folderUrlOf(const PlanInputs& inputs)
@@ -421,7 +467,7 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
     action.earlier = library::getTrackWithPersistentId(selected.persistentId, inputs.target.get());
     const std::optional<std::string_view> location = action.earlier.find("Location").asString();
     const std::optional<fs::path> file = location ? context.earlierFileOf(*location) : std::nullopt;
-    std::optional<std::string> copyName = file ? context.folder.copyOf(*file, selected.persistentId) : std::nullopt;
+    std::optional<std::string> copyName = file ? context.earlierCopyName(*file, selected.persistentId) : std::nullopt;
     if (copyName) {
         action.kind = TrackAction::Kind::Keep;
         action.earlierCopy = true;
@@ -443,6 +489,66 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
     }
 }
 
+/// Returns wanted with " (2)", " (3)", ... before its extension, the first time with number 2.
+std::string numberedName(std::string_view wanted, std::size_t number)
+{
+    const std::size_t slash = wanted.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : wanted.substr(0, slash + 1);
+    const std::string_view leaf = wanted.substr(folder.size());
+    const std::string extension = copyExtensionOf(leaf);
+    const std::string_view stem = leaf.substr(0, leaf.size() - extension.size());
+    std::unordered_set<std::string> taken;
+    taken.insert(fileNameCaseKey(leaf));
+    std::string name;
+    for (std::size_t n = 2; n <= number; ++n) {
+        name = assignPortableFileNames({WantedFileName{std::string(stem), {}}}, extension, taken).front();
+        taken.insert(fileNameCaseKey(name));
+    }
+    return std::string(folder) + name;
+}
+
+/// Returns the first of wanted and its numbered forms that is free in the folder and that no
+/// other track of the run has claimed, and claims it; empty when none is (numbered says whether
+/// numbered forms are tried at all).
+std::string freeName(const ExportFolder& folder, NameClaims& claims, const std::string& wanted, bool numbered)
+{
+    constexpr std::size_t kMostNumbers = 100;
+    for (std::size_t number = 1; number <= (numbered ? kMostNumbers : 1); ++number) {
+        std::string name = number == 1 ? wanted : numberedName(wanted, number);
+        std::string otherName;
+        const ExportFolder::NameUse use = folder.use(name, &otherName);
+        const bool free = use == ExportFolder::NameUse::Free ||
+                          (use == ExportFolder::NameUse::OtherCase && claims.isRemoved(otherName));
+        if (free && claims.claim(name, nullptr)) {
+            return name;
+        }
+    }
+    return {};
+}
+
+/// Moves a copy that serves to the name it should have now, where that name is free: the
+/// readable name the layout gives it, or, with ids, its persistent id's name directly in the
+/// export folder. Where the name is not free the copy stays where it is.
+void placeCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims& claims, const SelectedTrack& selected,
+               TrackAction& action)
+{
+    std::string wanted;
+    if (inputs.copyNames == CopyNames::Readable) {
+        wanted = action.wantedName;
+    } else if (action.copyName.find('/') != std::string::npos) {
+        wanted = copyNameFor(selected.persistentId, fs::path(action.copyName).filename()).value_or("");
+    }
+    if (wanted.empty() || wanted == action.copyName) {
+        return;
+    }
+    std::string name = freeName(folder, claims, wanted, inputs.copyNames == CopyNames::Readable);
+    if (!name.empty()) {
+        action.moveFrom = std::move(action.copyName);
+        action.copyName = std::move(name);
+        action.unchanged = false;  // its entry names the new place
+    }
+}
+
 /// Decides what happens to a track whose earlier copy does not serve: copied, converted, taken
 /// as the file already under its copy name, or left out with the reason.
 void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims& claims, const SelectedTrack& selected,
@@ -458,6 +564,21 @@ void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims
         return;
     }
     action.target = conversionFor(inputs.conversion, selected.track, action.sourceFile.native());
+    if (inputs.copyNames == CopyNames::Readable) {
+        // A readable name is never taken from a file already there, which nothing says is ours:
+        // the copy takes the next free number instead.
+        const bool replacesSameName = action.replacing && action.replacingName == action.wantedName;
+        std::string name = action.wantedName.empty() || replacesSameName
+                               ? action.wantedName
+                               : freeName(folder, claims, action.wantedName, true);
+        if (name.empty()) {
+            cannot(CannotCopy::UnsafeName);
+            return;
+        }
+        action.copyName = std::move(name);
+        action.kind = action.target || replacesSameName ? TrackAction::Kind::Convert : TrackAction::Kind::Copy;
+        return;
+    }
     std::optional<std::string> copyName = copyNameFor(
         selected.persistentId,
         action.target ? fs::path("copy").replace_extension(extensionOf(action.target->format)) : action.sourceFile);
@@ -523,9 +644,12 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
             action.unchanged = false;
             action.replacing = true;
             action.replacingName = action.copyName;
-        } else if (!action.unchanged && conversionFor(inputs.conversion, selected.track,
-                                                      selected.track.find("Location").asString().value_or(""))) {
-            action.convertedKeep = true;
+        } else {
+            if (!action.unchanged && conversionFor(inputs.conversion, selected.track,
+                                                   selected.track.find("Location").asString().value_or(""))) {
+                action.convertedKeep = true;
+            }
+            placeCopy(inputs, context.folder, claims, selected, action);
         }
     }
     if (!action.earlierCopy) {
@@ -566,6 +690,39 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
     }
 }
 
+/// Gives each selected track with a file the readable name the layout gives its copy, all at
+/// once, since names that clash are numbered among all of them.
+void assignWantedNames(const PlanInputs& inputs, const std::vector<SelectedTrack>& tracks,
+                       std::vector<TrackAction>& actions)
+{
+    std::vector<WantedCopy> wanted;
+    std::vector<std::size_t> positions;
+    wanted.reserve(tracks.size());
+    positions.reserve(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = actions[i];
+        std::string storage;
+        std::string_view fileName;
+        if (!action.sourceFile.empty()) {
+            fileName = action.sourceFile.filename().native();
+        } else if (const std::optional<std::string_view> location = tracks[i].track.find("Location").asString()) {
+            fileName = lastSegmentOf(*location, storage);
+        } else {
+            continue;
+        }
+        const std::optional<ConversionTarget> target = conversionFor(inputs.conversion, tracks[i].track, fileName);
+        std::string extension = target ? "." + std::string(extensionOf(target->format)) : copyExtensionOf(fileName);
+        const std::string_view title = fileName.substr(0, fileName.size() - copyExtensionOf(fileName).size());
+        wanted.push_back(WantedCopy{readablePlaceOf(tracks[i].track, title.empty() ? tracks[i].persistentId : title),
+                                    std::move(extension), tracks[i].persistentId});
+        positions.push_back(i);
+    }
+    std::vector<std::string> names = assignReadableNames(wanted);
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        actions[positions[k]].wantedName = std::move(names[k]);
+    }
+}
+
 std::uint64_t sizeOf(Value track)
 {
     return static_cast<std::uint64_t>(std::max<std::int64_t>(0, track.find("Size").asInteger().value_or(0)));
@@ -577,7 +734,7 @@ std::optional<std::string> earlierCopyOf(const TrackContext& context, Value entr
 {
     const std::optional<std::string_view> named = entry.find("Location").asString();
     std::optional<fs::path> local = named ? context.earlierFileOf(*named) : std::nullopt;
-    std::optional<std::string> name = local ? context.folder.copyOf(*local, persistentId) : std::nullopt;
+    std::optional<std::string> name = local ? context.earlierCopyName(*local, persistentId) : std::nullopt;
     if (name) {
         *location = *named;
         *file = std::move(*local);
@@ -728,13 +885,13 @@ public:
                 std::uint64_t blockSize)
     {
         const PlanInputs& inputs = context.inputs;
-        const bool same = m_decided && m_target == inputs.target.get() &&
-                          (m_target == nullptr || !m_targetAlive.expired()) && m_folder == folder &&
-                          m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
-                          m_conversion == inputs.conversion && m_measure == inputs.measure &&
-                          m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
-                          sameRules(m_locations.source, inputs.locations.source) &&
-                          sameRules(m_locations.earlier, inputs.locations.earlier);
+        const bool same =
+            m_decided && m_target == inputs.target.get() && (m_target == nullptr || !m_targetAlive.expired()) &&
+            m_folder == folder && m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
+            m_conversion == inputs.conversion && m_copyNames == inputs.copyNames && m_measure == inputs.measure &&
+            m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
+            sameRules(m_locations.source, inputs.locations.source) &&
+            sameRules(m_locations.earlier, inputs.locations.earlier);
         if (!same) {
             resetDecisions(context, files, folder, blockSize);
         }
@@ -775,7 +932,7 @@ public:
             decideTrack(context, claims, tracks[i], actions[i], facts[i]);
             Slot& slot = m_slots[undecided[i]];
             const TrackAction& action = actions[i];
-            slot.tally = {action.kind, action.noFileOfItsOwn, action.bytes, action.oldBytes};
+            slot.tally = {action.kind, action.noFileOfItsOwn, !action.moveFrom.empty(), action.bytes, action.oldBytes};
             slot.dependsOnOthers = claims.m_askedRemoved || claims.m_claimed.size() > slot.claimKeys.size();
             slot.claimCount = static_cast<std::uint8_t>(std::min(claims.m_claimed.size(), slot.claimKeys.size()));
             for (std::size_t k = 0; k < slot.claimCount; ++k) {
@@ -806,6 +963,8 @@ public:
         figures.updateCount = m_sync.updateCount;
         figures.cannotCopyCount = m_sync.cannotCopyCount;
         figures.removeCount = m_sync.removeCount;
+        figures.moveCount = m_sync.moveCount;
+        figures.moveBytes = m_sync.moveBytes;
         figures.copyBytes = m_sync.copyBytes;
         figures.keepBytes = m_sync.keepBytes;
         figures.updateBytes = m_sync.updateBytes;
@@ -951,6 +1110,7 @@ private:
         m_exportFolder = inputs.exportFolder;
         m_updateChanged = inputs.updateChanged;
         m_conversion = inputs.conversion;
+        m_copyNames = inputs.copyNames;
         m_measure = inputs.measure;
         m_locations = inputs.locations;
         m_sync = PlanFigures{};
@@ -1050,6 +1210,7 @@ private:
     std::string m_exportFolder;
     bool m_updateChanged = false;
     ConversionSettings m_conversion;
+    CopyNames m_copyNames = CopyNames::Ids;
     Measure m_measure = Measure::All;
     ExportLocations m_locations;
 
@@ -1123,6 +1284,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
         .folderUrl = folderUrlOf(inputs),
         .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
         .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+        .earlierNamesCopiesBelow = earlierSynchronizedInto(inputs),
     };
 
     // Only a copy of ours in the current export folder goes; a file the target names elsewhere
@@ -1141,6 +1303,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
                 continue;
             }
             removal.persistentId = *persistentId;
+            removal.name = *name;
             removal.earlier = entry.value;
             const FileFacts facts = known.files.facts(fs::path(inputs.exportFolder) / *name);
             removal.bytes = facts.error ? 0 : facts.size;
@@ -1160,6 +1323,10 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
         }
     });
 
+    if (inputs.copyNames == CopyNames::Readable) {
+        assignWantedNames(inputs, tracks, plan.actions);
+    }
+
     // The names are claimed in the selection's order, so the track reached first keeps a name.
     folder.reserveClaims(tracks.size());
     FolderClaims claims(folder, removedNames);
@@ -1167,7 +1334,8 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         TrackAction& action = plan.actions[i];
         decideTrack(context, claims, tracks[i], action, facts[i]);
-        tally(plan, {action.kind, action.noFileOfItsOwn, action.bytes, action.oldBytes}, true);
+        tally(plan, {action.kind, action.noFileOfItsOwn, !action.moveFrom.empty(), action.bytes, action.oldBytes},
+              true);
         if (action.kind == TrackAction::Kind::Update) {
             largestReplaced = std::max(largestReplaced, inBlocks(action.oldBytes, plan.blockSize));
         }
@@ -1185,6 +1353,10 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
     };
     // Tracks are told apart by their place in a document read from a file.
     if (inputs.lists == nullptr || !inputs.source || inputs.source->root().find("Tracks").compactStore() == nullptr) {
+        return wholePlan();
+    }
+    // Readable names are numbered among all the selected tracks: each plan names them all.
+    if (inputs.synchronizing && inputs.copyNames == CopyNames::Readable) {
         return wholePlan();
     }
     if (!known.replanning || !known.replanning->isFor(inputs.source)) {
@@ -1215,6 +1387,7 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
         .folderUrl = folderUrlOf(inputs),
         .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
         .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+        .earlierNamesCopiesBelow = earlierSynchronizedInto(inputs),
     };
     replanning.decide(context, known.files, known.folder, figures.blockSize);
     if (replanning.needsWholePlan(true)) {
@@ -1237,6 +1410,7 @@ PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source
     inputs.exportFolder = exportFolderPath(settings, environment);
     inputs.updateChanged = settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
     inputs.conversion = conversionSettings(settings);
+    inputs.copyNames = copyNamesSetting(settings).value_or(CopyNames::Ids);
     inputs.measure = measure;
     if (synchronizing) {
         if (!locations) {
@@ -1265,6 +1439,10 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
     line += separator + formatText(texts.text(text::kPlanSync),
                                    {count(plan.copyCount), bytes(plan.copyBytes), count(plan.removeCount),
                                     bytes(plan.removeBytes), count(plan.keepCount)});
+    if (plan.moveCount > 0) {
+        //% "move %1"
+        line += listSeparator + formatText(texts.text(text::kPlanMove), {count(plan.moveCount)});
+    }
     if (plan.updateCount > 0) {
         //% "update %1 (%2)"
         line += listSeparator +

@@ -10,6 +10,7 @@
 #include "core/locations/location_map.h"
 #include "core/selection/selection.h"
 #include "core/settings/settings.h"
+#include "core/sync/copy_names.h"
 #include "core/sync/export_folder.h"
 #include "core/texts/texts.h"
 #include "library/library_document.h"
@@ -93,7 +94,10 @@ struct TrackAction {
     std::string replacingName;               // replacing: the earlier copy's name; earlier holds its entry
     std::optional<ConversionTarget> target;  // Convert: what the file becomes
     library::Value earlier;                  // Keep: the earlier export's entry of the track, when it has one
-    std::string copyName;                    // Keep, Copy, Update: the copy's name; NameTaken: the name wanted
+    std::string copyName;                    // Keep, Copy, Update: the copy's name (a path below the export
+                                             // folder for a readable one); NameTaken: the name wanted
+    std::string moveFrom;                    // Keep, Update: the copy's name now, when it is renamed to copyName first
+    std::string wantedName;                  // readable names: the name the layout gives the copy
     std::string otherName;                   // NameTaken: the name in the folder or claimed first
     std::filesystem::path sourceFile;        // the local file of the track's "Location", when it has one
     std::uint64_t bytes = 0;                 // Copy, Update: the source file's size; Keep: the copy's (when measured)
@@ -105,6 +109,7 @@ struct Removal {
     std::string_view persistentId;
     std::string_view location;  // the earlier export's "Location" of the copy
     std::filesystem::path file;
+    std::string name;  // the copy's name in the export folder (a path below it for a readable one)
     std::uint64_t bytes = 0;
     library::Value earlier;  // the earlier export's entry of the track
 };
@@ -116,8 +121,8 @@ struct PlanFigures {
     bool synchronizing = false;
 
     // Synchronizing only.
-    std::size_t copyCount = 0, keepCount = 0, updateCount = 0, cannotCopyCount = 0, removeCount = 0;
-    std::uint64_t copyBytes = 0, keepBytes = 0, updateBytes = 0, removeBytes = 0;
+    std::size_t copyCount = 0, keepCount = 0, updateCount = 0, cannotCopyCount = 0, removeCount = 0, moveCount = 0;
+    std::uint64_t copyBytes = 0, keepBytes = 0, updateBytes = 0, removeBytes = 0, moveBytes = 0;
     std::size_t noFileOfItsOwnCount = 0;  // of cannotCopyCount: streams and cloud tracks
 
     std::string exportFolder;
@@ -182,14 +187,15 @@ struct PlanInputs {
     library::LibraryPtr target;
     bool synchronizing = false;
     std::string exportFolder;
-    bool updateChanged = false;     // compare kept copies with their sources and copy changed ones again
-    ConversionSettings conversion;  // what copies are converted into
+    bool updateChanged = false;            // compare kept copies with their sources and copy changed ones again
+    ConversionSettings conversion;         // what copies are converted into
+    CopyNames copyNames = CopyNames::Ids;  // how the copies are named
     Measure measure = Measure::All;
     ExportLocations locations;  // where the Locations are here; empty: every one as written
 };
 
 /// Returns the inputs of a plan of lists over source and target: the stored export folder, the
-/// settings that change decisions ("UpdateChangedFiles", the conversion) and, when synchronizing,
+/// settings that change decisions ("UpdateChangedFiles", the conversion, "CopyNames") and, when synchronizing,
 /// locations, or where the Locations are here as an export finds them (every one as written when
 /// "LocationBase" is unusable).
 [[nodiscard]] PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source,

@@ -49,6 +49,7 @@ inline constexpr std::string_view kStatusPrepareCopy = "status.prepare_copy";
 inline constexpr std::string_view kStatusReadSourceLibrary = "status.read_source_library";
 inline constexpr std::string_view kStatusReadTargetLibrary = "status.read_target_library";
 inline constexpr std::string_view kStatusRemoveUnused = "status.remove_unused";
+inline constexpr std::string_view kStatusMoveCopies = "status.move_copies";
 inline constexpr std::string_view kStatusSearchToCopy = "status.search_to_copy";
 inline constexpr std::string_view kStatusWriteLibrary = "status.write_library";
 inline constexpr std::string_view kStatusConvertFile = "status.convert_file";
@@ -80,6 +81,8 @@ inline constexpr std::string_view kMessageCantSaveThere = "message.cant_save_the
 inline constexpr std::string_view kMessageExportBusy = "message.export_busy";
 inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_source";
 inline constexpr std::string_view kMessageLocationBaseInvalid = "message.location_base_invalid";
+inline constexpr std::string_view kMessageCopyNamesInvalid = "message.copy_names_invalid";
+inline constexpr std::string_view kMessageCantMoveBecause = "message.cant_move_because";
 inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
 inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.export_folder_is_no_folder";
 
@@ -118,6 +121,7 @@ inline constexpr std::string_view kPlanSelectedOne = "plan.selected_one";
 inline constexpr std::string_view kPlanSeparator = "plan.separator";
 inline constexpr std::string_view kPlanSync = "plan.sync";
 inline constexpr std::string_view kPlanUpdate = "plan.update";
+inline constexpr std::string_view kPlanMove = "plan.move";
 inline constexpr std::string_view kPlanWillNotFit = "plan.will_not_fit";
 inline constexpr std::string_view kPlanFolderIsNoFolder = "plan.folder_is_no_folder";
 

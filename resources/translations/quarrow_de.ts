@@ -143,6 +143,10 @@
         <source>Removing music that is no longer selected</source>
         <translation>Nicht mehr ausgewählte Musik wird entfernt</translation>
     </message>
+    <message id="status.move_copies">
+        <source>Moving copies to their new names</source>
+        <translation>Kopien werden an ihre neuen Namen verschoben</translation>
+    </message>
     <message id="message.cant_remove">
         <source>Could not remove %1</source>
         <translation>%1 konnte nicht entfernt werden</translation>
@@ -246,6 +250,10 @@
     <message id="message.location_base_invalid">
         <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
         <translation>Die Basis der Speicherorte „%1“ ist weder eine file:-URL noch ein absoluter Pfad, daher wurde nichts exportiert. Korrigieren Sie sie in den Einstellungen.</translation>
+    </message>
+    <message id="message.copy_names_invalid">
+        <source>The setting CopyNames is “%1”, which is neither ids nor readable, so nothing was exported.</source>
+        <translation>Die Einstellung CopyNames ist „%1“, also weder ids noch readable, daher wurde nichts exportiert.</translation>
     </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
@@ -769,6 +777,10 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <source>Could not remove %1: %2</source>
         <translation>%1 konnte nicht entfernt werden: %2</translation>
     </message>
+    <message id="message.cant_move_because">
+        <source>Could not move %1 to %2: %3</source>
+        <translation>%1 konnte nicht nach %2 verschoben werden: %3</translation>
+    </message>
     <message id="message.cant_copy_because">
         <source>Could not copy %1: %2</source>
         <translation>%1 konnte nicht kopiert werden: %2</translation>
@@ -848,6 +860,10 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="plan.update">
         <source>update %1 (%2)</source>
         <translation>%1 erneuern (%2)</translation>
+    </message>
+    <message id="plan.move">
+        <source>move %1</source>
+        <translation>%1 verschieben</translation>
     </message>
     <message id="plan.cannot_copy">
         <source>%1 cannot be copied</source>

@@ -143,6 +143,10 @@
         <source>Removing music that is no longer selected</source>
         <translation>Removing music that is no longer selected</translation>
     </message>
+    <message id="status.move_copies">
+        <source>Moving copies to their new names</source>
+        <translation>Moving copies to their new names</translation>
+    </message>
     <message id="message.cant_remove">
         <source>Could not remove %1</source>
         <translation>Could not remove %1</translation>
@@ -246,6 +250,10 @@
     <message id="message.location_base_invalid">
         <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
         <translation>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</translation>
+    </message>
+    <message id="message.copy_names_invalid">
+        <source>The setting CopyNames is “%1”, which is neither ids nor readable, so nothing was exported.</source>
+        <translation>The setting CopyNames is “%1”, which is neither ids nor readable, so nothing was exported.</translation>
     </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
@@ -769,6 +777,10 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <source>Could not remove %1: %2</source>
         <translation>Could not remove %1: %2</translation>
     </message>
+    <message id="message.cant_move_because">
+        <source>Could not move %1 to %2: %3</source>
+        <translation>Could not move %1 to %2: %3</translation>
+    </message>
     <message id="message.cant_copy_because">
         <source>Could not copy %1: %2</source>
         <translation>Could not copy %1: %2</translation>
@@ -848,6 +860,10 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="plan.update">
         <source>update %1 (%2)</source>
         <translation>update %1 (%2)</translation>
+    </message>
+    <message id="plan.move">
+        <source>move %1</source>
+        <translation>move %1</translation>
     </message>
     <message id="plan.cannot_copy">
         <source>%1 cannot be copied</source>
