@@ -62,6 +62,7 @@ QByteArray planJson(const core::SyncPlan& plan, bool withUpdates)
     if (plan.synchronizing) {
         root.insert(QStringLiteral("copy"), countAndBytes(plan.copyCount, plan.copyBytes));
         root.insert(QStringLiteral("keep"), countAndBytes(plan.keepCount, plan.keepBytes));
+        root.insert(QStringLiteral("move"), countAndBytes(plan.moveCount, plan.moveBytes));
         if (withUpdates) {
             root.insert(QStringLiteral("update"), countAndBytes(plan.updateCount, plan.updateBytes));
         }
