@@ -7,6 +7,7 @@
 #include "core/locations/location_map.h"
 #include "core/playlists/playlist_files.h"
 #include "core/sync/copy_names.h"
+#include "core/sync/copy_record.h"
 #include "core/sync/export_folder.h"
 #include "core/sync/sync_plan.h"
 #include "core/system/folder_lock.h"
@@ -40,6 +41,15 @@ constexpr std::chrono::seconds kLockWait{5};
 
 /// Returns whether two paths name one existing file (one device and inode), however they are
 /// spelled: through links, hard links or "..".
+/// Returns the key under which a run keeps the copies of the record it removed.
+std::string recordKey(std::string_view persistentId, std::string_view name)
+{
+    std::string key(persistentId);
+    key += '\0';
+    key += name;
+    return key;
+}
+
 bool isSameFile(const fs::path& a, const fs::path& b)
 {
     struct stat first {};
@@ -85,7 +95,7 @@ private:
     void removeUnselectedCopies();
     void moveCopies();
     void removeEmptiedFolders();
-    void removeCopyBelow(std::string_view name, std::string_view shownAs);
+    void removeCopyBelow(std::string_view persistentId, std::string_view name, std::string_view shownAs);
     void fileUnremovedCopies();
     void fileKeptCopies();
     void copyFiles();
@@ -94,6 +104,10 @@ private:
     void fileTrack(std::int64_t trackId, Value track) { m_tracks->append(trackKey(trackId), track); }
     void fileCopy(const SelectedTrack& selected, std::string_view location);
     void fileConvertedCopy(const SelectedTrack& selected, std::string_view location, Value converted);
+    void fileKeptConversion(const SelectedTrack& selected, const TrackAction& action, std::string_view name);
+    void writeRecordBeforeCopies();
+    void writeRecordAfterCopies();
+    void writeRecord();
     void fileConversion(const SelectedTrack& selected, const TrackAction& action, const ConvertedFile& converted);
     void keepReplaced(const SelectedTrack& selected, const TrackAction& action);
     void removeReplaced(const SelectedTrack& selected, const TrackAction& action);
@@ -114,7 +128,11 @@ private:
     library::MutableArray* m_artists = nullptr;
     std::vector<std::string> m_problems;
     std::vector<const Removal*> m_unremoved;  // the removals that failed, in the plan's order
-    PlanCache m_cache;                        // this run's own: the folder as it is now
+    CopyRecord m_record;                      // the record of copies as this run leaves it
+    std::string m_recordWritten;              // the record's text as last written or read
+    std::unordered_set<std::string> m_gone;   // persistent id, NUL, name: copies of the record removed
+    std::vector<std::pair<std::size_t, std::optional<int>>> m_made;  // actions whose copy was made, sample rate
+    PlanCache m_cache;                                               // this run's own: the folder as it is now
     SyncPlan m_plan;
     std::string m_exportFolder;
     std::string m_exportFolderUrl;
@@ -180,6 +198,11 @@ ExtractReport Extraction::run()
     const PlanInputs inputs = planInputsFor(&m_context.state.lists, m_source, m_target, synchronizing, Measure::ForRun,
                                             m_context.settings, m_context.environment, m_locations);
     m_plan = SyncPlanner::plan(inputs, &m_cache);
+    if (synchronizing && SyncPlanner::recordOf(m_cache) && SyncPlanner::recordOf(m_cache)->damaged()) {
+        //% "The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as "
+        //% "Quarrow's: nothing was moved or removed, and what was missing was copied under free names."
+        problem(text::kMessageRecordDamaged, {(fs::path(m_exportFolder) / kCopyRecordName).string()});
+    }
     copyPlaylists();
 
     progress(25);
@@ -201,11 +224,13 @@ ExtractReport Extraction::run()
             return {};
         }
         removeUnselectedCopies();
+        writeRecordBeforeCopies();
         moveCopies();
         fileKeptCopies();
         copyFiles();
-        fileUnremovedCopies();
         removeEmptiedFolders();
+        writeRecordAfterCopies();
+        fileUnremovedCopies();
         if (!stopRequested()) {
             writePlaylistFiles();
         }
@@ -345,6 +370,35 @@ void Extraction::fileConvertedCopy(const SelectedTrack& selected, std::string_vi
     fileTrack(selected.trackId, track.value());
 }
 
+void Extraction::fileKeptConversion(const SelectedTrack& selected, const TrackAction& action, std::string_view name)
+{
+    const RecordedCopy* recorded = action.recorded;
+    if (!action.fromRecord || recorded == nullptr || !recorded->targetKnown) {
+        fileConvertedCopy(selected, copyLocation(name), action.earlier);
+        return;
+    }
+    // No earlier export names the copy (the run that made it was not saved): the record tells what it is.
+    library::MutableDictionary& track = m_builder.shallowCopy(selected.track);
+    track.set("Location", Value::string(m_builder.keep(copyLocation(name))));
+    if (!recorded->target) {
+        fileTrack(selected.trackId, track.value());
+        return;
+    }
+    track.set("Kind", Value::string(kindOf(recorded->target->format)));
+    if (action.kind == TrackAction::Kind::Keep) {
+        track.set("Size", Value::integer(static_cast<std::int64_t>(action.bytes)));
+    } else {
+        track.remove("Size");
+    }
+    track.set("Bit Rate", Value::integer(recorded->target->bitRate));
+    if (recorded->sampleRate) {
+        track.set("Sample Rate", Value::integer(*recorded->sampleRate));
+    } else {
+        track.remove("Sample Rate");
+    }
+    fileTrack(selected.trackId, track.value());
+}
+
 void Extraction::fileConversion(const SelectedTrack& selected, const TrackAction& action,
                                 const ConvertedFile& converted)
 {
@@ -378,7 +432,7 @@ void Extraction::keepReplaced(const SelectedTrack& selected, const TrackAction& 
     // The earlier copy, when still there, serves until a new one is made; its entry describes
     // the file that is there, whatever the setting asks for now.
     if (action.replacing && isReachable(fileUrlForFile(fs::path(m_exportFolder) / action.replacingName))) {
-        fileConvertedCopy(selected, copyLocation(action.replacingName), action.earlier);
+        fileKeptConversion(selected, action, action.replacingName);
     }
 }
 
@@ -391,12 +445,19 @@ void Extraction::removeReplaced(const SelectedTrack& selected, const TrackAction
     }
     const fs::path file = fs::path(m_exportFolder) / action.replacingName;
     if (action.replacingName.find('/') != std::string::npos) {
-        removeCopyBelow(action.replacingName, fileUrlForFile(file));
+        removeCopyBelow(selected.persistentId, action.replacingName, fileUrlForFile(file));
         return;
     }
     std::error_code error;
-    if (SyncPlanner::folderOf(m_cache)->removeCopy(file, selected.persistentId, &error) == RemoveResult::Failed) {
+    switch (SyncPlanner::folderOf(m_cache)->removeCopy(file, selected.persistentId, &error)) {
+    case RemoveResult::Removed:
+        m_gone.insert(recordKey(selected.persistentId, action.replacingName));
+        break;
+    case RemoveResult::Failed:
         problem(text::kMessageCantRemoveBecause, {fileUrlForFile(file), error.message()});
+        break;
+    case RemoveResult::NotACopy:
+        break;
     }
 }
 
@@ -447,18 +508,23 @@ void Extraction::removeUnselectedCopies()
     ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
     for (const Removal& removal : m_plan.removals) {
         std::error_code error;
-        if (removal.name.find('/') != std::string::npos) {
-            // A copy in a folder below: the earlier export put it there (the plan found it so).
-            if (folder.removeFileBelow(removal.name, &error) == RemoveResult::Removed) {
+        const bool below = removal.name.find('/') != std::string::npos;
+        // A copy in a folder below the export folder is one the record lists (the plan found it so).
+        switch (below ? folder.removeFileBelow(removal.name, &error)
+                      : folder.removeCopy(removal.file, removal.persistentId, &error)) {
+        case RemoveResult::Removed:
+            m_gone.insert(recordKey(removal.persistentId, removal.name));
+            if (below) {
                 m_vacatedNames.push_back(removal.name);
-                continue;
             }
-            problem(text::kMessageCantRemoveBecause, {removal.location, error.message()});
-            m_unremoved.push_back(&removal);
-        } else if (folder.removeCopy(removal.file, removal.persistentId, &error) == RemoveResult::Failed) {
+            break;
+        case RemoveResult::Failed:
             //% "Could not remove %1: %2"
             problem(text::kMessageCantRemoveBecause, {removal.location, error.message()});
             m_unremoved.push_back(&removal);
+            break;
+        case RemoveResult::NotACopy:
+            break;
         }
     }
 }
@@ -501,12 +567,13 @@ void Extraction::fileUnremovedCopies()
     }
 }
 
-void Extraction::removeCopyBelow(std::string_view name, std::string_view shownAs)
+void Extraction::removeCopyBelow(std::string_view persistentId, std::string_view name, std::string_view shownAs)
 {
     std::error_code error;
     if (SyncPlanner::folderOf(m_cache)->removeFileBelow(name, &error) == RemoveResult::Failed) {
         problem(text::kMessageCantRemoveBecause, {shownAs, error.message()});
     } else {
+        m_gone.insert(recordKey(persistentId, name));
         m_vacatedNames.emplace_back(name);
     }
 }
@@ -552,11 +619,17 @@ void Extraction::removeEmptiedFolders()
     std::vector<std::string> folders;
     for (const std::string& name : m_vacatedNames) {
         for (const std::string_view parent : parentFoldersOf(name)) {
-            folders.emplace_back(parent);
+            const std::vector<std::string>& ours = m_record.folders();
+            if (std::find(ours.begin(), ours.end(), parent) != ours.end() ||
+                std::find(m_madeFolders.begin(), m_madeFolders.end(), parent) != m_madeFolders.end()) {
+                folders.emplace_back(parent);
+            }
         }
     }
     if (!folders.empty()) {
-        (void)SyncPlanner::folderOf(m_cache)->removeEmptyFolders(std::move(folders));
+        for (const std::string& removed : SyncPlanner::folderOf(m_cache)->removeEmptyFolders(std::move(folders))) {
+            m_record.removeFolder(removed);
+        }
     }
 }
 
@@ -587,7 +660,9 @@ void Extraction::fileKeptCopies()
             }
             fileTrack(tracks[i].trackId, action.earlier);
         } else if (action.convertedKeep) {
-            fileConvertedCopy(tracks[i], copyLocation(action.copyName), action.earlier);
+            if (action.kind != TrackAction::Kind::Update) {
+                fileKeptConversion(tracks[i], action, action.copyName);  // an update is filed once it is made, or not
+            }
         } else {
             fileCopy(tracks[i], copyLocation(action.copyName));
         }
@@ -660,8 +735,13 @@ void Extraction::copyFiles()
         }
         switch (action.kind) {
         case TrackAction::Kind::Update:
-            copier.replace(action.sourceFile, action.copyName);
-            copying.push_back(i);
+            if (action.convertedKeep) {
+                converter.add(action.sourceFile, action.copyName, action.target);  // made again from its source
+                converting.push_back(i);
+            } else {
+                copier.replace(action.sourceFile, action.copyName);
+                copying.push_back(i);
+            }
             break;
         case TrackAction::Kind::Convert:
             converter.add(action.sourceFile, action.copyName, action.target);
@@ -698,11 +778,31 @@ void Extraction::copyFiles()
             break;
         case TrackAction::Kind::Convert:
             if (nextConversion < converting.size() && converting[nextConversion] == i) {
-                fileConversion(tracks[i], action, conversions[nextConversion++]);
+                const ConvertedFile& converted = conversions[nextConversion++];
+                if (converted.status == ConvertedFile::Status::Converted) {
+                    m_made.emplace_back(i, converted.sampleRate);
+                }
+                fileConversion(tracks[i], action, converted);
             }
             break;
-        case TrackAction::Kind::Copy:
-        case TrackAction::Kind::Update: {
+        case TrackAction::Kind::Update:
+            if (action.convertedKeep) {
+                // The converted copy made again: until then, and when that fails, the old one serves.
+                const bool reached = nextConversion < converting.size() && converting[nextConversion] == i;
+                const ConvertedFile* converted = reached ? &conversions[nextConversion++] : nullptr;
+                if (converted != nullptr && converted->status == ConvertedFile::Status::Converted) {
+                    m_made.emplace_back(i, converted->sampleRate);
+                    fileConversion(tracks[i], action, *converted);
+                } else {
+                    if (converted != nullptr && converted->status == ConvertedFile::Status::Failed) {
+                        problem(text::kMessageCantConvert, {trackArgument(tracks[i].track), converted->reason});
+                    }
+                    fileKeptConversion(tracks[i], action, action.copyName);
+                }
+                break;
+            }
+            [[fallthrough]];
+        case TrackAction::Kind::Copy: {
             if (nextCopy >= copying.size() || copying[nextCopy] != i) {
                 break;  // stopped before this one
             }
@@ -718,6 +818,9 @@ void Extraction::copyFiles()
                          error ? error.message() : m_report.text(text::kCopyReasonCopyFailed)});
             }
             ++nextCopy;
+            if (!failed) {
+                m_made.emplace_back(i, std::nullopt);
+            }
             if (action.earlierCopy) {
                 break;  // an update: filed with the kept copies, and a failed one leaves the old copy whole
             }
@@ -733,6 +836,156 @@ void Extraction::copyFiles()
     }
     if (noFileOfItsOwn > 0) {
         m_problems.push_back(noFileOfItsOwnProblem(noFileOfItsOwn, m_context.texts));
+    }
+}
+
+/// Lists in the record, before any copy is made, the names this run is about to make, so that a run
+/// cut short (a crash, a power cut) leaves no copy of ours that the next run takes for somebody
+/// else's. A name with a file under it not yet listed is listed without saying what it holds, since
+/// the earlier file stays there until the new one is whole.
+void Extraction::writeRecordBeforeCopies()
+{
+    m_record = *SyncPlanner::recordOf(m_cache);
+    bool changed = m_record.keepOnly(
+        [this](const RecordedCopy& copy) { return !m_gone.contains(recordKey(copy.persistentId, copy.name)); });
+    const ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
+    const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = m_plan.actions[i];
+        const bool made = action.kind == TrackAction::Kind::Copy || action.kind == TrackAction::Kind::Convert ||
+                          action.kind == TrackAction::Kind::Update;
+        if (!made || m_record.find(tracks[i].persistentId, action.copyName) != nullptr) {
+            continue;
+        }
+        RecordedCopy copy;
+        copy.persistentId = tracks[i].persistentId;
+        copy.name = action.copyName;
+        if (folder.use(action.copyName) == ExportFolder::NameUse::Free) {
+            copy.target = action.target;
+            copy.sourceSize = action.sourceSize;
+            copy.sourceModifiedNanoseconds = action.sourceModifiedNanoseconds;
+        } else {
+            copy.targetKnown = false;
+        }
+        changed = m_record.set(std::move(copy)) || changed;
+    }
+    // A copy about to be renamed is listed under both names until the rename is done, so that a
+    // run cut short between the two finds it under either; so are the folders about to be made.
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = m_plan.actions[i];
+        if (action.moveFrom.empty() || m_record.find(tracks[i].persistentId, action.copyName) != nullptr) {
+            continue;
+        }
+        RecordedCopy copy;
+        if (const RecordedCopy* recorded = m_record.find(tracks[i].persistentId, action.moveFrom)) {
+            copy = *recorded;
+        } else {
+            copy.persistentId = tracks[i].persistentId;
+            copy.target = action.convertedKeep ? action.target : std::nullopt;
+            copy.sourceSize = action.sourceSize;
+            copy.sourceModifiedNanoseconds = action.sourceModifiedNanoseconds;
+            changed = m_record.set(RecordedCopy{copy.persistentId, action.moveFrom, copy.sourceSize,
+                                                copy.sourceModifiedNanoseconds, true, copy.target, std::nullopt}) ||
+                      changed;
+        }
+        copy.name = action.copyName;
+        changed = m_record.set(std::move(copy)) || changed;
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = m_plan.actions[i];
+        if (action.copyName.find('/') == std::string::npos || action.kind == TrackAction::Kind::CannotCopy) {
+            continue;
+        }
+        for (const std::string_view parent : parentFoldersOf(action.copyName)) {
+            const std::vector<std::string>& ours = m_record.folders();
+            if (std::find(ours.begin(), ours.end(), parent) == ours.end() &&
+                folder.use(std::string(parent)) == ExportFolder::NameUse::Free) {
+                m_record.addFolder(parent);
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        writeRecord();
+    }
+}
+
+/// Brings the record in step with what the run left: each copy made with what it was made from,
+/// each copy kept (those of an earlier export it did not list yet are adopted), and no copy that
+/// is gone. Written also when the run was stopped, so its copies serve the next run.
+void Extraction::writeRecordAfterCopies()
+{
+    bool changed = !m_record.wasPresent();
+    std::unordered_set<std::string> made;
+    const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
+    for (const auto& [i, sampleRate] : m_made) {
+        const TrackAction& action = m_plan.actions[i];
+        made.insert(recordKey(tracks[i].persistentId, action.copyName));
+        changed =
+            m_record.set(RecordedCopy{.persistentId = std::string(tracks[i].persistentId),
+                                      .name = action.copyName,
+                                      .sourceSize = action.sourceSize,
+                                      .sourceModifiedNanoseconds = action.sourceModifiedNanoseconds,
+                                      .targetKnown = true,
+                                      .target = action.kind == TrackAction::Kind::Copy ? std::nullopt : action.target,
+                                      .sampleRate = sampleRate}) ||
+            changed;
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = m_plan.actions[i];
+        const bool kept = action.kind == TrackAction::Kind::Keep || action.kind == TrackAction::Kind::Update;
+        if (!kept || made.contains(recordKey(tracks[i].persistentId, action.copyName))) {
+            continue;
+        }
+        const RecordedCopy* recorded = m_record.find(tracks[i].persistentId, action.copyName);
+        if (recorded != nullptr && recorded->targetKnown) {
+            continue;
+        }
+        // Taken over: an earlier export's copy, or a file found under the copy's name.
+        RecordedCopy copy;
+        copy.persistentId = tracks[i].persistentId;
+        copy.name = action.copyName;
+        if (action.convertedKeep) {
+            copy.target = action.target;
+            if (const std::optional<std::int64_t> rate = action.earlier.find("Sample Rate").asInteger()) {
+                copy.sampleRate = static_cast<int>(*rate);
+            }
+        } else {
+            copy.sourceSize = action.sourceSize;
+            copy.sourceModifiedNanoseconds = action.sourceModifiedNanoseconds;
+        }
+        changed = m_record.set(std::move(copy)) || changed;
+    }
+    // A copy listed whose file is no longer there (removed, or never made) goes from the record.
+    const ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
+    changed = m_record.keepOnly([&](const RecordedCopy& copy) {
+        const std::string key = recordKey(copy.persistentId, copy.name);
+        return made.contains(key) || (!m_gone.contains(key) && folder.use(copy.name) == ExportFolder::NameUse::Present);
+    }) || changed;
+    // The folders it lists are those that are there; one made this run is listed too.
+    for (const std::string& made : m_madeFolders) {
+        const std::vector<std::string>& ours = m_record.folders();
+        if (std::find(ours.begin(), ours.end(), made) == ours.end()) {
+            m_record.addFolder(made);
+            changed = true;
+        }
+    }
+    for (const std::string& listed : std::vector<std::string>(m_record.folders())) {
+        std::error_code error;
+        if (!fs::is_directory(fs::path(m_exportFolder) / listed, error)) {
+            m_record.removeFolder(listed);
+            changed = true;
+        }
+    }
+    if (changed) {
+        writeRecord();
+    }
+}
+
+void Extraction::writeRecord()
+{
+    if (!m_record.writeTo(m_exportFolder)) {
+        problem(text::kMessageCantWriteRecord, {(fs::path(m_exportFolder) / kCopyRecordName).string()});
     }
 }
 

@@ -303,6 +303,22 @@ bool isSafeRelativeName(std::string_view name)
     }
 }
 
+bool isQuarrowOwnName(std::string_view name)
+{
+    constexpr std::string_view kOwnPrefix = ".quarrow";
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto startsNoCase = [&](std::string_view text, std::string_view prefix) {
+        return text.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), text.begin(), [&](char a, char b) { return a == lower(b); });
+    };
+    const auto endsNoCase = [&](std::string_view text, std::string_view suffix) {
+        return text.size() >= suffix.size() &&
+               std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                          [&](char a, char b) { return a == lower(b); });
+    };
+    return startsNoCase(name, kOwnPrefix) || (name.starts_with('.') && endsNoCase(name, ".tmp"));
+}
+
 std::optional<std::string> copyNameFor(std::string_view persistentId, const fs::path& sourceFile)
 {
     if (!isSafeFileName(persistentId)) {
@@ -314,12 +330,15 @@ std::optional<std::string> copyNameFor(std::string_view persistentId, const fs::
     if (extension.size() > 1) {
         name += extension;
     }
+    if (isQuarrowOwnName(name)) {
+        return std::nullopt;  // the record, the manifest or a temporary: never a copy
+    }
     return name;
 }
 
 bool isCopyNameOf(std::string_view name, std::string_view persistentId)
 {
-    if (!isSafeFileName(persistentId) || !name.starts_with(persistentId)) {
+    if (!isSafeFileName(persistentId) || !name.starts_with(persistentId) || isQuarrowOwnName(name)) {
         return false;
     }
     const std::string_view rest = name.substr(persistentId.size());

@@ -28,10 +28,15 @@ namespace quarrow::core {
 /// Returns whether name is a safe path below a folder: one or more safe file-name components
 /// (isSafeFileName) joined by single "/".
 [[nodiscard]] bool isSafeRelativeName(std::string_view name);
+/// Returns whether name is one of Quarrow's own in an export folder, in any letter case: a name
+/// starting with ".quarrow" (the record of copies, the playlist files' manifest, the temporary
+/// forms of copies) or a hidden temporary of a library being saved (".NAME." … ".tmp").
+[[nodiscard]] bool isQuarrowOwnName(std::string_view name);
 
 /// Returns the name of a track's copy: persistentId, then "." and the extension of the source
 /// file's name with its letter case kept, or persistentId alone when the file has no extension.
-/// Returns nullopt when persistentId is not a safe file-name component, so it never forms a path.
+/// Returns nullopt when persistentId is not a safe file-name component, so it never forms a path,
+/// and when the name would be one of Quarrow's own (isQuarrowOwnName).
 [[nodiscard]] std::optional<std::string> copyNameFor(std::string_view persistentId,
                                                      const std::filesystem::path& sourceFile);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -124,6 +125,36 @@ bool earlierServes(const ConversionSettings& conversion, Value sourceTrack, Valu
                              earlierTrack, earlierFile);
 }
 
+/// Answers whether a track's copy found in the folder is what the conversion setting asks for now:
+/// by what the record says it was made into, else by the earlier export's entry of it. A copy the
+/// record lists while it was being made, with no earlier entry to tell, is made again.
+bool copyServes(const ConversionSettings& conversion, Value sourceTrack, const TrackAction& action)
+{
+    const RecordedCopy* recorded = action.recorded;
+    if (recorded == nullptr || !recorded->targetKnown) {
+        return (recorded == nullptr || !action.fromRecord) && earlierServes(conversion, sourceTrack, action.earlier);
+    }
+    const std::optional<std::string_view> sourceUrl = sourceTrack.find("Location").asString();
+    if (!sourceUrl) {
+        return true;
+    }
+    std::string storage;
+    const std::string_view sourceFile = lastSegmentOf(*sourceUrl, storage);
+    const std::optional<ConversionTarget> wanted = conversionFor(conversion, sourceTrack, sourceFile);
+    if (wanted || recorded->target) {
+        return wanted == recorded->target;
+    }
+    // A copy byte for byte serves while it has its source's extension.
+    const auto extension = [](std::string_view name) {
+        const std::size_t dot = name.find_last_of('.');
+        std::string text(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    return extension(recorded->name) == extension(sourceFile);
+}
+
 std::uint64_t inBlocks(std::uint64_t bytes, std::uint64_t blockSize)
 {
     return blockSize == 0 ? bytes : (bytes + blockSize - 1) / blockSize * blockSize;
@@ -202,6 +233,8 @@ std::string_view cannotCopyName(CannotCopy reason)
         return "not-a-file";
     case CannotCopy::NotFound:
         return "not-found";
+    case CannotCopy::NotOurs:
+        return "not-ours";
     case CannotCopy::UnsafeName:
     case CannotCopy::NameTaken:
         break;
@@ -356,13 +389,11 @@ struct TrackContext {
     const PlanInputs& inputs;
     FactsCache& files;
     ExportFolder& folder;
+    const CopyRecord& record;
     fs::path exportFolder;
     std::string folderUrl;
     const library::detail::CompactStore* targetStore = nullptr;
     bool measureKept = false;
-    // The earlier export is a synchronizing export of this folder (its "Music Folder"): the files
-    // below the folder that it names are copies Quarrow made, whatever their names.
-    bool earlierNamesCopiesBelow = false;
 
     /// Returns where a source "Location" is here: through the source's rules; without them, as written.
     [[nodiscard]] std::optional<fs::path> sourceFileOf(std::string_view location) const
@@ -381,41 +412,35 @@ struct TrackContext {
     }
     /// Returns the name of file, which the earlier export names as track persistentId's copy, when
     /// it is that copy in the export folder: one named after the persistent id directly in it
-    /// (ExportFolder::copyOf), or one in a folder below it that the export put there.
+    /// (ExportFolder::copyOf), or one in a folder below it that the record lists as the track's.
     [[nodiscard]] std::optional<std::string> earlierCopyName(const fs::path& file, std::string_view persistentId) const
     {
+        if (record.damaged()) {
+            return std::nullopt;  // nothing in the folder is known to be ours
+        }
         std::optional<std::string> name = folder.copyOf(file, persistentId);
-        if (!name && earlierNamesCopiesBelow) {
+        if (!name) {
             name = folder.fileBelow(file);
+            if (name && record.find(persistentId, *name) == nullptr) {
+                name.reset();  // a file below the folder is ours only when the record says so
+            }
         }
         return name;
     }
-};
-
-/// Returns whether the earlier export names the export folder as its "Music Folder", as a
-/// synchronizing export of that folder does.
-bool earlierSynchronizedInto(const PlanInputs& inputs)
-{
-    if (!inputs.target) {
-        return false;
-    }
-    const std::optional<std::string_view> url = inputs.target->root().find("Music Folder").asString();
-    std::optional<fs::path> folder;
-    if (url) {
-        folder = inputs.locations.earlier ? inputs.locations.earlier->mappedPath(*url) : localFileOfLocation(*url);
-    }
-    if (!folder) {
-        return false;
-    }
-    const auto normal = [](const fs::path& path) {
-        std::string text = path.lexically_normal().native();
-        while (text.size() > 1 && text.back() == '/') {
-            text.pop_back();
+    /// Returns the name of the copy recorded when it is in the folder: named after the track's
+    /// persistent id directly in it, or anywhere below it.
+    [[nodiscard]] std::optional<std::string> recordedCopyName(const RecordedCopy& recorded,
+                                                              std::string_view persistentId) const
+    {
+        if (record.damaged()) {
+            return std::nullopt;
         }
-        return text;
-    };
-    return normal(*folder) == normal(inputs.exportFolder);
-}
+        if (recorded.name.find('/') == std::string::npos) {
+            return folder.copyOf(exportFolder / recorded.name, persistentId);
+        }
+        return folder.fileBelow(exportFolder / recorded.name);
+    }
+};
 
 /// Returns the URL under which the export names its folder: the location base, or the folder's own.
 std::string folderUrlOf(const PlanInputs& inputs)
@@ -468,7 +493,17 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
     const std::optional<std::string_view> location = action.earlier.find("Location").asString();
     const std::optional<fs::path> file = location ? context.earlierFileOf(*location) : std::nullopt;
     std::optional<std::string> copyName = file ? context.earlierCopyName(*file, selected.persistentId) : std::nullopt;
+    if (!copyName) {
+        // A copy the record lists is ours even when the export that named it was never saved.
+        for (const RecordedCopy* recorded : context.record.copiesOf(selected.persistentId)) {
+            if ((copyName = context.recordedCopyName(*recorded, selected.persistentId))) {
+                action.fromRecord = true;
+                break;
+            }
+        }
+    }
     if (copyName) {
+        action.recorded = context.record.find(selected.persistentId, *copyName);
         action.kind = TrackAction::Kind::Keep;
         action.earlierCopy = true;
         // An entry read from the target file that is just the source track naming the
@@ -477,7 +512,7 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
         action.unchanged =
             context.targetStore != nullptr && action.earlier.compactStore() == context.targetStore &&
             isSourceWithLocation(action.earlier, selected.track, copyLocationIn(context.folderUrl, *copyName));
-        if (context.measureKept) {
+        if (context.measureKept || action.fromRecord) {
             facts.copy = context.files.facts(context.exportFolder / *copyName);
         }
         if (inputs.updateChanged && !action.sourceFile.empty()) {
@@ -551,8 +586,8 @@ void placeCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims&
 
 /// Decides what happens to a track whose earlier copy does not serve: copied, converted, taken
 /// as the file already under its copy name, or left out with the reason.
-void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims& claims, const SelectedTrack& selected,
-                TrackAction& action)
+void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, const CopyRecord& record, NameClaims& claims,
+                const SelectedTrack& selected, TrackAction& action)
 {
     const auto cannot = [&action](CannotCopy reason) {
         action.kind = TrackAction::Kind::CannotCopy;
@@ -596,11 +631,25 @@ void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims
         return;
     }
     const bool remake = action.target.has_value() || replacesSameName;
+    // A file is written over only when it is ours: the earlier export's copy being replaced, or
+    // one the record lists as this track's.
+    const auto vouched = [&](const std::string& name) {
+        return (action.replacing && action.replacingName == name) ||
+               record.find(selected.persistentId, name) != nullptr;
+    };
+    const auto present = [&](const std::string& name) {
+        if (!remake) {
+            action.kind = TrackAction::Kind::Keep;  // any file under the copy name is taken as it is
+        } else if (vouched(name)) {
+            action.kind = TrackAction::Kind::Convert;  // a copy of ours that no longer serves is made again
+        } else {
+            action.otherName = name;
+            cannot(CannotCopy::NotOurs);
+        }
+    };
     switch (folder.use(action.copyName, &otherName)) {
     case ExportFolder::NameUse::Present:
-        // A copy of ours that no longer serves is made again in its place; any other file under
-        // the copy name is taken as it is, never compared or overwritten.
-        action.kind = remake ? TrackAction::Kind::Convert : TrackAction::Kind::Keep;
+        present(action.copyName);
         break;
     case ExportFolder::NameUse::Occupied:
         cannot(CannotCopy::UnsafeName);
@@ -609,7 +658,7 @@ void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims
         if (isCopyNameOf(otherName, selected.persistentId)) {
             // This track's own copy, from a source file whose extension has changed case.
             action.copyName = std::move(otherName);
-            action.kind = remake ? TrackAction::Kind::Convert : TrackAction::Kind::Keep;
+            present(action.copyName);
         } else if (claims.isRemoved(otherName)) {
             action.kind = action.target ? TrackAction::Kind::Convert : TrackAction::Kind::Copy;  // that file goes first
         } else {
@@ -637,7 +686,7 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         // Two selected tracks never share one copy: the one reached second is left out.
         if (!claims.claim(action.copyName, &action.otherName)) {
             cannot(CannotCopy::NameTaken);
-        } else if (!earlierServes(inputs.conversion, selected.track, action.earlier)) {
+        } else if (!copyServes(inputs.conversion, selected.track, action)) {
             // A copy in another format or at another bit rate than the conversion setting asks
             // for now: made again, and until then the earlier one stays (its name stays claimed).
             action.earlierCopy = false;
@@ -645,9 +694,10 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
             action.replacing = true;
             action.replacingName = action.copyName;
         } else {
-            if (!action.unchanged && conversionFor(inputs.conversion, selected.track,
-                                                   selected.track.find("Location").asString().value_or(""))) {
-                action.convertedKeep = true;
+            if (!action.unchanged) {
+                action.target = conversionFor(inputs.conversion, selected.track,
+                                              selected.track.find("Location").asString().value_or(""));
+                action.convertedKeep = action.target.has_value();
             }
             placeCopy(inputs, context.folder, claims, selected, action);
         }
@@ -656,7 +706,7 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         if (action.replacing && !action.sourceFile.empty()) {
             facts.source = context.files.facts(action.sourceFile);  // not looked at for a copy taken over
         }
-        decideCopy(inputs, context.folder, claims, selected, action);
+        decideCopy(inputs, context.folder, context.record, claims, selected, action);
         if (action.kind == TrackAction::Kind::Copy || action.kind == TrackAction::Kind::Convert) {
             if (facts.source.error && isMissing(facts.source.error)) {
                 cannot(CannotCopy::NotFound);
@@ -686,7 +736,25 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
                 action.oldBytes = copy.size;
                 action.bytes = source.size;
             }
+        } else if (inputs.updateChanged && action.earlierCopy && !action.sourceFile.empty() &&
+                   action.recorded != nullptr && action.recorded->sourceSize &&
+                   action.recorded->sourceModifiedNanoseconds) {
+            // A converted copy differs from its source by design: the record says what it was made from.
+            const FileFacts& source = facts.source;
+            const bool changed = !source.error && source.regular &&
+                                 (source.size != *action.recorded->sourceSize ||
+                                  std::abs(source.modifiedNanoseconds - *action.recorded->sourceModifiedNanoseconds) >=
+                                      kModifiedWindowNanoseconds);
+            if (changed) {
+                action.kind = TrackAction::Kind::Update;
+                action.oldBytes = copy.error ? 0 : copy.size;
+                action.bytes = source.size;
+            }
         }
+    }
+    if (!facts.source.error && facts.source.regular) {
+        action.sourceSize = facts.source.size;
+        action.sourceModifiedNanoseconds = facts.source.modifiedNanoseconds;
     }
 }
 
@@ -1229,12 +1297,14 @@ struct PlanCache::State {
     {
         if (!folder || folder->path() != fs::path(path)) {
             folder = std::make_shared<ExportFolder>(path);
+            record = std::make_shared<const CopyRecord>(CopyRecord::readFrom(path));
         }
         return *folder;
     }
 
     FactsCache files;
     std::shared_ptr<ExportFolder> folder;
+    std::shared_ptr<const CopyRecord> record;  // read with the folder's listing
     std::unique_ptr<Replanning> replanning;
 };
 
@@ -1245,12 +1315,18 @@ void PlanCache::forget()
 {
     m_state->files.clear();
     m_state->folder.reset();
+    m_state->record.reset();
     m_state->replanning.reset();
 }
 
 std::shared_ptr<ExportFolder> SyncPlanner::folderOf(PlanCache& cache)
 {
     return cache.m_state->folder;
+}
+
+std::shared_ptr<const CopyRecord> SyncPlanner::recordOf(PlanCache& cache)
+{
+    return cache.m_state->record;
 }
 
 SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
@@ -1280,11 +1356,11 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
         .inputs = inputs,
         .files = known.files,
         .folder = folder,
+        .record = *known.record,
         .exportFolder = inputs.exportFolder,
         .folderUrl = folderUrlOf(inputs),
         .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
         .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-        .earlierNamesCopiesBelow = earlierSynchronizedInto(inputs),
     };
 
     // Only a copy of ours in the current export folder goes; a file the target names elsewhere
@@ -1383,11 +1459,11 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
         .inputs = inputs,
         .files = known.files,
         .folder = folder,
+        .record = *known.record,
         .exportFolder = inputs.exportFolder,
         .folderUrl = folderUrlOf(inputs),
         .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
         .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-        .earlierNamesCopiesBelow = earlierSynchronizedInto(inputs),
     };
     replanning.decide(context, known.files, known.folder, figures.blockSize);
     if (replanning.needsWholePlan(true)) {
@@ -1485,6 +1561,11 @@ std::string_view problemNameOf(library::Value track)
 std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& action, const Texts& texts)
 {
     const std::string_view argument = problemNameOf(selected.track);
+    if (action.reason == CannotCopy::NotOurs) {
+        //% "Could not convert %1: the file %2 in the export folder has the name of its copy, but Quarrow did not
+        //% make it; move it elsewhere and export again"
+        return formatText(texts.text(text::kMessageCopyNotOurs), {argument, action.otherName});
+    }
     if (action.reason == CannotCopy::NameTaken) {
         //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
         return formatText(texts.text(text::kMessageCopyNameTaken), {argument, action.copyName, action.otherName});
@@ -1508,6 +1589,7 @@ std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& 
         break;
     case CannotCopy::UnsafeName:
     case CannotCopy::NameTaken:
+    case CannotCopy::NotOurs:
         //% "its copy cannot have a safe name in the export folder"
         key = text::kCopyReasonUnsafeName;
         break;

@@ -11,6 +11,7 @@
 #include "core/selection/selection.h"
 #include "core/settings/settings.h"
 #include "core/sync/copy_names.h"
+#include "core/sync/copy_record.h"
 #include "core/sync/export_folder.h"
 #include "core/texts/texts.h"
 #include "library/library_document.h"
@@ -69,10 +70,12 @@ enum class CannotCopy : unsigned char {
     NotFound,    // the file it names is not on this computer
     UnsafeName,  // its persistent id cannot be a file name, or a folder holds the copy's name
     NameTaken,   // its copy name differs only in letter case from another name in the folder
+    NotOurs,     // a file that neither the record of copies nor the earlier export vouches for has the
+                 // name of its converted copy, and is not written over
 };
 
 /// Returns the reason's name as the dry run's JSON gives it ("no-location", "not-a-file",
-/// "not-found", "unsafe-name"); a name taken counts as an unsafe name.
+/// "not-found", "unsafe-name", "not-ours"); a name taken counts as an unsafe name.
 [[nodiscard]] std::string_view cannotCopyName(CannotCopy reason);
 
 /// What happens to one selected track when synchronizing.
@@ -90,18 +93,23 @@ struct TrackAction {
     bool unchanged = false;                  // Keep: the earlier export's entry is the source track naming the copy
     bool noFileOfItsOwn = false;             // CannotCopy: a stream or cloud track ("Track Type" "URL" or "Remote")
     bool convertedKeep = false;              // Keep of an earlier copy made by conversion: filed with its file's values
+    bool fromRecord = false;                 // Keep: found through the record of copies alone, not the earlier export
     bool replacing = false;                  // an earlier copy that no longer serves (another format) is replaced
     std::string replacingName;               // replacing: the earlier copy's name; earlier holds its entry
-    std::optional<ConversionTarget> target;  // Convert: what the file becomes
+    std::optional<ConversionTarget> target;  // Convert, Update: what the file becomes; Keep: what it was made into
     library::Value earlier;                  // Keep: the earlier export's entry of the track, when it has one
-    std::string copyName;                    // Keep, Copy, Update: the copy's name (a path below the export
-                                             // folder for a readable one); NameTaken: the name wanted
-    std::string moveFrom;                    // Keep, Update: the copy's name now, when it is renamed to copyName first
-    std::string wantedName;                  // readable names: the name the layout gives the copy
-    std::string otherName;                   // NameTaken: the name in the folder or claimed first
-    std::filesystem::path sourceFile;        // the local file of the track's "Location", when it has one
-    std::uint64_t bytes = 0;                 // Copy, Update: the source file's size; Keep: the copy's (when measured)
-    std::uint64_t oldBytes = 0;              // Update: the size of the copy it replaces
+    const RecordedCopy* recorded =
+        nullptr;                       // the record's entry of its copy, when it has one (the plan's cache holds it)
+    std::string copyName;              // Keep, Copy, Update: the copy's name (a path below the export
+                                       // folder for a readable one); NameTaken: the name wanted
+    std::string moveFrom;              // Keep, Update: the copy's name now, when it is renamed to copyName first
+    std::string wantedName;            // readable names: the name the layout gives the copy
+    std::string otherName;             // NameTaken: the name in the folder or claimed first
+    std::filesystem::path sourceFile;  // the local file of the track's "Location", when it has one
+    std::uint64_t bytes = 0;           // Copy, Update: the source file's size; Keep: the copy's (when measured)
+    std::uint64_t oldBytes = 0;        // Update: the size of the copy it replaces
+    std::optional<std::uint64_t> sourceSize;                // the source's size, when the plan looked at it
+    std::optional<std::int64_t> sourceModifiedNanoseconds;  // and its modification time
 };
 
 /// One earlier copy of a track no longer selected, to be removed.
@@ -219,6 +227,9 @@ public:
     /// Returns the export folder the plan decided by, listed when the plan was made. A run
     /// removes and copies through it, so its decisions hold for the names the plan saw.
     [[nodiscard]] static std::shared_ptr<ExportFolder> folderOf(PlanCache& cache);
+
+    /// Returns the record of copies the plan decided by, read with the folder's listing.
+    [[nodiscard]] static std::shared_ptr<const CopyRecord> recordOf(PlanCache& cache);
 };
 
 /// Returns the plan in one line a person reads: "1,234 tracks, 8.1 GB · copy 120 (800 MB),

@@ -71,6 +71,8 @@ inline constexpr std::string_view kMessageReasonAtLine = "message.reason_at_line
 inline constexpr std::string_view kMessageSourceLibraryNotFound = "message.source_library_not_found";
 inline constexpr std::string_view kMessageWriteLibraryFailed = "message.write_library_failed";
 inline constexpr std::string_view kMessageCantConvert = "message.cant_convert";
+inline constexpr std::string_view kMessageCantWriteRecord = "message.cant_write_record";
+inline constexpr std::string_view kMessageCopyNotOurs = "message.copy_not_ours";
 inline constexpr std::string_view kMessageCantCopyBecause = "message.cant_copy_because";
 inline constexpr std::string_view kMessageCantRemoveBecause = "message.cant_remove_because";
 inline constexpr std::string_view kMessageNoFileOfItsOwn = "message.no_file_of_its_own";
@@ -83,6 +85,7 @@ inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_so
 inline constexpr std::string_view kMessageLocationBaseInvalid = "message.location_base_invalid";
 inline constexpr std::string_view kMessageCopyNamesInvalid = "message.copy_names_invalid";
 inline constexpr std::string_view kMessageCantMoveBecause = "message.cant_move_because";
+inline constexpr std::string_view kMessageRecordDamaged = "message.record_damaged";
 inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
 inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.export_folder_is_no_folder";
 

@@ -183,6 +183,14 @@
         <source>Could not convert %1: %2</source>
         <translation>%1 konnte nicht umgewandelt werden: %2</translation>
     </message>
+    <message id="message.copy_not_ours">
+        <source>Could not convert %1: the file %2 in the export folder has the name of its copy, but Quarrow did not make it; move it elsewhere and export again</source>
+        <translation>%1 konnte nicht umgewandelt werden: Die Datei %2 im Exportordner trägt den Namen der Kopie, wurde aber nicht von Quarrow angelegt; verschieben Sie sie an einen anderen Ort und exportieren Sie erneut</translation>
+    </message>
+    <message id="message.cant_write_record">
+        <source>Could not write the record of copies %1; the next export takes the copies missing from it for files Quarrow did not make</source>
+        <translation>Die Liste der Kopien %1 konnte nicht geschrieben werden; der nächste Export hält die darin fehlenden Kopien für fremde Dateien</translation>
+    </message>
     <message id="message.copy_name_taken">
         <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
         <translation>%1 konnte nicht kopiert werden: Der Name der Kopie, %2, unterscheidet sich von %3 im Exportordner nur in der Groß- und Kleinschreibung</translation>
@@ -780,6 +788,10 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="message.cant_move_because">
         <source>Could not move %1 to %2: %3</source>
         <translation>%1 konnte nicht nach %2 verschoben werden: %3</translation>
+    </message>
+    <message id="message.record_damaged">
+        <source>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names.</source>
+        <translation>Das Verzeichnis der Kopien, die Quarrow angelegt hat, %1, ist nicht lesbar, daher gilt keine Datei im Exportordner als von Quarrow angelegt: nichts wurde verschoben oder entfernt, und was fehlte, wurde unter freien Namen kopiert.</translation>
     </message>
     <message id="message.cant_copy_because">
         <source>Could not copy %1: %2</source>

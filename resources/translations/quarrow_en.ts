@@ -183,6 +183,14 @@
         <source>Could not convert %1: %2</source>
         <translation>Could not convert %1: %2</translation>
     </message>
+    <message id="message.copy_not_ours">
+        <source>Could not convert %1: the file %2 in the export folder has the name of its copy, but Quarrow did not make it; move it elsewhere and export again</source>
+        <translation>Could not convert %1: the file %2 in the export folder has the name of its copy, but Quarrow did not make it; move it elsewhere and export again</translation>
+    </message>
+    <message id="message.cant_write_record">
+        <source>Could not write the record of copies %1; the next export takes the copies missing from it for files Quarrow did not make</source>
+        <translation>Could not write the record of copies %1; the next export takes the copies missing from it for files Quarrow did not make</translation>
+    </message>
     <message id="message.copy_name_taken">
         <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
         <translation>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</translation>
@@ -780,6 +788,10 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="message.cant_move_because">
         <source>Could not move %1 to %2: %3</source>
         <translation>Could not move %1 to %2: %3</translation>
+    </message>
+    <message id="message.record_damaged">
+        <source>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names.</source>
+        <translation>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names.</translation>
     </message>
     <message id="message.cant_copy_because">
         <source>Could not copy %1: %2</source>

@@ -52,12 +52,18 @@ inline std::uint64_t inodeOf(const std::filesystem::path& path)
 }
 
 /// Lists the names in a folder, sorted, so a test sees any temporary file left behind.
+/// The record of copies an export keeps in its folder is left out of namesOfFolder: the tests
+/// that look at it name it.
+inline constexpr const char* kCopyRecordFileName = ".quarrow-copies";
+
 inline std::vector<std::string> namesOfFolder(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != kCopyRecordFileName) {
+            names.push_back(entry.path().filename().string());
+        }
     }
     std::sort(names.begin(), names.end());
     return names;
