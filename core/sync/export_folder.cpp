@@ -782,8 +782,8 @@ std::error_code ExportFolder::moveCopy(std::string_view from, std::string_view t
     const std::optional<Kind> kind = state.kindOf(from);
     state.forgetName(from);
     state.addName(to, kind.value_or(Kind::File));
-    flushFolderNames(fs::path(destination).parent_path());
-    flushFolderNames(fs::path(source).parent_path());
+    // Not flushed here, one rename at a time: the record written after the moves flushes the
+    // whole file system once, and until then the record lists the copy under both names.
     return {};
 }
 

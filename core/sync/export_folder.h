@@ -104,7 +104,8 @@ public:
 
     /// Renames the copy at from to to (paths below the folder), making to's folders as needed
     /// and never replacing a file under to; each folder made is added to *madeFolders. Returns the
-    /// system's reason when it could not be done, the copy then still at from.
+    /// system's reason when it could not be done, the copy then still at from. The new name is not
+    /// flushed to the disk: the caller flushes once after many moves.
     [[nodiscard]] std::error_code moveCopy(std::string_view from, std::string_view to,
                                            std::vector<std::string>* madeFolders);
 

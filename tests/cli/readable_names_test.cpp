@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quarrow::test {
@@ -243,6 +247,100 @@ TEST_F(ReadableNames, theUsersOwnFilesAndFoldersAreNeverTakenMovedOrRemoved)
                                                                "Mix.m3u8", "P1.mp3", "P2.mp3", "P3.flac", "P4.mp3"}));
     EXPECT_EQ(readFile(folder / "Alpha/First/02 Song.mp3"), "the user's own");
     EXPECT_TRUE(fs::is_directory(folder / "Compilations/Mine"));
+}
+
+TEST_F(ReadableNames, aRunKilledWhileMovingLeavesEachCopyAtOneOfItsNamesAndTheNextRunFinishes)
+{
+    constexpr int kTracks = 4000;
+    tracks.clear();
+    for (int id = 1; id <= kTracks; ++id) {
+        tracks.push_back({id, "M" + std::to_string(id), "many/" + std::to_string(id) + ".mp3",
+                          "Song " + std::to_string(id), "Many", "Album " + std::to_string(id % 40), id % 100 + 1});
+        writeFile(music / tracks.back().file, audioBytes(tracks.back().persistentId, 64));
+    }
+    writeLibrary();
+    const std::string arguments = "extract --quiet --source " + quoted(source.string()) + " --target " +
+                                  quoted(target.string()) + " --artist Many --sync " + quoted(folder.string());
+    ASSERT_EQ(run(arguments + " --copy-names ids").status, 0);
+    const auto ids = filesBelow();
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(kTracks));
+
+    // The tracks are moved in the selection's order: the first one's new name is there while the
+    // last one's old name still is.
+    const fs::path first = folder / "Many/Album 1/02 Song 1.mp3";
+    const fs::path last = folder / ("M" + std::to_string(kTracks) + ".mp3");
+    {
+        CliProcess killed(sandbox.root(), arguments + " --copy-names readable");
+        ASSERT_TRUE(killed.started());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(first) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.finish().status, -1);
+    }
+    if (!fs::exists(last)) {
+        GTEST_SKIP() << "the run was killed after its moves";
+    }
+    // Every copy is there once, under its old or its new name, the same file as before.
+    const auto between = filesBelow();
+    EXPECT_EQ(between.size(), ids.size());
+    std::set<std::uint64_t> inodes;
+    for (const auto& [name, inode] : between) {
+        inodes.insert(inode);
+    }
+    for (const auto& [name, inode] : ids) {
+        EXPECT_TRUE(inodes.contains(inode)) << name;
+    }
+
+    const CliRun result = run(arguments + " --copy-names readable");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto after = filesBelow();
+    ASSERT_EQ(after.size(), ids.size());
+    EXPECT_EQ(after.at("Many/Album 0/01 Song " + std::to_string(kTracks) + ".mp3"),
+              ids.at("M" + std::to_string(kTracks) + ".mp3"));
+    for (const auto& [name, inode] : after) {
+        EXPECT_TRUE(name.starts_with("Many/Album ")) << name;
+        EXPECT_TRUE(inodes.contains(inode)) << name << " was copied again";
+    }
+}
+
+TEST_F(ReadableNames, onFatAndExfatFoldersAndNamesThatDifferInCaseMeetAndEveryMoveIsARename)
+{
+    CaseInsensitiveMount stick(sandbox / "stick.img", sandbox / "Stick");
+    if (!stick.mounted()) {
+        GTEST_SKIP() << stick.why();
+    }
+    tracks.push_back({5, "P5", "five.mp3", "intro", "ALPHA", "first", 1});  // one folder with Alpha/First
+    tracks.push_back({6, "P6", "six.mp3", "Aux", "Con", "Nul: Live?", 3});
+    for (const Tagged& track : tracks) {
+        writeFile(music / track.file, audioBytes(track.persistentId));
+    }
+    writeLibrary();
+    const std::string arguments =
+        "extract --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
+        " --artist Alpha --artist Guest --artist ALPHA --artist Con --sync " + quoted(folder.string());
+    CliRun result = run(arguments + " --copy-names readable");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto readable = filesBelow();
+    EXPECT_EQ(namesOf(readable),
+              (std::vector<std::string>{"ALPHA/First/01 Intro (2).mp3", "ALPHA/First/01 Intro.mp3",
+                                        "ALPHA/First/01 intro (3).mp3", "ALPHA/First/02 Song.mp3",
+                                        "Compilations/Now 5/04 Hit.flac", "Con_/Nul_ Live_/03 Aux.mp3"}));
+    result = run(arguments + " --copy-names readable");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(filesBelow(), readable);
+
+    result = run(arguments + " --copy-names ids");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOf(filesBelow()),
+              (std::vector<std::string>{"P1.mp3", "P2.mp3", "P3.flac", "P4.mp3", "P5.mp3", "P6.mp3"}));
+    for (const std::string& name : namesOfFolder(folder)) {
+        EXPECT_FALSE(fs::is_directory(folder / name)) << name << " is left";
+    }
+    result = run(arguments + " --copy-names readable");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOf(filesBelow()), namesOf(readable));
 }
 
 TEST_F(ReadableNames, aLayoutThatIsNoneIsRefusedBeforeAnythingIsTouched)
