@@ -772,7 +772,8 @@ void assignWantedNames(const PlanInputs& inputs, const std::vector<SelectedTrack
         std::string storage;
         std::string_view fileName;
         if (!action.sourceFile.empty()) {
-            fileName = action.sourceFile.filename().native();
+            storage = action.sourceFile.filename().native();
+            fileName = storage;
         } else if (const std::optional<std::string_view> location = tracks[i].track.find("Location").asString()) {
             fileName = lastSegmentOf(*location, storage);
         } else {
