@@ -3,6 +3,7 @@
 // files, moves instead of copies (same files, same inodes), switching both ways, and the user's
 // own files and folders left alone.
 
+#include "audio_fixture.h"
 #include "extract_fixture.h"
 #include "support/case_insensitive_mount.h"
 #include "support/cli_run.h"
@@ -341,6 +342,34 @@ TEST_F(ReadableNames, onFatAndExfatFoldersAndNamesThatDifferInCaseMeetAndEveryMo
     result = run(arguments + " --copy-names readable");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(namesOf(filesBelow()), namesOf(readable));
+}
+
+TEST_F(ReadableNames, aConvertedCopyLivesAtItsReadableNameAndTheExportNamesItByTheLocationBase)
+{
+    QUARROW_REQUIRE_FFMPEG();
+    ASSERT_TRUE(makeAudio(music / "three.flac", {.codec = "flac", .format = "flac"}));
+    const std::string arguments = "extract --quiet --source " + quoted(source.string()) + " --target " +
+                                  quoted(target.string()) +
+                                  " --artist Guest --copy-names readable --location-base file://localhost/E:/Music/"
+                                  " --sync " +
+                                  quoted(folder.string());
+    CliRun result = run(arguments + " --convert mp3:128");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOf(filesBelow()), std::vector<std::string>{"Compilations/Now 5/04 Hit.mp3"});
+    EXPECT_EQ(probeAudio(folder / "Compilations/Now 5/04 Hit.mp3").codec, "mp3");
+    const library::LibraryPtr document = library::readLibrary(target).document;
+    EXPECT_EQ(stringOf(document->root().find("Tracks").find("3").find("Location")),
+              "file://localhost/E:/Music/Compilations/Now%205/04%20Hit.mp3");
+    const auto converted = filesBelow();
+
+    // Read back through the base: kept as it is; conversion off brings back the FLAC beside it,
+    // under its own readable name, and the converted copy goes.
+    result = run(arguments + " --convert mp3:128");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(filesBelow(), converted);
+    result = run(arguments + " --no-convert");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOf(filesBelow()), std::vector<std::string>{"Compilations/Now 5/04 Hit.flac"});
 }
 
 TEST_F(ReadableNames, aLayoutThatIsNoneIsRefusedBeforeAnythingIsTouched)
