@@ -125,6 +125,12 @@ void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
              qPrintable(sheet->detailedText()));
     QTRY_COMPARE(delegate.labelPlan()->text(), QStringLiteral("2 tracks | copy 0, remove 0, keep 1, "
                                                               "plan.cannot_copy | fits"));
+
+    // Readable names: the plan line counts the copy that the next export renames.
+    fixture.texts.overrides["plan.move"] = "move %1";
+    delegate.buttonReadableNames()->click();
+    QTRY_COMPARE(delegate.labelPlan()->text(), QStringLiteral("2 tracks | copy 0, remove 0, keep 0, move 1, "
+                                                              "plan.cannot_copy | fits"));
 }
 
 void WindowPlanTest::anExportFolderThatIsAFileStopsTheExportWithItsMessage()
