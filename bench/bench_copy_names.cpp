@@ -163,7 +163,9 @@ int main(int argc, char** argv)
     std::printf("  switch readable -> ids: %7.3f s for %zu moves, %.1f us per copy; same inodes: %s\n", switchBack,
                 movedBack, 1e6 * switchBack / static_cast<double>(std::max<std::size_t>(movedBack, 1)),
                 back == ids ? "yes" : "NO");
-    fs::remove_all(exportFolder, error);
-    fs::remove(target, error);
+    if (std::getenv("QUARROW_BENCH_KEEP") == nullptr) {  // kept: to look at, or to profile a run on
+        fs::remove_all(exportFolder, error);
+        fs::remove(target, error);
+    }
     return 0;
 }

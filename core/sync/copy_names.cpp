@@ -134,10 +134,16 @@ std::string readableNameAlone(const WantedCopy& wanted)
 
 std::vector<std::string> assignReadableNames(const std::vector<WantedCopy>& wanted)
 {
+    // Made once per artist and album: an album's tracks share them.
     std::vector<Folders> folders;
     folders.reserve(wanted.size());
+    std::unordered_map<std::string, std::size_t> known;
     for (const WantedCopy& copy : wanted) {
-        folders.push_back(portableFolders(copy.place));
+        std::string key = copy.place.artist;
+        key += '\0';
+        key += copy.place.album;
+        const auto [found, added] = known.try_emplace(std::move(key), folders.size());
+        folders.push_back(added ? portableFolders(copy.place) : folders[found->second]);
     }
     // A folder that differs only in letter case is the same folder on FAT: one spelling for all,
     // the one that sorts first, whoever asks first.

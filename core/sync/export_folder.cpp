@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -462,9 +463,13 @@ struct ExportFolder::State {
     }
 
     /// The names of one folder below the export folder, listed when first asked for.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
     struct SubListing {
         bool listed = false;  // false: not there, or it cannot be listed
-        std::unordered_map<std::string, Kind> entries;
+        std::unordered_map<std::string, Kind, NameHash, std::equal_to<>> entries;
         std::optional<std::unordered_map<std::u32string, std::string>> folded;
     };
 
@@ -472,7 +477,14 @@ struct ExportFolder::State {
     /// Safe on several threads; a listing is changed only by the members that may not run so.
     SubListing& subListing(std::string_view folderName) const
     {
-        const std::lock_guard lock(subMutex);
+        {
+            const std::shared_lock lock(subMutex);
+            const auto known = subListings.find(folderName);
+            if (known != subListings.end()) {
+                return *known->second;
+            }
+        }
+        const std::unique_lock lock(subMutex);
         auto [found, added] = subListings.try_emplace(std::string(folderName));
         if (!added) {
             return *found->second;
@@ -557,7 +569,7 @@ struct ExportFolder::State {
         if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
             const SubListing& listing = subListing(name.substr(0, slash));
             if (listing.listed) {
-                const auto found = listing.entries.find(std::string(name.substr(slash + 1)));
+                const auto found = listing.entries.find(name.substr(slash + 1));
                 return found == listing.entries.end() ? std::nullopt : std::optional<Kind>(found->second);
             }
         } else if (listed) {
@@ -645,8 +657,9 @@ struct ExportFolder::State {
     mutable std::mutex parentsMutex;                        // copyOf runs on several threads at once
     mutable std::unordered_map<std::string, bool> parents;  // another spelling of a parent: the folder?
     std::unordered_map<std::u32string, std::string_view> claims;
-    mutable std::mutex subMutex;
-    mutable std::unordered_map<std::string, std::unique_ptr<SubListing>> subListings;  // by path below the folder
+    mutable std::shared_mutex subMutex;
+    mutable std::unordered_map<std::string, std::unique_ptr<SubListing>, NameHash, std::equal_to<>>
+        subListings;  // by path below the folder
 };
 
 ExportFolder::ExportFolder(fs::path folder) : m_state(std::make_unique<State>(std::move(folder)))
@@ -672,6 +685,10 @@ const fs::path& ExportFolder::path() const
 
 std::optional<std::string> ExportFolder::copyOf(const fs::path& file, std::string_view persistentId) const
 {
+    // The name first: a file not named so (a readable copy) needs no look at its folder.
+    if (!isCopyNameOf(file.filename().native(), persistentId)) {
+        return std::nullopt;
+    }
     const std::optional<std::string_view> name = m_state->nameInFolder(file);
     if (!name || !isCopyNameOf(*name, persistentId)) {
         return std::nullopt;
@@ -742,7 +759,7 @@ bool ExportFolder::makeFoldersOf(std::string_view name, std::vector<std::string>
         if (::mkdir(path.c_str(), 0777) == 0) {
             state.addName(parent, Kind::Other);
             // A folder just made holds nothing: no need to list it.
-            const std::lock_guard lock(state.subMutex);
+            const std::unique_lock lock(state.subMutex);
             auto& listing = state.subListings[std::string(parent)];
             listing = std::make_unique<State::SubListing>();
             listing->listed = true;
@@ -800,7 +817,7 @@ std::vector<std::string> ExportFolder::removeEmptyFolders(std::vector<std::strin
         if (isSafeRelativeName(folder) && ::rmdir(m_state->pathOf(folder).c_str()) == 0) {
             m_state->forgetName(folder);
             {
-                const std::lock_guard lock(m_state->subMutex);
+                const std::unique_lock lock(m_state->subMutex);
                 m_state->subListings.erase(folder);
             }
             removed.push_back(std::move(folder));
