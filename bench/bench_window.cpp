@@ -7,7 +7,7 @@
 #include "library/plist_reader.h"
 #include "platform/qt_platform.h"
 #include "support/fakes.h"
-#include "window/quarrow_app_delegate.h"
+#include "window/main_controller.h"
 #include "window/selection_table_model.h"
 
 #include <QAction>
@@ -46,16 +46,16 @@ int main(int argc, char* argv[])
     QTemporaryDir folder;
     quarrow::platform::QtSettings settings(folder.filePath(QStringLiteral("settings.ini")));
     const quarrow::test::EchoTexts texts;
-    quarrow::window::QuarrowAppDelegate delegate(settings, texts,
-                                                 {folder.path().toStdString(), folder.path().toStdString()});
-    if (!delegate.applicationWillFinishLaunching()) {
+    quarrow::window::MainController controller(settings, texts,
+                                               {folder.path().toStdString(), folder.path().toStdString()});
+    if (!controller.prepareLaunch()) {
         return 1;
     }
-    delegate.window()->resize(640, 600);
-    delegate.window()->show();
+    controller.window()->resize(640, 600);
+    controller.window()->show();
     QApplication::processEvents();
 
-    auto& lists = delegate.state().lists;
+    auto& lists = controller.state().lists;
     for (int i = 0; i < rows; ++i) {
         quarrow::core::SelectionRow row;
         // Every tenth name has accents, which the filter folds the long way.
@@ -70,13 +70,13 @@ int main(int argc, char* argv[])
     // As a load leaves them, with their filter keys made.
     quarrow::core::prepareFilterKeys(lists.playlists);
     quarrow::core::prepareFilterKeys(lists.artists);
-    delegate.state().setSourceLibrary(
+    controller.state().setSourceLibrary(
         quarrow::library::readLibraryFromText(R"(<plist version="1.0"><dict></dict></plist>)").document);
 
     auto start = Clock::now();
-    delegate.reloadPlaylistTable();
-    delegate.reloadArtistTable();
-    QTableView* table = delegate.tablePlaylist();
+    controller.reloadPlaylistTable();
+    controller.reloadArtistTable();
+    QTableView* table = controller.window()->tablePlaylist();
     table->viewport()->repaint();
     const double reload = millisecondsSince(start);
 
@@ -101,7 +101,7 @@ int main(int argc, char* argv[])
     const double tick = millisecondsSince(start) / kTicks;
 
     // Filtering as the user types, then clearing the filter; select all and none of what shows.
-    QLineEdit* filter = delegate.filterPlaylist();
+    QLineEdit* filter = controller.window()->filterPlaylist();
     start = Clock::now();
     filter->setText(QStringLiteral("n"));
     table->viewport()->repaint();
@@ -115,7 +115,7 @@ int main(int argc, char* argv[])
     const double typing = millisecondsSince(start) / static_cast<double>(typed.size() - 1);
     const int shown = table->model()->rowCount();
     start = Clock::now();
-    delegate.action("actionSelectAll")->trigger();
+    controller.window()->action("actionSelectAll")->trigger();
     table->viewport()->repaint();
     const double selectShown = millisecondsSince(start);
     start = Clock::now();
@@ -123,16 +123,16 @@ int main(int argc, char* argv[])
     table->viewport()->repaint();
     const double clearFilter = millisecondsSince(start);
     start = Clock::now();
-    delegate.action("actionSelectAll")->trigger();
+    controller.window()->action("actionSelectAll")->trigger();
     table->viewport()->repaint();
     const double selectAll = millisecondsSince(start);
     start = Clock::now();
-    delegate.action("actionSelectNone")->trigger();
+    controller.window()->action("actionSelectNone")->trigger();
     table->viewport()->repaint();
     const double selectNone = millisecondsSince(start);
 
     // The filtering itself, on the artist model whose table is on the hidden tab.
-    quarrow::window::SelectionTableModel* artists = delegate.artistModel();
+    quarrow::window::SelectionTableModel* artists = controller.window()->artistModel();
     start = Clock::now();
     artists->setFilterText(QStringLiteral("n"));
     const double modelFirst = millisecondsSince(start);
@@ -149,8 +149,8 @@ int main(int argc, char* argv[])
     lists.artists.clear();
     const double release = millisecondsSince(start);
     start = Clock::now();
-    delegate.reloadPlaylistTable();
-    delegate.reloadArtistTable();
+    controller.reloadPlaylistTable();
+    controller.reloadArtistTable();
     table->viewport()->repaint();
     const double empty = millisecondsSince(start);
 

@@ -3,7 +3,7 @@
 
 #include "platform/qt_platform.h"
 #include "window/launch_options.h"
-#include "window/quarrow_app_delegate.h"
+#include "window/main_controller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,11 +49,11 @@ int main(int argc, char* argv[])
     settings.overrideLibraries(options.sourceLibrary, options.targetLibrary);
     const quarrow::platform::QtTexts texts;
 
-    quarrow::window::QuarrowAppDelegate delegate(settings, texts, quarrow::platform::userEnvironment());
-    delegate.setChooseLibraryAtLaunch(options.chooseLibrary);
-    QObject::connect(&delegate, &quarrow::window::QuarrowAppDelegate::applicationShouldTerminate, &application,
+    quarrow::window::MainController controller(settings, texts, quarrow::platform::userEnvironment());
+    controller.setChooseLibraryAtLaunch(options.chooseLibrary);
+    QObject::connect(&controller, &quarrow::window::MainController::quitRequested, &application,
                      &QCoreApplication::quit, Qt::QueuedConnection);
-    if (!delegate.launch()) {
+    if (!controller.launch()) {
         return 0;  // the user declined to choose a library: nothing was stored
     }
     return QApplication::exec();

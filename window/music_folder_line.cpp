@@ -175,22 +175,22 @@ void MusicFolderLine::actionLocateMusic()
     if (!m_status.folder) {
         return;
     }
-    QFileDialog panel(window());
-    panel.setObjectName(QStringLiteral("panelLocateMusic"));
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setOption(QFileDialog::ShowDirsOnly);
-    panel.setAcceptMode(QFileDialog::AcceptOpen);
-    panel.setFileMode(QFileDialog::Directory);
+    QFileDialog dialog(window());
+    dialog.setObjectName(QStringLiteral("dialogLocateMusic"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
     //% "Where is %1 on this computer?"
-    panel.setWindowTitle(
+    dialog.setWindowTitle(
         fromUtf8(core::formatText(m_texts.text("view.panel.locate_music"), {m_status.folder->shown()})));
     const QString start = m_status.foundAt ? QString::fromStdString(m_status.foundAt->string())
                                            : QFileInfo(fromUtf8(m_sourcePath)).absolutePath();
-    panel.setDirectory(QDir(start).exists() ? start : QDir::homePath());
-    if (m_runDialog(panel) != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
+    dialog.setDirectory(QDir(start).exists() ? start : QDir::homePath());
+    if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    const QString chosen = QFileInfo(panel.selectedFiles().constFirst()).absoluteFilePath();
+    const QString chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 
     // The new rule comes first and replaces an earlier one for the same folder.
     std::vector<core::LocationRule> rules = core::userLocationRules(m_settings, m_sourcePath);

@@ -37,7 +37,7 @@ public:
     MusicFolderLine(const MusicFolderLine&) = delete;
     MusicFolderLine& operator=(const MusicFolderLine&) = delete;
 
-    // The outlets.
+    // The controls.
     [[nodiscard]] QLabel* labelMusic() const { return m_labelMusic; }
     [[nodiscard]] QPushButton* buttonLocateMusic() const { return m_buttonLocateMusic; }
 

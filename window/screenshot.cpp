@@ -6,7 +6,7 @@
 
 #include "platform/qt_platform.h"
 #include "window/launch_options.h"
-#include "window/quarrow_app_delegate.h"
+#include "window/main_controller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -53,31 +53,31 @@ int main(int argc, char* argv[])
     quarrow::core::OverrideSettings settings(store);
     settings.overrideLibraries(options.sourceLibrary, options.targetLibrary);
     const quarrow::platform::QtTexts texts;
-    quarrow::window::QuarrowAppDelegate delegate(settings, texts, quarrow::platform::userEnvironment());
-    delegate.setChooseLibraryAtLaunch(options.chooseLibrary);
+    quarrow::window::MainController controller(settings, texts, quarrow::platform::userEnvironment());
+    controller.setChooseLibraryAtLaunch(options.chooseLibrary);
 
     int status = 0;
     const auto takePicture = [&] {
         const QString file = parser.value(output);
-        if (!delegate.window()->grab().save(file, "PNG")) {
+        if (!controller.window()->grab().save(file, "PNG")) {
             std::fprintf(stderr, "quarrow-screenshot: could not save %s\n", qPrintable(file));
             status = 1;
         }
         QCoreApplication::quit();
     };
     if (parser.value(tab) == QLatin1String("artist")) {
-        QObject::connect(&delegate, &quarrow::window::QuarrowAppDelegate::taskEnded, &application,
-                         [&] { delegate.tabType()->setCurrentIndex(1); });
+        QObject::connect(&controller, &quarrow::window::MainController::taskEnded, &application,
+                         [&] { controller.window()->tabType()->setCurrentIndex(1); });
     }
     if (parser.isSet(busy)) {
         // Two status lines into the load: the bar is determinate by then.
         QTimer::singleShot(1500, &application, takePicture);
     } else {
         // Past the switch's animation and the last repaint.
-        QObject::connect(&delegate, &quarrow::window::QuarrowAppDelegate::taskEnded, &application,
+        QObject::connect(&controller, &quarrow::window::MainController::taskEnded, &application,
                          [&] { QTimer::singleShot(600, &application, takePicture); });
     }
-    if (!delegate.launch()) {
+    if (!controller.launch()) {
         return 1;
     }
     QApplication::exec();

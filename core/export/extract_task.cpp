@@ -616,12 +616,13 @@ void Extraction::moveCopies()
 /// that are empty now; a folder holding anything else stays.
 void Extraction::removeEmptiedFolders()
 {
+    std::unordered_set<std::string_view> ours(m_record.folders().begin(), m_record.folders().end());
+    ours.insert(m_madeFolders.begin(), m_madeFolders.end());
+    std::unordered_set<std::string_view> taken;
     std::vector<std::string> folders;
     for (const std::string& name : m_vacatedNames) {
         for (const std::string_view parent : parentFoldersOf(name)) {
-            const std::vector<std::string>& ours = m_record.folders();
-            if (std::find(ours.begin(), ours.end(), parent) != ours.end() ||
-                std::find(m_madeFolders.begin(), m_madeFolders.end(), parent) != m_madeFolders.end()) {
+            if (ours.contains(parent) && taken.insert(parent).second) {
                 folders.emplace_back(parent);
             }
         }
@@ -891,16 +892,20 @@ void Extraction::writeRecordBeforeCopies()
         copy.name = action.copyName;
         changed = m_record.set(std::move(copy)) || changed;
     }
+    // Each folder is looked at once, however many copies it holds.
+    std::unordered_set<std::string> seen(m_record.folders().begin(), m_record.folders().end());
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const TrackAction& action = m_plan.actions[i];
         if (action.copyName.find('/') == std::string::npos || action.kind == TrackAction::Kind::CannotCopy) {
             continue;
         }
         for (const std::string_view parent : parentFoldersOf(action.copyName)) {
-            const std::vector<std::string>& ours = m_record.folders();
-            if (std::find(ours.begin(), ours.end(), parent) == ours.end() &&
-                folder.use(std::string(parent)) == ExportFolder::NameUse::Free) {
-                m_record.addFolder(parent);
+            std::string name(parent);
+            if (!seen.insert(name).second) {
+                continue;
+            }
+            if (folder.use(name) == ExportFolder::NameUse::Free) {
+                m_record.addFolder(name);
                 changed = true;
             }
         }
@@ -962,21 +967,15 @@ void Extraction::writeRecordAfterCopies()
         const std::string key = recordKey(copy.persistentId, copy.name);
         return made.contains(key) || (!m_gone.contains(key) && folder.use(copy.name) == ExportFolder::NameUse::Present);
     }) || changed;
-    // The folders it lists are those that are there; one made this run is listed too.
-    for (const std::string& made : m_madeFolders) {
-        const std::vector<std::string>& ours = m_record.folders();
-        if (std::find(ours.begin(), ours.end(), made) == ours.end()) {
-            m_record.addFolder(made);
+    // Each folder made this run is listed too; those removed went as they were removed.
+    const std::unordered_set<std::string> listed(m_record.folders().begin(), m_record.folders().end());
+    for (const std::string& folderMade : m_madeFolders) {
+        if (!listed.contains(folderMade)) {
+            m_record.addFolder(folderMade);
             changed = true;
         }
     }
-    for (const std::string& listed : std::vector<std::string>(m_record.folders())) {
-        std::error_code error;
-        if (!fs::is_directory(fs::path(m_exportFolder) / listed, error)) {
-            m_record.removeFolder(listed);
-            changed = true;
-        }
-    }
+
     if (changed) {
         writeRecord();
     }

@@ -216,20 +216,6 @@ int numberOfRowsInTableView(const AppState& state, Table table)
     return list == nullptr ? 0 : static_cast<int>(list->size());
 }
 
-std::optional<bool> readRowTick(const AppState& state, Table table, int /*column*/, int row, std::string* cellTitle)
-{
-    const std::vector<SelectionRow>* list = listOf(state, table);
-    // A table asks only below the count it was given, but a stale index must not read past the end.
-    if (list == nullptr || row < 0 || static_cast<std::size_t>(row) >= list->size()) {
-        return std::nullopt;
-    }
-    const SelectionRow& entry = (*list)[static_cast<std::size_t>(row)];
-    if (cellTitle != nullptr) {
-        *cellTitle = entry.name;
-    }
-    return entry.selected;
-}
-
 void storeRowTick(AppState& state, Table table, int newState, int /*column*/, int row, TableRedisplay& redisplay)
 {
     std::vector<SelectionRow>* list = nullptr;

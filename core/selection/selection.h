@@ -65,10 +65,6 @@ public:
 /// Returns the number of rows of table: 0 while no source library is loaded, 0 for another table.
 [[nodiscard]] int numberOfRowsInTableView(const AppState& state, Table table);
 
-/// Returns the row's "Selected" and sets *cellTitle to its "Name"; nullopt for another table.
-[[nodiscard]] std::optional<bool> readRowTick(const AppState& state, Table table, int column, int row,
-                                              std::string* cellTitle);
-
 /// Stores a check box's new state (any non-zero state is ticked) and redisplays that row only.
 void storeRowTick(AppState& state, Table table, int newState, int column, int row, TableRedisplay& redisplay);
 

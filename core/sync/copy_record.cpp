@@ -323,14 +323,16 @@ void CopyRecord::remove(std::string_view persistentId, std::string_view name)
 
 void CopyRecord::addFolder(std::string_view name)
 {
-    if (std::find(m_folders.begin(), m_folders.end(), name) == m_folders.end()) {
+    if (m_folderNames.emplace(name).second) {
         m_folders.emplace_back(name);
     }
 }
 
 void CopyRecord::removeFolder(std::string_view name)
 {
-    m_folders.erase(std::remove(m_folders.begin(), m_folders.end(), name), m_folders.end());
+    if (m_folderNames.erase(std::string(name)) != 0) {
+        m_folders.erase(std::remove(m_folders.begin(), m_folders.end(), name), m_folders.end());
+    }
 }
 
 }  // namespace quarrow::core

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quarrow::core {
@@ -107,6 +108,7 @@ private:
     std::unordered_map<std::string, std::size_t> m_byKey;  // persistent id, NUL, name: position in m_copies
     std::unordered_map<std::string, std::vector<std::size_t>> m_byTrack;
     std::vector<std::string> m_folders;
+    std::unordered_set<std::string> m_folderNames;  // m_folders, to look up
 };
 
 }  // namespace quarrow::core

@@ -3,9 +3,9 @@
 // careful user's machine provides sooner or later: files in the export folder that Quarrow did
 // not make, runs that were never saved, damaged sources, and an ffmpeg that misbehaves.
 
-#include "audio_fixture.h"
-#include "extract_fixture.h"
+#include "support/audio_fixture.h"
 #include "support/cli_run.h"
+#include "support/extract_fixture.h"
 
 #include <gtest/gtest.h>
 

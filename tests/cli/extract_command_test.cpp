@@ -2,10 +2,10 @@
 // Runs quarrow-cli extract and resync as a user or a scheduled job would, on small libraries
 // and audio files in a temporary folder.
 
-#include "audio_fixture.h"
-#include "extract_fixture.h"
+#include "support/audio_fixture.h"
 #include "support/case_insensitive_mount.h"
 #include "support/cli_run.h"
+#include "support/extract_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -640,14 +640,8 @@ TEST_F(ExtractCommand, numbersInStatusLinesAndMessagesAreWrittenAsTheUsersLocale
     constexpr int kTracks = 1001;
     std::vector<TrackData> tracks{
         {.id = 1, .persistentId = "K1", .artist = "Keep", .location = core::fileUrlForFile(music / "One.mp3")}};
-    for (int id = 2; id <= kTracks + 1; ++id) {
-        const fs::path file = music / "Many" / (std::to_string(id) + ".mp3");
-        writeFile(file, audioBytes(std::to_string(id), 16));
-        tracks.push_back({.id = id,
-                          .persistentId = "M" + std::to_string(id),
-                          .artist = "Many",
-                          .location = core::fileUrlForFile(file)});
-    }
+    const std::vector<TrackData> many = manyTracks(music, 2, kTracks + 1, 16);
+    tracks.insert(tracks.end(), many.begin(), many.end());
     writeFile(source,
               libraryText(tracks, {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}}));
     struct Case {

@@ -4,9 +4,9 @@
 // it counts no copy of a file that changed meanwhile, two runs never work in one folder at
 // once, and temporary files of runs cut short go.
 
-#include "extract_fixture.h"
 #include "support/case_insensitive_mount.h"
 #include "support/cli_run.h"
+#include "support/extract_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -302,14 +302,8 @@ TEST_F(ExtractSafety, aSecondRunOnTheSameFoldersStopsAndChangesNothing)
     std::vector<TrackData> tracks = {
         {.id = 1, .persistentId = "P1", .artist = "Alpha", .location = core::fileUrlForFile(music / "One.mp3")},
     };
-    for (int id = 2; id <= kTracks; ++id) {
-        const fs::path file = music / "Many" / (std::to_string(id) + ".mp3");
-        writeFile(file, "ID3");
-        tracks.push_back({.id = id,
-                          .persistentId = "M" + std::to_string(id),
-                          .artist = "Many",
-                          .location = core::fileUrlForFile(file)});
-    }
+    const std::vector<TrackData> many = manyTracks(music, 2, kTracks, 3);
+    tracks.insert(tracks.end(), many.begin(), many.end());
     writeFile(source,
               libraryText(tracks, {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}}));
     const fs::path folder = sandbox / "Stick" / "Music";
@@ -376,15 +370,7 @@ TEST_F(ExtractSafety, whatARunKilledOnAStickLeftGoesWithTheNextRun)
     // FAT has no files without names: each copy waits for its name under a hidden one, long
     // enough that a run killed while copying leaves some behind.
     constexpr int kTracks = 1000;
-    std::vector<TrackData> tracks;
-    for (int id = 1; id <= kTracks; ++id) {
-        const fs::path file = music / "Many" / (std::to_string(id) + ".mp3");
-        writeFile(file, audioBytes(std::to_string(id), 16 * 1024));
-        tracks.push_back({.id = id,
-                          .persistentId = "M" + std::to_string(id),
-                          .artist = "Many",
-                          .location = core::fileUrlForFile(file)});
-    }
+    const std::vector<TrackData> tracks = manyTracks(music, 1, kTracks, 16 * 1024);
     writeFile(source,
               libraryText(tracks, {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}}));
     const fs::path folder = sandbox / "Stick" / "Music";

@@ -2,23 +2,16 @@
 // quarrow-cli list as a user runs it, on small libraries in a temporary folder.
 
 #include "cli_fixture.h"
+#include "support/files.h"
 #include "support/library_xml.h"
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace quarrow::test {
 namespace {
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs quarrow-cli list with HOME pointing into folder.
 CliRun runCli(const Sandbox& folder, const std::string& arguments)
@@ -62,7 +55,7 @@ TEST(CommandListTest, printsTextAndReadsThePathsFromTheSettingsWithoutChangingTh
     const std::string settings =
         folder.write("settings.ini", "[General]\nSourceLibrary=" + sourcePath +
                                          "\nTargetLibrary=" + (folder / "none.xml").string() + "\n");
-    const std::string before = slurp(settings);
+    const std::string before = readFile(settings);
     const CliRun run = runCli(folder, "--settings " + quoted(settings) + " --quiet");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Playlists (2):\n"
@@ -73,7 +66,7 @@ TEST(CommandListTest, printsTextAndReadsThePathsFromTheSettingsWithoutChangingTh
                        "  [ ] R&B Crew\n"
                        "  [ ] Zed \"Z\" Band\n");
     EXPECT_EQ(run.err, "") << "--quiet leaves out the status lines";
-    EXPECT_EQ(slurp(settings), before);
+    EXPECT_EQ(readFile(settings), before);
     EXPECT_FALSE(std::filesystem::exists(folder / "home/.config")) << "the command line writes no settings";
 }
 

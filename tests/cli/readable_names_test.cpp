@@ -3,10 +3,10 @@
 // files, moves instead of copies (same files, same inodes), switching both ways, and the user's
 // own files and folders left alone.
 
-#include "audio_fixture.h"
-#include "extract_fixture.h"
+#include "support/audio_fixture.h"
 #include "support/case_insensitive_mount.h"
 #include "support/cli_run.h"
+#include "support/extract_fixture.h"
 
 #include <gtest/gtest.h>
 

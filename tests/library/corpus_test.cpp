@@ -5,13 +5,14 @@
 #include "library/plist_reader.h"
 #include "library/plist_writer.h"
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,13 +22,7 @@ namespace {
 
 const std::filesystem::path kShared = QUARROW_SHARED_DIR;
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::readFile;
 
 /// What the corpus notes say of each file: whether plistlib read it and whether its root is a dictionary.
 std::map<std::string, std::string> corpusVerdicts(const std::filesystem::path& notes)

@@ -91,7 +91,7 @@ TEST_F(AtomicReplacementTest, theFileIsReplacedOnlyByACommitAfterAGoodWrite)
         struct stat status {};
         ASSERT_EQ(::stat(m_target.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u) << "the permissions stay";
-        std::ofstream(m_target) << "old";
+        test::writeFile(m_target, "old");
     }
 }
 

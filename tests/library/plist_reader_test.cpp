@@ -2,6 +2,7 @@
 #include "library/plist_reader.h"
 #include "library/plist_writer.h"
 
+#include "support/files.h"
 #include "support/library_xml.h"
 
 #include <gtest/gtest.h>
@@ -321,7 +322,7 @@ protected:
     std::filesystem::path save(const std::string& name, const std::string& text)
     {
         const auto path = m_folder / name;
-        std::ofstream(path, std::ios::binary) << text;
+        test::writeFile(path, text);
         return path;
     }
     std::filesystem::path m_folder;

@@ -3,6 +3,7 @@
 #include "library/plist_writer.h"
 #include "library/write_faults.h"
 
+#include "support/files.h"
 #include "support/library_xml.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,14 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 
 namespace quarrow::library {
 namespace {
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::readFile;
+using test::writeFile;
 
 std::string allBytes()
 {
@@ -275,7 +269,7 @@ protected:
 TEST_F(AtomicWrite, ReplacesTheFileAndKeepsItsPermissions)
 {
     const auto path = m_folder / "Exported Library.xml";
-    std::ofstream(path) << "old";
+    writeFile(path, "old");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read);
     ASSERT_FALSE(writeLibrary(*m_document, path));
@@ -306,7 +300,7 @@ TEST_F(AtomicWrite, FailuresLeaveTheOldFileWholeAndNoTemporaryFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(path) << "old";
+        writeFile(path, "old");
         detail::setWriteFaultHook([&](detail::WriteStep step) { return step == c.step ? c.error : 0; });
         const std::error_code error = writeLibrary(*m_document, path);
         detail::setWriteFaultHook({});
@@ -319,7 +313,7 @@ TEST_F(AtomicWrite, FailuresLeaveTheOldFileWholeAndNoTemporaryFile)
 TEST_F(AtomicWrite, AnOpenedFileIsPreparedBesideTheTargetAndLeavesNothingWhenNotWritten)
 {
     const auto path = m_folder / "lib.xml";
-    std::ofstream(path) << "old";
+    writeFile(path, "old");
     {
         LibraryFileWriter file;
         ASSERT_FALSE(file.open(path));
@@ -351,7 +345,7 @@ TEST_F(AtomicWrite, RefusesFoldersAndMissingFolders)
 TEST_F(AtomicWrite, RefusesTextXmlCannotHoldAndKeepsTheOldFile)
 {
     const auto path = m_folder / "lib.xml";
-    std::ofstream(path) << "old";
+    writeFile(path, "old");
     DocumentBuilder builder;
     builder.root().append("bad", Value::string("\x01"));
     EXPECT_EQ(writeLibrary(*builder.finish(), path), std::errc::illegal_byte_sequence);
@@ -362,7 +356,7 @@ TEST_F(AtomicWrite, RefusesTextXmlCannotHoldAndKeepsTheOldFile)
 TEST_F(AtomicWrite, ReadOnlyFolderFailsCleanly)
 {
     const auto path = m_folder / "lib.xml";
-    std::ofstream(path) << "old";
+    writeFile(path, "old");
     std::filesystem::permissions(m_folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                                                std::filesystem::perms::others_read |
                                                std::filesystem::perms::others_exec);

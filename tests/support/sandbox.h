@@ -3,9 +3,10 @@
 
 // A test's own folder: everything a test touches lies inside it, and it goes with everything in it.
 
+#include "support/files.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -40,8 +41,7 @@ public:
     std::string write(const std::filesystem::path& relative, const std::string& content) const
     {
         const std::filesystem::path path = m_root / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
+        writeFile(path, content);
         return path.string();
     }
 

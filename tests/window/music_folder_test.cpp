@@ -178,10 +178,10 @@ void MusicFolderTest::theWindowShowsTheLineAfterALoad()
     const QString source = fixture.path("Library.xml");
     QVERIFY(writeFile(source, windowsLibrary()));
     fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
-    MusicFolderLine* line = fixture.delegate->musicFolderLine();
+    MusicFolderLine* line = fixture.controller->window()->musicFolderLine();
     QVERIFY(line->isHidden());
     QSignalSpy checked(line, &MusicFolderLine::checked);
-    QVERIFY(fixture.delegate->launch());
+    QVERIFY(fixture.controller->launch());
     QVERIFY(checked.wait(5000));
     QVERIFY(line->isVisible());
     QVERIFY(line->isEnabled());

@@ -116,10 +116,10 @@ void PreferencesTest::opensFromTheEditMenu()
             Qt::QueuedConnection);
         return dialog.exec();
     });
-    fixture.delegate->action("actionPreferences")->trigger();
+    fixture.controller->window()->action("actionPreferences")->trigger();
     QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("preferencesDialog")});
     QCOMPARE(fixture.settings.stringValue(kLocationBase).value_or(""), "file:///media/stick/");
-    QVERIFY(!fixture.delegate->isTaskRunning());
+    QVERIFY(!fixture.controller->isTaskRunning());
 }
 
 void PreferencesTest::conversionShowsTheSettingsAndStoresTheChoiceOnOk()

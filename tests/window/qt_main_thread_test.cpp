@@ -62,7 +62,7 @@ void QtMainThreadTest::keepsTheOrderAndWaitsWhereAsked()
         });
         seenByTask << journal.read().join(QLatin1Char('|'));
         mainThread.invokeQueued([&] { journal.add(QStringLiteral("status 3 of 3")); });
-        mainThread.invokeBlocking([&] { journal.add(QStringLiteral("save panel")); });
+        mainThread.invokeBlocking([&] { journal.add(QStringLiteral("save dialog")); });
         seenByTask << journal.read().join(QLatin1Char('|'));
         done = true;
     });
@@ -73,10 +73,10 @@ void QtMainThreadTest::keepsTheOrderAndWaitsWhereAsked()
     // run when it returns.
     QCOMPARE(journal.read(), (QStringList{QStringLiteral("status 1 of 3"), QStringLiteral("status 2 of 3"),
                                           QStringLiteral("progress 55"), QStringLiteral("status 3 of 3"),
-                                          QStringLiteral("save panel")}));
+                                          QStringLiteral("save dialog")}));
     QCOMPARE(seenByTask,
              (QStringList{QStringLiteral("status 1 of 3|status 2 of 3|progress 55"),
-                          QStringLiteral("status 1 of 3|status 2 of 3|progress 55|status 3 of 3|save panel")}));
+                          QStringLiteral("status 1 of 3|status 2 of 3|progress 55|status 3 of 3|save dialog")}));
 }
 
 void QtMainThreadTest::goneWindowTakesNoMoreWork()

@@ -13,7 +13,7 @@
 
 using quarrow::core::SelectionRow;
 using quarrow::test::WindowFixture;
-using quarrow::window::QuarrowAppDelegate;
+using quarrow::window::MainController;
 
 namespace {
 
@@ -37,12 +37,12 @@ std::vector<SelectionRow> rows(std::initializer_list<const char*> names)
 }
 
 // Fills both lists the way a load does: on the main thread, followed by a reload of each table.
-void fill(QuarrowAppDelegate& delegate, std::vector<SelectionRow> playlists, std::vector<SelectionRow> artists)
+void fill(MainController& controller, std::vector<SelectionRow> playlists, std::vector<SelectionRow> artists)
 {
-    delegate.state().lists.playlists = std::move(playlists);
-    delegate.state().lists.artists = std::move(artists);
-    delegate.reloadPlaylistTable();
-    delegate.reloadArtistTable();
+    controller.state().lists.playlists = std::move(playlists);
+    controller.state().lists.artists = std::move(artists);
+    controller.reloadPlaylistTable();
+    controller.reloadArtistTable();
 }
 
 }  // namespace
@@ -61,47 +61,47 @@ private slots:
 void SelectionTableTest::modelsKeepQtsModelRules()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    for (QTableView* table : {delegate.tablePlaylist(), delegate.tableArtist()}) {
+    for (QTableView* table : {controller.window()->tablePlaylist(), controller.window()->tableArtist()}) {
         QAbstractItemModelTester tester(table->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        delegate.state().setSourceLibrary(emptyLibrary());
-        fill(delegate, rows({"Evening", "morning", "Road Trip"}), rows({"Alpha", "beta", "Gamma", "delta"}));
+        controller.state().setSourceLibrary(emptyLibrary());
+        fill(controller, rows({"Evening", "morning", "Road Trip"}), rows({"Alpha", "beta", "Gamma", "delta"}));
         QVERIFY(table->model()->setData(table->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
-        fill(delegate, {}, {});
-        delegate.state().setSourceLibrary(nullptr);
-        fill(delegate, rows({"Lost"}), rows({"Lost"}));
+        fill(controller, {}, {});
+        controller.state().setSourceLibrary(nullptr);
+        fill(controller, rows({"Lost"}), rows({"Lost"}));
     }
 }
 
 void SelectionTableTest::noRowsUntilASourceLibraryIsLoaded()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    fill(delegate, rows({"Evening", "Morning"}), rows({"Alpha"}));
-    QCOMPARE(delegate.tablePlaylist()->model()->rowCount(), 0);
-    QCOMPARE(delegate.tableArtist()->model()->rowCount(), 0);
+    fill(controller, rows({"Evening", "Morning"}), rows({"Alpha"}));
+    QCOMPARE(controller.window()->tablePlaylist()->model()->rowCount(), 0);
+    QCOMPARE(controller.window()->tableArtist()->model()->rowCount(), 0);
 
-    delegate.state().setSourceLibrary(emptyLibrary());
+    controller.state().setSourceLibrary(emptyLibrary());
     // The count a view was given holds until the next reload, wherever the library changed.
-    QCOMPARE(delegate.tablePlaylist()->model()->rowCount(), 0);
-    fill(delegate, rows({"Evening", "Morning"}), rows({"Alpha"}));
-    QCOMPARE(delegate.tablePlaylist()->model()->rowCount(), 2);
-    QCOMPARE(delegate.tableArtist()->model()->rowCount(), 1);
+    QCOMPARE(controller.window()->tablePlaylist()->model()->rowCount(), 0);
+    fill(controller, rows({"Evening", "Morning"}), rows({"Alpha"}));
+    QCOMPARE(controller.window()->tablePlaylist()->model()->rowCount(), 2);
+    QCOMPARE(controller.window()->tableArtist()->model()->rowCount(), 1);
 }
 
 void SelectionTableTest::rowShowsItsNameAndTick()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    delegate.state().setSourceLibrary(emptyLibrary());
+    controller.state().setSourceLibrary(emptyLibrary());
     auto playlists = rows({"R&B Nights", "<b>Loud</b>"});
     playlists[1].selected = true;
-    fill(delegate, std::move(playlists), {});
+    fill(controller, std::move(playlists), {});
 
-    QAbstractItemModel* model = delegate.tablePlaylist()->model();
+    QAbstractItemModel* model = controller.window()->tablePlaylist()->model();
     QCOMPARE(model->columnCount(), 2);
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("R&B Nights"));
     QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
@@ -122,13 +122,13 @@ void SelectionTableTest::tickChangesAndRedisplaysItsRowOnly()
 {
     QFETCH(QString, how);
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    delegate.tabType()->setCurrentIndex(1);
-    delegate.state().setSourceLibrary(emptyLibrary());
-    fill(delegate, rows({"Evening"}), rows({"Alpha", "Beta", "Delta", "Gamma", "Omega"}));
-    QTableView* table = delegate.tableArtist();
-    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
+    controller.window()->tabType()->setCurrentIndex(1);
+    controller.state().setSourceLibrary(emptyLibrary());
+    fill(controller, rows({"Evening"}), rows({"Alpha", "Beta", "Delta", "Gamma", "Omega"}));
+    QTableView* table = controller.window()->tableArtist();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
     QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
 
     const QModelIndex cell = table->model()->index(3, 0);
@@ -145,33 +145,33 @@ void SelectionTableTest::tickChangesAndRedisplaysItsRowOnly()
     };
 
     toggle();
-    QVERIFY(delegate.state().lists.artists[3].selected);
+    QVERIFY(controller.state().lists.artists[3].selected);
     for (int other : {0, 1, 2, 4}) {
-        QVERIFY(!delegate.state().lists.artists[other].selected);
+        QVERIFY(!controller.state().lists.artists[other].selected);
     }
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().at(0).value<QModelIndex>(), cell);
     QCOMPARE(changed.first().at(1).value<QModelIndex>(), cell);
-    QVERIFY(!delegate.state().lists.playlists[0].selected);
+    QVERIFY(!controller.state().lists.playlists[0].selected);
 
     toggle();
-    QVERIFY(!delegate.state().lists.artists[3].selected);
+    QVERIFY(!controller.state().lists.artists[3].selected);
     QCOMPARE(changed.count(), 2);
 }
 
 void SelectionTableTest::lockedTableTakesNoTicks()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    delegate.state().setSourceLibrary(emptyLibrary());
-    fill(delegate, rows({"Evening", "Morning"}), {});
-    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
-    delegate.startProgress();
+    controller.state().setSourceLibrary(emptyLibrary());
+    fill(controller, rows({"Evening", "Morning"}), {});
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    controller.startProgress();
 
-    QTableView* table = delegate.tablePlaylist();
+    QTableView* table = controller.window()->tablePlaylist();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
-    QVERIFY(!delegate.state().lists.playlists[0].selected);
+    QVERIFY(!controller.state().lists.playlists[0].selected);
     QCOMPARE(table->model()->rowCount(), 2);  // a locked table still shows its rows
 }
 

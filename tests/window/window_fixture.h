@@ -2,11 +2,11 @@
 #pragma once
 
 // What the window's tests share: a settings store and folders of the test's own, a key-echo
-// text table, and dialogs answered by the test through the delegate's dialog runner.
+// text table, and dialogs answered by the test through the controller's dialog runner.
 
 #include "platform/qt_platform.h"
 #include "support/fakes.h"
-#include "window/quarrow_app_delegate.h"
+#include "window/main_controller.h"
 
 #include <QDialog>
 #include <QDir>
@@ -63,15 +63,15 @@ inline Answer answerQuestion(bool pressDefault)
 inline Answer answerPath(const QString& path)
 {
     return [path](QDialog& dialog) {
-        auto& panel = dynamic_cast<QFileDialog&>(dialog);
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
         QMetaObject::invokeMethod(
-            &panel,
-            [&panel, path] {
-                panel.selectFile(path);
-                static_cast<QDialog&>(panel).accept();  // the panel's own check of the choice runs
+            &files,
+            [&files, path] {
+                files.selectFile(path);
+                static_cast<QDialog&>(files).accept();  // the dialog's own check of the choice runs
             },
             Qt::QueuedConnection);
-        return panel.exec();
+        return files.exec();
     };
 }
 
@@ -104,11 +104,11 @@ public:
         QDir(m_root.path()).mkpath(QStringLiteral("home/Music"));
         environment.homeFolder = path("home").toStdString();
         environment.musicFolder = path("home/Music").toStdString();
-        delegate = std::make_unique<window::QuarrowAppDelegate>(settings, texts, environment);
-        delegate->setModifierKeys(keys);
-        delegate->setDialogRunner([this](QDialog& dialog) { return run(dialog); });
-        delegate->setPause([] {});
-        delegate->setApplicationCheck([](std::string_view) { return false; });
+        controller = std::make_unique<window::MainController>(settings, texts, environment);
+        controller->setModifierKeys(keys);
+        controller->setDialogRunner([this](QDialog& dialog) { return run(dialog); });
+        controller->setPause([] {});
+        controller->setApplicationCheck([](std::string_view) { return false; });
     }
 
     /// Returns the absolute path of name inside the test's folder.
@@ -118,8 +118,8 @@ public:
     /// Labels and shows the window without starting a load.
     void showLabelled()
     {
-        if (delegate->applicationWillFinishLaunching()) {
-            delegate->window()->show();
+        if (controller->prepareLaunch()) {
+            controller->window()->show();
         }
     }
 
@@ -148,11 +148,11 @@ private:
     {
         SeenDialog seen;
         seen.name = dialog.objectName();
-        if (auto* panel = qobject_cast<QFileDialog*>(&dialog)) {
-            seen.directory = panel->directory().absolutePath();
-            seen.proposed = panel->selectedFiles();
-            seen.fileMode = panel->fileMode();
-            seen.options = panel->options();
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            seen.directory = files->directory().absolutePath();
+            seen.proposed = files->selectedFiles();
+            seen.fileMode = files->fileMode();
+            seen.options = files->options();
         }
         if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
             for (QAbstractButton* button : question->buttons()) {
@@ -174,7 +174,7 @@ private:
 
 public:
     platform::QtSettings settings;
-    std::unique_ptr<window::QuarrowAppDelegate> delegate;
+    std::unique_ptr<window::MainController> controller;
 
 private:
     std::deque<Answer> m_answers;

@@ -23,7 +23,7 @@ using quarrow::test::tinyLibrary;
 using quarrow::test::TinyTrack;
 using quarrow::test::WindowFixture;
 using quarrow::test::writeFile;
-using quarrow::window::QuarrowAppDelegate;
+using quarrow::window::MainController;
 
 namespace {
 
@@ -53,9 +53,9 @@ void clickRow(QTableView* table, int row)
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
 }
 
-QMessageBox* visibleSheet(const QuarrowAppDelegate& delegate)
+QMessageBox* visibleMessage(const MainController& controller)
 {
-    for (QMessageBox* box : delegate.window()->findChildren<QMessageBox*>()) {
+    for (QMessageBox* box : controller.window()->findChildren<QMessageBox*>()) {
         if (box->isVisible()) {
             return box;
         }
@@ -63,19 +63,19 @@ QMessageBox* visibleSheet(const QuarrowAppDelegate& delegate)
     return nullptr;
 }
 
-void closeSheets(const QuarrowAppDelegate& delegate)
+void closeMessages(const MainController& controller)
 {
-    while (QMessageBox* sheet = visibleSheet(delegate)) {
-        sheet->buttons().first()->click();
+    while (QMessageBox* box = visibleMessage(controller)) {
+        box->buttons().first()->click();
         QTest::qWait(1);
     }
 }
 
-bool isIdle(const QuarrowAppDelegate& delegate)
+bool isIdle(const MainController& controller)
 {
-    return !delegate.isTaskRunning() && delegate.buttonRefresh()->isEnabled() &&
-           delegate.tablePlaylist()->isEnabled() && delegate.buttonExtract()->isEnabled() &&
-           delegate.progress()->isHidden();
+    return !controller.isTaskRunning() && controller.window()->buttonRefresh()->isEnabled() &&
+           controller.window()->tablePlaylist()->isEnabled() && controller.window()->buttonExtract()->isEnabled() &&
+           controller.window()->progress()->isHidden();
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ class WindowFlowTest : public QObject {
     Q_OBJECT
 private slots:
     void loadTickExtractAndRefresh();
-    void cancelledSavePanelWritesNothing();
+    void cancelledSaveDialogWritesNothing();
     void aSaveThatCannotBeMadeChangesNothing_data();
     void aSaveThatCannotBeMadeChangesNothing();
     void failedLoadLeavesTheTablesLocked();
@@ -96,7 +96,7 @@ private slots:
 void WindowFlowTest::loadTickExtractAndRefresh()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     const QString audio = fixture.path("audio");
     QVERIFY(QDir().mkpath(audio));
     for (const TinyTrack& track : kTracks) {
@@ -106,90 +106,91 @@ void WindowFlowTest::loadTickExtractAndRefresh()
     QVERIFY(writeFile(source, tinyLibrary(audio)));
     fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
 
-    QVERIFY(delegate.launch());
-    QTRY_VERIFY(isIdle(delegate));
-    QVERIFY(!visibleSheet(delegate));
-    QCOMPARE(names(delegate.tablePlaylist()), (QStringList{QStringLiteral("evening"), QStringLiteral("Morning")}));
-    QCOMPARE(names(delegate.tableArtist()),
+    QVERIFY(controller.launch());
+    QTRY_VERIFY(isIdle(controller));
+    QVERIFY(!visibleMessage(controller));
+    QCOMPARE(names(controller.window()->tablePlaylist()),
+             (QStringList{QStringLiteral("evening"), QStringLiteral("Morning")}));
+    QCOMPARE(names(controller.window()->tableArtist()),
              (QStringList{QStringLiteral("Harbour Lights"), QStringLiteral("Quiet Fields")}));
-    QVERIFY(ticked(delegate.tablePlaylist()).isEmpty());  // nothing exported yet
+    QVERIFY(ticked(controller.window()->tablePlaylist()).isEmpty());  // nothing exported yet
 
     // The user ticks "evening" and, on the artist tab, "Quiet Fields".
-    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
-    clickRow(delegate.tablePlaylist(), 0);
-    delegate.tabType()->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    clickRow(controller.window()->tablePlaylist(), 0);
+    controller.window()->tabType()->setCurrentIndex(1);
     QTest::qWait(1);
-    clickRow(delegate.tableArtist(), 1);
-    QCOMPARE(ticked(delegate.tablePlaylist()), QStringList{QStringLiteral("evening")});
-    QCOMPARE(ticked(delegate.tableArtist()), QStringList{QStringLiteral("Quiet Fields")});
+    clickRow(controller.window()->tableArtist(), 1);
+    QCOMPARE(ticked(controller.window()->tablePlaylist()), QStringList{QStringLiteral("evening")});
+    QCOMPARE(ticked(controller.window()->tableArtist()), QStringList{QStringLiteral("Quiet Fields")});
 
-    // Synchronizing, into a folder picked in the panel.
+    // Synchronizing, into a folder picked in the dialog.
     const QString exportFolder = fixture.path("Exported Music");
     QVERIFY(QDir().mkpath(exportFolder));
     fixture.answer(answerQuestion(true));
     fixture.answer(answerPath(exportFolder));
-    delegate.buttonSynchronize()->click();
-    QVERIFY(delegate.buttonSynchronize()->isChecked());
+    controller.window()->buttonSynchronize()->click();
+    QVERIFY(controller.window()->buttonSynchronize()->isChecked());
 
     const QString saved = fixture.path("home/Desktop/Quiet Evening.xml");
     fixture.answer(answerPath(saved));
-    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
+    QTest::mouseClick(controller.window()->buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
 
-    QCOMPARE(fixture.dialogNames(), (QStringList{QStringLiteral("question"), QStringLiteral("panelExportFolder"),
-                                                 QStringLiteral("panelSave")}));
-    const auto& savePanel = fixture.dialogs.back();
-    QCOMPARE(savePanel.directory, fixture.path("home/Desktop"));  // seeded from the target path
-    QCOMPARE(savePanel.proposed, QStringList{fixture.path("home/Desktop/Exported Library.xml")});
-    QMessageBox* sheet = visibleSheet(delegate);
-    QVERIFY(sheet);
-    QCOMPARE(sheet->objectName(), QStringLiteral("sheetSuccess"));
-    QCOMPARE(sheet->text(), QStringLiteral("message.extract_success"));
+    QCOMPARE(fixture.dialogNames(), (QStringList{QStringLiteral("question"), QStringLiteral("dialogExportFolder"),
+                                                 QStringLiteral("dialogSave")}));
+    const auto& saveDialog = fixture.dialogs.back();
+    QCOMPARE(saveDialog.directory, fixture.path("home/Desktop"));  // seeded from the target path
+    QCOMPARE(saveDialog.proposed, QStringList{fixture.path("home/Desktop/Exported Library.xml")});
+    QMessageBox* box = visibleMessage(controller);
+    QVERIFY(box);
+    QCOMPARE(box->objectName(), QStringLiteral("messageSuccess"));
+    QCOMPARE(box->text(), QStringLiteral("message.extract_success"));
     QVERIFY(QFile::exists(saved));
     QCOMPARE(QString::fromStdString(fixture.settings.stringValue(quarrow::core::kSettingTargetLibrary).value_or("")),
              saved);
     // One copy for "Low Tide" (the playlist) and one each for the two tracks of Quiet Fields.
     QCOMPARE(QDir(exportFolder).entryList(QDir::Files).size(), 3);
     // The ticks are as the user left them.
-    QCOMPARE(ticked(delegate.tablePlaylist()), QStringList{QStringLiteral("evening")});
-    closeSheets(delegate);
+    QCOMPARE(ticked(controller.window()->tablePlaylist()), QStringList{QStringLiteral("evening")});
+    closeMessages(controller);
 
     // A refresh reads the export back: the same rows come up ticked.
-    delegate.tabType()->setCurrentIndex(0);
-    QTest::mouseClick(delegate.buttonRefresh(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
-    QCOMPARE(ticked(delegate.tablePlaylist()), QStringList{QStringLiteral("evening")});
-    QCOMPARE(ticked(delegate.tableArtist()), QStringList{QStringLiteral("Quiet Fields")});
-    QVERIFY(!visibleSheet(delegate));
+    controller.window()->tabType()->setCurrentIndex(0);
+    QTest::mouseClick(controller.window()->buttonRefresh(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
+    QCOMPARE(ticked(controller.window()->tablePlaylist()), QStringList{QStringLiteral("evening")});
+    QCOMPARE(ticked(controller.window()->tableArtist()), QStringList{QStringLiteral("Quiet Fields")});
+    QVERIFY(!visibleMessage(controller));
 }
 
-void WindowFlowTest::cancelledSavePanelWritesNothing()
+void WindowFlowTest::cancelledSaveDialogWritesNothing()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     const QString audio = fixture.path("audio");
     QVERIFY(QDir().mkpath(audio));
     const QString source = fixture.path("Source Library.xml");
     QVERIFY(writeFile(source, tinyLibrary(audio)));
     fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
-    QVERIFY(delegate.launch());
-    QTRY_VERIFY(isIdle(delegate));
-    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
-    clickRow(delegate.tablePlaylist(), 1);
+    QVERIFY(controller.launch());
+    QTRY_VERIFY(isIdle(controller));
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    clickRow(controller.window()->tablePlaylist(), 1);
 
     fixture.answer(answerCancel());
-    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
+    QTest::mouseClick(controller.window()->buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
 
-    QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("panelSave")});
-    QVERIFY(!visibleSheet(delegate));  // a cancel ends without a message
+    QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("dialogSave")});
+    QVERIFY(!visibleMessage(controller));  // a cancel ends without a message
     QVERIFY(!QFile::exists(fixture.path("home/Desktop/Exported Library.xml")));
     QVERIFY(!fixture.settings.stringValue(quarrow::core::kSettingTargetLibrary));
 }
 
 void WindowFlowTest::aSaveThatCannotBeMadeChangesNothing_data()
 {
-    QTest::addColumn<QString>("answer");   // empty: the panel is cancelled
+    QTest::addColumn<QString>("answer");   // empty: the dialog is cancelled
     QTest::addColumn<QString>("message");  // empty: no message
     QTest::newRow("cancelled") << QString() << QString();
     QTest::newRow("a missing folder") << QStringLiteral("missing/Library.xml")
@@ -201,7 +202,7 @@ void WindowFlowTest::aSaveThatCannotBeMadeChangesNothing()
     QFETCH(QString, answer);
     QFETCH(QString, message);
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     const QString audio = fixture.path("audio");
     QVERIFY(QDir().mkpath(audio));
     for (const TinyTrack& track : kTracks) {
@@ -215,23 +216,23 @@ void WindowFlowTest::aSaveThatCannotBeMadeChangesNothing()
     const QString exportFolder = fixture.path("Exported Music");
     QVERIFY(QDir().mkpath(exportFolder));
     QVERIFY(writeFile(exportFolder + QStringLiteral("/.quarrow-copy-AbC123"), "partial"));
-    QVERIFY(delegate.launch());
-    QTRY_VERIFY(isIdle(delegate));
-    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
-    clickRow(delegate.tablePlaylist(), 1);
+    QVERIFY(controller.launch());
+    QTRY_VERIFY(isIdle(controller));
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    clickRow(controller.window()->tablePlaylist(), 1);
     fixture.answer(answerQuestion(true));
     fixture.answer(answerPath(exportFolder));
-    delegate.buttonSynchronize()->click();
-    QVERIFY(delegate.buttonSynchronize()->isChecked());
+    controller.window()->buttonSynchronize()->click();
+    QVERIFY(controller.window()->buttonSynchronize()->isChecked());
 
     fixture.answer(answer.isEmpty() ? answerCancel() : answerPath(fixture.path(answer)));
-    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
-    QTRY_VERIFY(!delegate.isTaskRunning());
-    QCOMPARE(fixture.dialogNames().last(), QStringLiteral("panelSave"));
-    QMessageBox* sheet = visibleSheet(delegate);
-    QCOMPARE(sheet ? sheet->text() : QString(), message);
-    closeSheets(delegate);
-    QTRY_VERIFY(isIdle(delegate));
+    QTest::mouseClick(controller.window()->buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY(!controller.isTaskRunning());
+    QCOMPARE(fixture.dialogNames().last(), QStringLiteral("dialogSave"));
+    QMessageBox* box = visibleMessage(controller);
+    QCOMPARE(box ? box->text() : QString(), message);
+    closeMessages(controller);
+    QTRY_VERIFY(isIdle(controller));
     QCOMPARE(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral(".quarrow-copy-AbC123")});
     QVERIFY(!QFile::exists(fixture.path("missing")));
@@ -244,41 +245,42 @@ void WindowFlowTest::aSaveThatCannotBeMadeChangesNothing()
 void WindowFlowTest::failedLoadLeavesTheTablesLocked()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     const QString source = fixture.path("Not A Library.xml");
     QVERIFY(writeFile(source, "this is no property list"));
     fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
 
-    QVERIFY(delegate.launch());
-    QTRY_VERIFY(!delegate.isTaskRunning());
-    QTRY_VERIFY(visibleSheet(delegate));
-    QCOMPARE(visibleSheet(delegate)->text(), QStringLiteral("message.read_source_library_failed"));
-    QVERIFY(!delegate.tablePlaylist()->isEnabled());
-    QVERIFY(!delegate.tableArtist()->isEnabled());
-    QVERIFY(!delegate.buttonExtract()->isEnabled());
-    QVERIFY(delegate.buttonRefresh()->isEnabled());
-    QCOMPARE(delegate.tablePlaylist()->model()->rowCount(), 0);
+    QVERIFY(controller.launch());
+    QTRY_VERIFY(!controller.isTaskRunning());
+    QTRY_VERIFY(visibleMessage(controller));
+    QCOMPARE(visibleMessage(controller)->text(), QStringLiteral("message.read_source_library_failed"));
+    QVERIFY(!controller.window()->tablePlaylist()->isEnabled());
+    QVERIFY(!controller.window()->tableArtist()->isEnabled());
+    QVERIFY(!controller.window()->buttonExtract()->isEnabled());
+    QVERIFY(controller.window()->buttonRefresh()->isEnabled());
+    QCOMPARE(controller.window()->tablePlaylist()->model()->rowCount(), 0);
 
     // Once the file is fixed, a refresh brings the window back to idle with rows.
-    closeSheets(delegate);
+    closeMessages(controller);
     QVERIFY(writeFile(source, tinyLibrary(fixture.path("audio"))));
-    QTest::mouseClick(delegate.buttonRefresh(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
-    QCOMPARE(delegate.tablePlaylist()->model()->rowCount(), 2);
+    QTest::mouseClick(controller.window()->buttonRefresh(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
+    QCOMPARE(controller.window()->tablePlaylist()->model()->rowCount(), 2);
 }
 
 void WindowFlowTest::firstLaunchReadsTheDefaultLibraryAndStoresNothing()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     QVERIFY(QDir().mkpath(fixture.path("home/Music/iTunes")));
     QVERIFY(writeFile(fixture.path("home/Music/iTunes/iTunes Library.xml"), tinyLibrary(fixture.path("audio"))));
 
-    QVERIFY(delegate.launch());
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
+    QVERIFY(controller.launch());
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
     QCOMPARE(fixture.dialogNames(), QStringList{});
-    QCOMPARE(names(delegate.tablePlaylist()), (QStringList{QStringLiteral("evening"), QStringLiteral("Morning")}));
-    QVERIFY(!visibleSheet(delegate));
+    QCOMPARE(names(controller.window()->tablePlaylist()),
+             (QStringList{QStringLiteral("evening"), QStringLiteral("Morning")}));
+    QVERIFY(!visibleMessage(controller));
     for (const std::string_view key : {quarrow::core::kSettingSourceLibrary, quarrow::core::kSettingTargetLibrary,
                                        quarrow::core::kSettingExportFolder}) {
         QVERIFY2(!fixture.settings.stringValue(key), key.data());
@@ -295,19 +297,19 @@ void WindowFlowTest::chosenLibraryIsReadNowAndAtLaterLaunches()
     first->keys.altDown = true;
     first->answer(answerQuestion(true));
     first->answer(answerPath(chosen));
-    QVERIFY(first->delegate->launch());
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(*first->delegate), 20000);
-    QCOMPARE(first->delegate->tablePlaylist()->model()->rowCount(), 2);
+    QVERIFY(first->controller->launch());
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(*first->controller), 20000);
+    QCOMPARE(first->controller->window()->tablePlaylist()->model()->rowCount(), 2);
 
     // The next launch, without Alt, in a new window over the same settings, reads it again.
-    first->delegate.reset();
+    first->controller.reset();
     quarrow::test::EchoTexts texts;
-    quarrow::window::QuarrowAppDelegate again(first->settings, texts, first->environment);
+    quarrow::window::MainController again(first->settings, texts, first->environment);
     again.setPause([] {});
     again.setApplicationCheck([](std::string_view) { return false; });
     QVERIFY(again.launch());
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(again), 20000);
-    QCOMPARE(names(again.tableArtist()),
+    QCOMPARE(names(again.window()->tableArtist()),
              (QStringList{QStringLiteral("Harbour Lights"), QStringLiteral("Quiet Fields")}));
 }
 
@@ -318,7 +320,7 @@ void WindowFlowTest::generatedLibraryWithAudio()
         QSKIP("the shared tools are not there");
     }
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     const QString source = fixture.path("Generated Library.xml");
     QProcess make;
     make.start(tool, {QStringLiteral("--tracks"), QStringLiteral("60"), QStringLiteral("--audio-dir"),
@@ -327,28 +329,28 @@ void WindowFlowTest::generatedLibraryWithAudio()
     QCOMPARE(make.exitCode(), 0);
     fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
 
-    QVERIFY(delegate.launch());
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
-    QVERIFY(delegate.tablePlaylist()->model()->rowCount() > 0);
-    QVERIFY(delegate.tableArtist()->model()->rowCount() > 0);
-    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
-    for (int row = 0; row < 3 && row < delegate.tablePlaylist()->model()->rowCount(); ++row) {
-        clickRow(delegate.tablePlaylist(), row);
+    QVERIFY(controller.launch());
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
+    QVERIFY(controller.window()->tablePlaylist()->model()->rowCount() > 0);
+    QVERIFY(controller.window()->tableArtist()->model()->rowCount() > 0);
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    for (int row = 0; row < 3 && row < controller.window()->tablePlaylist()->model()->rowCount(); ++row) {
+        clickRow(controller.window()->tablePlaylist(), row);
     }
 
     const QString exportFolder = fixture.path("Exported Music");
     QVERIFY(QDir().mkpath(exportFolder));
     fixture.answer(answerQuestion(true));
     fixture.answer(answerPath(exportFolder));
-    delegate.buttonSynchronize()->click();
+    controller.window()->buttonSynchronize()->click();
     const QString saved = fixture.path("home/Desktop/Generated Export.xml");
     fixture.answer(answerPath(saved));
-    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 60000);
+    QTest::mouseClick(controller.window()->buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 60000);
 
-    QMessageBox* sheet = visibleSheet(delegate);
-    QVERIFY(sheet);
-    QCOMPARE(sheet->objectName(), QStringLiteral("sheetSuccess"));  // with or without problems of single files
+    QMessageBox* box = visibleMessage(controller);
+    QVERIFY(box);
+    QCOMPARE(box->objectName(), QStringLiteral("messageSuccess"));  // with or without problems of single files
     QVERIFY(QFile::exists(saved));
     QVERIFY(!QDir(exportFolder).entryList(QDir::Files).isEmpty());
 }

@@ -21,19 +21,19 @@ using quarrow::test::tinyLibrary;
 using quarrow::test::TinyTrack;
 using quarrow::test::WindowFixture;
 using quarrow::test::writeFile;
-using quarrow::window::QuarrowAppDelegate;
+using quarrow::window::MainController;
 
 namespace {
 
-bool isIdle(const QuarrowAppDelegate& delegate)
+bool isIdle(const MainController& controller)
 {
-    return !delegate.isTaskRunning() && delegate.buttonExtract()->isEnabled() && delegate.progress()->isHidden() &&
-           !delegate.planLine()->isBusy();
+    return !controller.isTaskRunning() && controller.window()->buttonExtract()->isEnabled() &&
+           controller.window()->progress()->isHidden() && !controller.window()->planLine()->isBusy();
 }
 
-QMessageBox* visibleSheet(const QuarrowAppDelegate& delegate)
+QMessageBox* visibleMessage(const MainController& controller)
 {
-    for (QMessageBox* box : delegate.window()->findChildren<QMessageBox*>()) {
+    for (QMessageBox* box : controller.window()->findChildren<QMessageBox*>()) {
         if (box->isVisible()) {
             return box;
         }
@@ -53,7 +53,7 @@ private slots:
 void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.texts.overrides["plan.selected"] = "%1 tracks";
     fixture.texts.overrides["plan.sync"] = "copy %1, remove %3, keep %5";
     fixture.texts.overrides["plan.separator"] = " | ";
@@ -73,70 +73,70 @@ void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
     QVERIFY(writeFile(source, tinyLibrary(audio)));
     fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
 
-    QVERIFY(delegate.launch());
-    QTRY_VERIFY(isIdle(delegate));
-    QCOMPARE(delegate.labelPlan()->text(), QStringLiteral("0 tracks"));
-    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
+    QVERIFY(controller.launch());
+    QTRY_VERIFY(isIdle(controller));
+    QCOMPARE(controller.window()->labelPlan()->text(), QStringLiteral("0 tracks"));
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
 
     // Ticking is answered at once; the line follows when its plan is made.
-    delegate.tabType()->setCurrentIndex(1);
+    controller.window()->tabType()->setCurrentIndex(1);
     QTest::qWait(1);
-    const QTableView* artists = delegate.tableArtist();
+    const QTableView* artists = controller.window()->tableArtist();
     QTest::mouseClick(artists->viewport(), Qt::LeftButton, {},
                       artists->visualRect(artists->model()->index(0, 0)).center());
-    QTRY_COMPARE(delegate.labelPlan()->text(), QStringLiteral("2 tracks"));
+    QTRY_COMPARE(controller.window()->labelPlan()->text(), QStringLiteral("2 tracks"));
 
     const QString stick = fixture.path("Stick");
     const QString exportFolder = stick + QStringLiteral("/Music");
     QVERIFY(QDir().mkpath(exportFolder));
     fixture.answer(answerQuestion(true));
     fixture.answer(answerPath(exportFolder));
-    delegate.buttonSynchronize()->click();
-    QVERIFY(delegate.buttonSynchronize()->isChecked());
-    QTRY_COMPARE(delegate.labelPlan()->text(), QStringLiteral("2 tracks | copy 1, remove 0, keep 0, "
-                                                              "plan.cannot_copy | fits"));
+    controller.window()->buttonSynchronize()->click();
+    QVERIFY(controller.window()->buttonSynchronize()->isChecked());
+    QTRY_COMPARE(controller.window()->labelPlan()->text(), QStringLiteral("2 tracks | copy 1, remove 0, keep 0, "
+                                                                          "plan.cannot_copy | fits"));
 
     // the stick is out: the line says so, and the export asks before making the folder
     QVERIFY(QDir(stick).removeRecursively());
-    delegate.planLine()->refresh();
-    QTRY_VERIFY(delegate.labelPlan()->text().endsWith(QStringLiteral(" | missing")));
+    controller.window()->planLine()->refresh();
+    QTRY_VERIFY(controller.window()->labelPlan()->text().endsWith(QStringLiteral(" | missing")));
     const int dialogsBefore = static_cast<int>(fixture.dialogs.size());
-    // The save panel comes first, then the question.
+    // The save dialog comes first, then the question.
     fixture.answer(answerPath(fixture.path("home/Desktop/Exported Library.xml")));
     fixture.answer(answerQuestion(false));
-    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
+    QTest::mouseClick(controller.window()->buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
     QCOMPARE(static_cast<int>(fixture.dialogs.size()), dialogsBefore + 2);
     QCOMPARE(fixture.dialogs.back().message, QStringLiteral("create ") + exportFolder + QStringLiteral("?"));
     QVERIFY(!QDir(stick).exists());
     QCOMPARE(QDir(fixture.path("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList{});
-    QVERIFY(!visibleSheet(delegate));
+    QVERIFY(!visibleMessage(controller));
 
     // made when the user says so; the outcome lists the file that could not be copied
     fixture.answer(answerPath(fixture.path("home/Desktop/Exported Library.xml")));
     fixture.answer(answerQuestion(true));
-    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
+    QTest::mouseClick(controller.window()->buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
     QCOMPARE(QDir(exportFolder).entryList(QDir::Files).size(), 1);
-    QMessageBox* sheet = visibleSheet(delegate);
-    QVERIFY(sheet);
-    QCOMPARE(sheet->text(), QStringLiteral("message.extract_problem"));
-    QVERIFY2(sheet->detailedText().contains(QStringLiteral("lanterns.m4a: copy_reason.not_found")),
-             qPrintable(sheet->detailedText()));
-    QTRY_COMPARE(delegate.labelPlan()->text(), QStringLiteral("2 tracks | copy 0, remove 0, keep 1, "
-                                                              "plan.cannot_copy | fits"));
+    QMessageBox* box = visibleMessage(controller);
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("message.extract_problem"));
+    QVERIFY2(box->detailedText().contains(QStringLiteral("lanterns.m4a: copy_reason.not_found")),
+             qPrintable(box->detailedText()));
+    QTRY_COMPARE(controller.window()->labelPlan()->text(), QStringLiteral("2 tracks | copy 0, remove 0, keep 1, "
+                                                                          "plan.cannot_copy | fits"));
 
     // Readable names: the plan line counts the copy that the next export renames.
     fixture.texts.overrides["plan.move"] = "move %1";
-    delegate.buttonReadableNames()->click();
-    QTRY_COMPARE(delegate.labelPlan()->text(), QStringLiteral("2 tracks | copy 0, remove 0, keep 0, move 1, "
-                                                              "plan.cannot_copy | fits"));
+    controller.window()->buttonReadableNames()->click();
+    QTRY_COMPARE(controller.window()->labelPlan()->text(), QStringLiteral("2 tracks | copy 0, remove 0, keep 0, "
+                                                                          "move 1, plan.cannot_copy | fits"));
 }
 
 void WindowPlanTest::anExportFolderThatIsAFileStopsTheExportWithItsMessage()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.texts.overrides["plan.separator"] = " | ";
     fixture.texts.overrides["message.export_folder_is_no_folder"] = "no folder: %1";
     const QString audio = fixture.path("audio");
@@ -147,34 +147,34 @@ void WindowPlanTest::anExportFolderThatIsAFileStopsTheExportWithItsMessage()
     const QString source = fixture.path("Source Library.xml");
     QVERIFY(writeFile(source, tinyLibrary(audio)));
     fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
-    QVERIFY(delegate.launch());
-    QTRY_VERIFY(isIdle(delegate));
-    QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
-    delegate.tabType()->setCurrentIndex(1);
+    QVERIFY(controller.launch());
+    QTRY_VERIFY(isIdle(controller));
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    controller.window()->tabType()->setCurrentIndex(1);
     QTest::qWait(1);
-    const QTableView* artists = delegate.tableArtist();
+    const QTableView* artists = controller.window()->tableArtist();
     QTest::mouseClick(artists->viewport(), Qt::LeftButton, {},
                       artists->visualRect(artists->model()->index(0, 0)).center());
     const QString exportFolder = fixture.path("Music");
     QVERIFY(QDir().mkpath(exportFolder));
     fixture.answer(answerQuestion(true));
     fixture.answer(answerPath(exportFolder));
-    delegate.buttonSynchronize()->click();
-    QVERIFY(delegate.buttonSynchronize()->isChecked());
+    controller.window()->buttonSynchronize()->click();
+    QVERIFY(controller.window()->buttonSynchronize()->isChecked());
 
     // A file takes the folder's place.
     QVERIFY(QDir(exportFolder).removeRecursively());
     QVERIFY(writeFile(exportFolder, "mine"));
-    delegate.planLine()->refresh();
-    QTRY_VERIFY(delegate.labelPlan()->text().endsWith(QStringLiteral(" | plan.folder_is_no_folder")));
+    controller.window()->planLine()->refresh();
+    QTRY_VERIFY(controller.window()->labelPlan()->text().endsWith(QStringLiteral(" | plan.folder_is_no_folder")));
     const QString output = fixture.path("home/Desktop/Exported Library.xml");
     fixture.answer(answerPath(output));
-    QTest::mouseClick(delegate.buttonExtract(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
-    QMessageBox* sheet = visibleSheet(delegate);
-    QVERIFY(sheet);
-    QCOMPARE(sheet->icon(), QMessageBox::Critical);
-    QCOMPARE(sheet->text(), QStringLiteral("no folder: ") + exportFolder);
+    QTest::mouseClick(controller.window()->buttonExtract(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
+    QMessageBox* box = visibleMessage(controller);
+    QVERIFY(box);
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(box->text(), QStringLiteral("no folder: ") + exportFolder);
     QFile file(exportFolder);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("mine"));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real window, driven through its outlets: display states, sheets, the synchronize switch,
+// The real window, driven through its controls: display states, boxes, the synchronize switch,
 // the start-up and closing.
 
 #include "window_fixture.h"
@@ -25,37 +25,38 @@ using quarrow::test::answerCancel;
 using quarrow::test::answerPath;
 using quarrow::test::answerQuestion;
 using quarrow::test::WindowFixture;
-using quarrow::window::QuarrowAppDelegate;
+using quarrow::window::MainController;
 using quarrow::window::Sender;
 
 namespace {
 
 // The six controls a task locks, in the order in which they are locked.
-QList<QWidget*> lockables(const QuarrowAppDelegate& delegate)
+QList<QWidget*> lockables(const MainController& controller)
 {
-    return {delegate.tableArtist(),   delegate.tablePlaylist(),     delegate.buttonExtract(),
-            delegate.buttonRefresh(), delegate.buttonSynchronize(), delegate.buttonChooseFolder()};
+    return {controller.window()->tableArtist(),       controller.window()->tablePlaylist(),
+            controller.window()->buttonExtract(),     controller.window()->buttonRefresh(),
+            controller.window()->buttonSynchronize(), controller.window()->buttonChooseFolder()};
 }
 
 // "111000": which of the six controls are enabled, in lock order.
-QString enabledPattern(const QuarrowAppDelegate& delegate)
+QString enabledPattern(const MainController& controller)
 {
     QString pattern;
-    for (QWidget* control : lockables(delegate)) {
+    for (QWidget* control : lockables(controller)) {
         pattern += control->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     }
     return pattern;
 }
 
-QList<QMessageBox*> visibleSheets(const QuarrowAppDelegate& delegate)
+QList<QMessageBox*> visibleMessages(const MainController& controller)
 {
-    QList<QMessageBox*> sheets;
-    for (QMessageBox* box : delegate.window()->findChildren<QMessageBox*>()) {
+    QList<QMessageBox*> boxes;
+    for (QMessageBox* box : controller.window()->findChildren<QMessageBox*>()) {
         if (box->isVisible()) {
-            sheets << box;
+            boxes << box;
         }
     }
-    return sheets;
+    return boxes;
 }
 
 bool isIndeterminate(const QProgressBar* bar)
@@ -108,8 +109,8 @@ private slots:
     void controlsLockAndUnlockInTheirOrder_data();
     void controlsLockAndUnlockInTheirOrder();
     void barAndStatusLine();
-    void outcomeSheetsDoNotWait_data();
-    void outcomeSheetsDoNotWait();
+    void outcomeMessagesDoNotWait_data();
+    void outcomeMessagesDoNotWait();
     void synchronizeSwitch_data();
     void synchronizeSwitch();
     void switchComesBackToItsFrame();
@@ -126,7 +127,7 @@ private slots:
 
 void WindowTest::labellingLooksUpEachTextByKey_data()
 {
-    QTest::addColumn<QString>("outlet");
+    QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("key");
     QTest::newRow("description") << "labelDescription"
                                  << "view.description";
@@ -160,23 +161,23 @@ void WindowTest::labellingLooksUpEachTextByKey_data()
 
 void WindowTest::labellingLooksUpEachTextByKey()
 {
-    QFETCH(QString, outlet);
+    QFETCH(QString, control);
     QFETCH(QString, key);
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
 
     QString shown;
-    if (outlet == QLatin1String("labelDescription")) {
-        shown = delegate.labelDescription()->text();
-    } else if (outlet.startsWith(QLatin1String("tabType:"))) {
-        shown = delegate.tabType()->tabText(outlet.section(QLatin1Char(':'), 1).toInt());
-    } else if (auto* table = delegate.window()->findChild<QTableView*>(outlet)) {
+    if (control == QLatin1String("labelDescription")) {
+        shown = controller.window()->labelDescription()->text();
+    } else if (control.startsWith(QLatin1String("tabType:"))) {
+        shown = controller.window()->tabType()->tabText(control.section(QLatin1Char(':'), 1).toInt());
+    } else if (auto* table = controller.window()->findChild<QTableView*>(control)) {
         shown = table->model()->headerData(0, Qt::Horizontal).toString();
-    } else if (auto* button = delegate.window()->findChild<QAbstractButton*>(outlet)) {
+    } else if (auto* button = controller.window()->findChild<QAbstractButton*>(control)) {
         shown = button->text();
     } else {
-        QFAIL(qPrintable(QStringLiteral("no outlet named ") + outlet));
+        QFAIL(qPrintable(QStringLiteral("no control named ") + control));
     }
     QCOMPARE(shown, key);
 }
@@ -186,17 +187,17 @@ void WindowTest::displayStates_data()
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("enabled");
     QTest::addColumn<bool>("barShown");
-    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("box");
     QTest::newRow("busy") << "none"
                           << "000000" << true << "";
     QTest::newRow("idle after stopProgress") << "stopProgress"
                                              << "111111" << false << "";
     QTest::newRow("idle after stopSuccess") << "stopSuccess"
-                                            << "111111" << false << "sheetSuccess";
+                                            << "111111" << false << "messageSuccess";
     QTest::newRow("idle after stopError") << "stopError"
-                                          << "111111" << false << "sheetError";
+                                          << "111111" << false << "messageError";
     QTest::newRow("failed after stopSevere") << "stopSevere"
-                                             << "000111" << false << "sheetError";
+                                             << "000111" << false << "messageError";
 }
 
 void WindowTest::displayStates()
@@ -204,41 +205,41 @@ void WindowTest::displayStates()
     QFETCH(QString, outcome);
     QFETCH(QString, enabled);
     QFETCH(bool, barShown);
-    QFETCH(QString, sheet);
+    QFETCH(QString, box);
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    QCOMPARE(enabledPattern(delegate), QStringLiteral("111111"));
-    QVERIFY(!delegate.progress()->isVisible());
-    QVERIFY(!delegate.status()->isVisible());
+    QCOMPARE(enabledPattern(controller), QStringLiteral("111111"));
+    QVERIFY(!controller.window()->progress()->isVisible());
+    QVERIFY(!controller.window()->status()->isVisible());
 
-    delegate.startProgress();
-    delegate.updateProgress(30);
-    delegate.updateStatus("status.read_source_library");
+    controller.startProgress();
+    controller.updateProgress(30);
+    controller.updateStatus("status.read_source_library");
     if (outcome == QLatin1String("stopProgress")) {
-        delegate.stopProgress();
+        controller.stopProgress();
     } else if (outcome == QLatin1String("stopSuccess")) {
-        delegate.stopSuccess("message.extract_success");
+        controller.stopSuccess("message.extract_success");
     } else if (outcome == QLatin1String("stopError")) {
-        delegate.stopError("message.cant_copy");
+        controller.stopError("message.cant_copy");
     } else if (outcome == QLatin1String("stopSevere")) {
-        delegate.stopSevere("message.itunes_open");
+        controller.stopSevere("message.itunes_open");
     }
 
-    QCOMPARE(enabledPattern(delegate), enabled);
-    QCOMPARE(delegate.progress()->isVisible(), barShown);
-    QCOMPARE(delegate.status()->isVisible(), barShown);
-    QVERIFY(delegate.tabType()->isEnabled());  // the tabs are never locked
-    const QList<QMessageBox*> sheets = visibleSheets(delegate);
-    QCOMPARE(sheets.size(), sheet.isEmpty() ? 0 : 1);
-    if (!sheet.isEmpty()) {
-        QCOMPARE(sheets.first()->objectName(), sheet);
+    QCOMPARE(enabledPattern(controller), enabled);
+    QCOMPARE(controller.window()->progress()->isVisible(), barShown);
+    QCOMPARE(controller.window()->status()->isVisible(), barShown);
+    QVERIFY(controller.window()->tabType()->isEnabled());  // the tabs are never locked
+    const QList<QMessageBox*> boxes = visibleMessages(controller);
+    QCOMPARE(boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) {
+        QCOMPARE(boxes.first()->objectName(), box);
     }
 
     // From failed or idle, the next task is busy again.
     if (outcome != QLatin1String("none")) {
-        delegate.startProgress();
-        QCOMPARE(enabledPattern(delegate), QStringLiteral("000000"));
+        controller.startProgress();
+        QCOMPARE(enabledPattern(controller), QStringLiteral("000000"));
     }
 }
 
@@ -259,15 +260,15 @@ void WindowTest::controlsLockAndUnlockInTheirOrder()
     QFETCH(QString, outcome);
     QFETCH(QStringList, changes);
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    EnabledOrder order(lockables(delegate));
+    EnabledOrder order(lockables(controller));
 
-    delegate.startProgress();
+    controller.startProgress();
     if (outcome == QLatin1String("stopSevere")) {
-        delegate.stopSevere("message.source_library_not_found");
+        controller.stopSevere("message.source_library_not_found");
     } else {
-        delegate.stopProgress();
+        controller.stopProgress();
     }
     QCOMPARE(order.changes, changes);
 }
@@ -275,40 +276,40 @@ void WindowTest::controlsLockAndUnlockInTheirOrder()
 void WindowTest::barAndStatusLine()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
 
-    delegate.startProgress();
-    QVERIFY(isIndeterminate(delegate.progress()));
-    QCOMPARE(delegate.status()->text(), QStringLiteral("status.wait"));  // shown as it stands
+    controller.startProgress();
+    QVERIFY(isIndeterminate(controller.window()->progress()));
+    QCOMPARE(controller.window()->status()->text(), QStringLiteral("status.wait"));  // shown as it stands
 
-    delegate.updateProgress(10);
-    QVERIFY(!isIndeterminate(delegate.progress()));
-    QCOMPARE(delegate.progress()->value(), 10);
-    delegate.updateStatus("status.check_itunes");
-    QCOMPARE(delegate.status()->text(), QStringLiteral("status.check_itunes..."));
-    delegate.updateStatus("");
-    QCOMPARE(delegate.status()->text(), QStringLiteral("..."));
-    delegate.updateStatus("<b>3 of 12</b> & more");  // shown as text, never as markup
-    QCOMPARE(delegate.status()->text(), QStringLiteral("<b>3 of 12</b> & more..."));
-    QCOMPARE(delegate.status()->textFormat(), Qt::PlainText);
+    controller.updateProgress(10);
+    QVERIFY(!isIndeterminate(controller.window()->progress()));
+    QCOMPARE(controller.window()->progress()->value(), 10);
+    controller.updateStatus("status.check_itunes");
+    QCOMPARE(controller.window()->status()->text(), QStringLiteral("status.check_itunes..."));
+    controller.updateStatus("");
+    QCOMPARE(controller.window()->status()->text(), QStringLiteral("..."));
+    controller.updateStatus("<b>3 of 12</b> & more");  // shown as text, never as markup
+    QCOMPARE(controller.window()->status()->text(), QStringLiteral("<b>3 of 12</b> & more..."));
+    QCOMPARE(controller.window()->status()->textFormat(), Qt::PlainText);
 
-    delegate.updateProgress(55);
-    delegate.stopProgress();
-    QVERIFY(delegate.progress()->isHidden());
-    QVERIFY(delegate.status()->isHidden());
-    QCOMPARE(delegate.status()->text(), QStringLiteral("<b>3 of 12</b> & more..."));  // kept while hidden
+    controller.updateProgress(55);
+    controller.stopProgress();
+    QVERIFY(controller.window()->progress()->isHidden());
+    QVERIFY(controller.window()->status()->isHidden());
+    QCOMPARE(controller.window()->status()->text(), QStringLiteral("<b>3 of 12</b> & more..."));  // kept while hidden
 
     // The next task starts from an empty, indeterminate bar, not from the last percentage.
-    delegate.startProgress();
-    QVERIFY(isIndeterminate(delegate.progress()));
-    QCOMPARE(delegate.progress()->value(), 0);
-    QCOMPARE(delegate.status()->text(), QStringLiteral("status.wait"));
-    QVERIFY(delegate.progress()->isVisible());
-    QVERIFY(delegate.status()->isVisible());
+    controller.startProgress();
+    QVERIFY(isIndeterminate(controller.window()->progress()));
+    QCOMPARE(controller.window()->progress()->value(), 0);
+    QCOMPARE(controller.window()->status()->text(), QStringLiteral("status.wait"));
+    QVERIFY(controller.window()->progress()->isVisible());
+    QVERIFY(controller.window()->status()->isVisible());
 }
 
-void WindowTest::outcomeSheetsDoNotWait_data()
+void WindowTest::outcomeMessagesDoNotWait_data()
 {
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<int>("icon");
@@ -318,44 +319,44 @@ void WindowTest::outcomeSheetsDoNotWait_data()
     QTest::newRow("severe") << "stopSevere" << int(QMessageBox::Critical) << "message.title.error";
 }
 
-void WindowTest::outcomeSheetsDoNotWait()
+void WindowTest::outcomeMessagesDoNotWait()
 {
     QFETCH(QString, outcome);
     QFETCH(int, icon);
     QFETCH(QString, title);
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
     const std::string message = "Could not copy file:///music/<b>R&B</b>.mp3";
 
-    delegate.startProgress();
+    controller.startProgress();
     if (outcome == QLatin1String("stopSuccess")) {
-        delegate.stopSuccess(message);
+        controller.stopSuccess(message);
     } else if (outcome == QLatin1String("stopError")) {
-        delegate.stopError(message);
+        controller.stopError(message);
     } else {
-        delegate.stopSevere(message);
+        controller.stopSevere(message);
     }
 
-    // The call has returned with the sheet still up: it does not wait for the user.
-    const QList<QMessageBox*> sheets = visibleSheets(delegate);
-    QCOMPARE(sheets.size(), 1);
-    QMessageBox* sheet = sheets.first();
-    QCOMPARE(int(sheet->icon()), icon);
-    QCOMPARE(sheet->windowTitle(), title);
-    QCOMPARE(sheet->text(), QString::fromStdString(message));
-    QCOMPARE(sheet->textFormat(), Qt::PlainText);
-    QCOMPARE(sheet->windowModality(), Qt::WindowModal);
-    QCOMPARE(sheet->parentWidget(), delegate.window());
-    QCOMPARE(sheet->buttons().size(), 1);
-    QCOMPARE(sheet->buttons().first()->text(), QStringLiteral("ok"));
-    QVERIFY(delegate.buttonRefresh()->isEnabled());
+    // The call has returned with the box still up: it does not wait for the user.
+    const QList<QMessageBox*> boxes = visibleMessages(controller);
+    QCOMPARE(boxes.size(), 1);
+    QMessageBox* box = boxes.first();
+    QCOMPARE(int(box->icon()), icon);
+    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->text(), QString::fromStdString(message));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->parentWidget(), controller.window());
+    QCOMPARE(box->buttons().size(), 1);
+    QCOMPARE(box->buttons().first()->text(), QStringLiteral("ok"));
+    QVERIFY(controller.window()->buttonRefresh()->isEnabled());
 
     // Its one button closes it and changes nothing else.
-    const QString before = enabledPattern(delegate);
-    sheet->buttons().first()->click();
-    QTRY_VERIFY(visibleSheets(delegate).isEmpty());
-    QCOMPARE(enabledPattern(delegate), before);
+    const QString before = enabledPattern(controller);
+    box->buttons().first()->click();
+    QTRY_VERIFY(visibleMessages(controller).isEmpty());
+    QCOMPARE(enabledPattern(controller), before);
 }
 
 // The state table of the synchronize switch, as the user meets it.
@@ -363,22 +364,22 @@ void WindowTest::synchronizeSwitch_data()
 {
     QTest::addColumn<QString>("folderBefore");  // "dir", "file", "missing" or "" for no setting
     QTest::addColumn<bool>("startOn");
-    QTest::addColumn<QString>("answers");  // q+ / q- for the question, pick / cancel for the panel
+    QTest::addColumn<QString>("answers");  // q+ / q- for the question, pick / cancel for the dialog
     QTest::addColumn<QStringList>("dialogs");
     QTest::addColumn<bool>("endOn");
     QTest::addColumn<QString>("folderAfter");  // "before", "picked" or "<absent>"
 
     const QString question = QStringLiteral("question");
-    const QString panel = QStringLiteral("panelExportFolder");
+    const QString dialog = QStringLiteral("dialogExportFolder");
     QTest::newRow("confirmed, folder exists") << "dir" << false << "q+" << QStringList{question} << true << "before";
     QTest::newRow("confirmed, no folder, folder chosen")
-        << "" << false << "q+ pick" << QStringList{question, panel} << true << "picked";
-    QTest::newRow("confirmed, no folder, panel cancelled")
-        << "" << false << "q+ cancel" << QStringList{question, panel} << false << "<absent>";
-    QTest::newRow("confirmed, stored folder deleted, panel cancelled")
-        << "missing" << false << "q+ cancel" << QStringList{question, panel} << false << "<absent>";
+        << "" << false << "q+ pick" << QStringList{question, dialog} << true << "picked";
+    QTest::newRow("confirmed, no folder, dialog cancelled")
+        << "" << false << "q+ cancel" << QStringList{question, dialog} << false << "<absent>";
+    QTest::newRow("confirmed, stored folder deleted, dialog cancelled")
+        << "missing" << false << "q+ cancel" << QStringList{question, dialog} << false << "<absent>";
     QTest::newRow("confirmed, stored folder is a file, folder chosen")
-        << "file" << false << "q+ pick" << QStringList{question, panel} << true << "picked";
+        << "file" << false << "q+ pick" << QStringList{question, dialog} << true << "picked";
     QTest::newRow("cancelled") << "dir" << false << "q-" << QStringList{question} << false << "<absent>";
     QTest::newRow("turned off") << "dir" << true << "" << QStringList{} << false << "<absent>";
 }
@@ -393,9 +394,9 @@ void WindowTest::synchronizeSwitch()
     QFETCH(QString, folderAfter);
 
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    const QRect offFrame = delegate.buttonSynchronize()->geometry();
+    const QRect offFrame = controller.window()->buttonSynchronize()->geometry();
 
     const QString stored = fixture.path("Stored Music");
     if (folderBefore == QLatin1String("dir")) {
@@ -408,9 +409,9 @@ void WindowTest::synchronizeSwitch()
         fixture.settings.setString(quarrow::core::kSettingExportFolder, stored.toStdString());
     }
     if (startOn) {
-        delegate.buttonSynchronize()->setChecked(true);
-        delegate.actionSynchronize(Sender::Program);
-        QTRY_COMPARE(delegate.buttonSynchronize()->geometry(), offFrame.adjusted(0, 27, 0, 0));
+        controller.window()->buttonSynchronize()->setChecked(true);
+        controller.synchronizeChanged(Sender::Program);
+        QTRY_COMPARE(controller.window()->buttonSynchronize()->geometry(), offFrame.adjusted(0, 27, 0, 0));
         QVERIFY(fixture.dialogs.empty());
     }
 
@@ -428,7 +429,7 @@ void WindowTest::synchronizeSwitch()
         }
     }
 
-    delegate.buttonSynchronize()->click();  // the user toggles the switch
+    controller.window()->buttonSynchronize()->click();  // the user toggles the switch
 
     QCOMPARE(fixture.dialogNames(), dialogs);
     QVERIFY(fixture.allAnswersUsed());
@@ -442,28 +443,29 @@ void WindowTest::synchronizeSwitch()
         QCOMPARE(seen.fileMode, QFileDialog::Directory);
         QVERIFY(!seen.options.testFlag(QFileDialog::ReadOnly));  // new folders can be made
     }
-    QCOMPARE(delegate.buttonSynchronize()->isChecked(), endOn);
+    QCOMPARE(controller.window()->buttonSynchronize()->isChecked(), endOn);
     QCOMPARE(readMode(fixture), endOn ? QStringLiteral("true") : QStringLiteral("false"));
     const QString expectedFolder = folderAfter == QLatin1String("before")   ? stored
                                    : folderAfter == QLatin1String("picked") ? picked
                                                                             : folderAfter;
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingExportFolder), expectedFolder);
-    QCOMPARE(delegate.isSynchronizeOn(), endOn);
+    QCOMPARE(controller.isSynchronizeOn(), endOn);
 
     // Once the animation has run: the choose-folder button shows exactly while the switch is on,
     // and the switch rests in its on or its off frame.
-    QTRY_COMPARE(delegate.buttonSynchronize()->geometry(), endOn ? offFrame.adjusted(0, 27, 0, 0) : offFrame);
-    QTRY_COMPARE(delegate.buttonChooseFolder()->isVisible(), endOn);
+    QTRY_COMPARE(controller.window()->buttonSynchronize()->geometry(),
+                 endOn ? offFrame.adjusted(0, 27, 0, 0) : offFrame);
+    QTRY_COMPARE(controller.window()->buttonChooseFolder()->isVisible(), endOn);
 }
 
 void WindowTest::switchComesBackToItsFrame()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
     QVERIFY(QDir().mkpath(fixture.path("Music Out")));
     fixture.settings.setString(quarrow::core::kSettingExportFolder, fixture.path("Music Out").toStdString());
-    QCheckBox* toggle = delegate.buttonSynchronize();
+    QCheckBox* toggle = controller.window()->buttonSynchronize();
     const QRect before = toggle->geometry();
 
     fixture.answer(answerQuestion(true));
@@ -483,7 +485,7 @@ void WindowTest::switchComesBackToItsFrame()
     fixture.answer(answerCancel());
     toggle->click();
     QCOMPARE(fixture.dialogNames(), (QStringList{QStringLiteral("question"), QStringLiteral("question"),
-                                                 QStringLiteral("panelExportFolder")}));
+                                                 QStringLiteral("dialogExportFolder")}));
     QCOMPARE(fixture.dialogs.back().directory, fixture.path("home/Desktop"));
     QVERIFY(!toggle->isChecked());
     QTRY_COMPARE(toggle->geometry(), before);
@@ -492,22 +494,22 @@ void WindowTest::switchComesBackToItsFrame()
 void WindowTest::folderChoiceStoresANewFolder()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
     QVERIFY(QDir().mkpath(fixture.path("Old Music")));
     fixture.settings.setString(quarrow::core::kSettingExportFolder, fixture.path("Old Music").toStdString());
 
     const QString created = fixture.path("Made Just Now");
     fixture.answer([created](QDialog& dialog) {
-        QDir().mkpath(created);  // as the panel's own "new folder" does
+        QDir().mkpath(created);  // as the dialog's own "new folder" does
         return answerPath(created)(dialog);
     });
-    delegate.actionChooseFolder();
+    controller.chooseExportFolder();
     QCOMPARE(fixture.dialogs.front().directory, fixture.path("Old Music"));  // starts at the stored folder
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingExportFolder), created);
 
     fixture.answer(answerCancel());
-    delegate.actionChooseFolder();
+    controller.chooseExportFolder();
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingExportFolder), created);  // a cancel changes nothing
     QCOMPARE(readMode(fixture), QStringLiteral("<absent>"));
 }
@@ -515,20 +517,20 @@ void WindowTest::folderChoiceStoresANewFolder()
 void WindowTest::playlistFilesBoxFollowsTheSwitchAndStoresItsSetting()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     QVERIFY(QDir().mkpath(fixture.path("Exported Music")));
     fixture.settings.setString(quarrow::core::kSettingExportFolder, fixture.path("Exported Music").toStdString());
     fixture.settings.setBool(quarrow::core::kSettingWritePlaylistFiles, true);
-    QVERIFY(delegate.applicationWillFinishLaunching());
-    delegate.window()->show();
-    delegate.applicationDidFinishLaunching();
-    QTRY_VERIFY(!delegate.isTaskRunning());
+    QVERIFY(controller.prepareLaunch());
+    controller.window()->show();
+    controller.completeLaunch();
+    QTRY_VERIFY(!controller.isTaskRunning());
 
-    QCheckBox* box = delegate.buttonPlaylistFiles();
+    QCheckBox* box = controller.window()->buttonPlaylistFiles();
     QVERIFY(box->isChecked());
     QVERIFY(!box->isEnabled());  // without synchronizing it means nothing
     fixture.answer(answerQuestion(true));
-    delegate.buttonSynchronize()->click();
+    controller.window()->buttonSynchronize()->click();
     QVERIFY(box->isEnabled());
 
     box->click();
@@ -538,7 +540,7 @@ void WindowTest::playlistFilesBoxFollowsTheSwitchAndStoresItsSetting()
     QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingWritePlaylistFiles), std::optional<bool>(true));
 
     // The readable names beside it: absent reads as ids, and each click stores its choice.
-    QCheckBox* readable = delegate.buttonReadableNames();
+    QCheckBox* readable = controller.window()->buttonReadableNames();
     QVERIFY(!readable->isChecked());
     QVERIFY(readable->isEnabled());
     readable->click();
@@ -548,15 +550,15 @@ void WindowTest::playlistFilesBoxFollowsTheSwitchAndStoresItsSetting()
     readable->click();
 
     // Locked with the other controls while a task runs.
-    delegate.startProgress();
+    controller.startProgress();
     QVERIFY(!box->isEnabled());
     QVERIFY(!readable->isEnabled());
-    delegate.stopProgress();
+    controller.stopProgress();
     QVERIFY(box->isEnabled());
     QVERIFY(readable->isEnabled());
 
     // Turning synchronizing off disables the boxes and keeps their settings for the next time.
-    delegate.buttonSynchronize()->click();
+    controller.window()->buttonSynchronize()->click();
     QVERIFY(!box->isEnabled());
     QVERIFY(box->isChecked());
     QVERIFY(!readable->isEnabled());
@@ -569,9 +571,9 @@ void WindowTest::startUpWithTheModeSaved_data()
     QTest::addColumn<bool>("folderExists");
     QTest::addColumn<QStringList>("dialogs");
     QTest::addColumn<bool>("endOn");
-    QTest::newRow("folder exists: no question, no panel") << true << QStringList{} << true;
-    QTest::newRow("folder deleted: explained, panel cancelled")
-        << false << QStringList{QStringLiteral("question"), QStringLiteral("panelExportFolder")} << false;
+    QTest::newRow("folder exists: no question, no dialog") << true << QStringList{} << true;
+    QTest::newRow("folder deleted: explained, dialog cancelled")
+        << false << QStringList{QStringLiteral("question"), QStringLiteral("dialogExportFolder")} << false;
 }
 
 void WindowTest::startUpWithTheModeSaved()
@@ -580,38 +582,39 @@ void WindowTest::startUpWithTheModeSaved()
     QFETCH(QStringList, dialogs);
     QFETCH(bool, endOn);
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     const QString folder = fixture.path("Exported Music");
     if (folderExists) {
         QVERIFY(QDir().mkpath(folder));
     }
     fixture.settings.setBool(quarrow::core::kSettingSynchronize, true);
     fixture.settings.setString(quarrow::core::kSettingExportFolder, folder.toStdString());
-    // The panel comes before the first load: the controls are not locked yet while it shows.
+    // The dialog comes before the first load: the controls are not locked yet while it shows.
     QString enabledDuringPanel;
     if (!folderExists) {
         fixture.answer(answerQuestion(true));  // the explanation, answered "choose folder"
         fixture.answer([&](QDialog& dialog) {
-            enabledDuringPanel = enabledPattern(delegate);
+            enabledDuringPanel = enabledPattern(controller);
             return answerCancel()(dialog);
         });
     }
 
-    QVERIFY(delegate.applicationWillFinishLaunching());
-    delegate.window()->show();
-    const QRect offFrame = delegate.buttonSynchronize()->geometry();
-    delegate.applicationDidFinishLaunching();
+    QVERIFY(controller.prepareLaunch());
+    controller.window()->show();
+    const QRect offFrame = controller.window()->buttonSynchronize()->geometry();
+    controller.completeLaunch();
 
     QCOMPARE(fixture.dialogNames(), dialogs);
-    QCOMPARE(delegate.buttonSynchronize()->isChecked(), endOn);
+    QCOMPARE(controller.window()->buttonSynchronize()->isChecked(), endOn);
     QCOMPARE(readMode(fixture), endOn ? QStringLiteral("true") : QStringLiteral("false"));
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingExportFolder), endOn ? folder : QStringLiteral("<absent>"));
-    QCOMPARE(delegate.tabType()->currentIndex(), 0);
+    QCOMPARE(controller.window()->tabType()->currentIndex(), 0);
     // The first load has begun, last of all.
-    QCOMPARE(enabledPattern(delegate), QStringLiteral("000000"));
-    QTRY_VERIFY(!delegate.isTaskRunning());
-    QTRY_COMPARE(delegate.buttonSynchronize()->geometry(), endOn ? offFrame.adjusted(0, 27, 0, 0) : offFrame);
-    QTRY_COMPARE(delegate.buttonChooseFolder()->isVisible(), endOn);
+    QCOMPARE(enabledPattern(controller), QStringLiteral("000000"));
+    QTRY_VERIFY(!controller.isTaskRunning());
+    QTRY_COMPARE(controller.window()->buttonSynchronize()->geometry(),
+                 endOn ? offFrame.adjusted(0, 27, 0, 0) : offFrame);
+    QTRY_COMPARE(controller.window()->buttonChooseFolder()->isVisible(), endOn);
     if (!folderExists) {
         QCOMPARE(enabledDuringPanel, QStringLiteral("111111"));
     }
@@ -627,7 +630,7 @@ void WindowTest::startUpQuestion_data()
 
     QTest::newRow("no Alt: no question") << false << false << "" << true << false;
     QTest::newRow("Alt, declined") << true << false << "q-" << false << false;
-    QTest::newRow("Alt, panel cancelled") << true << false << "q+ cancel" << false << false;
+    QTest::newRow("Alt, dialog cancelled") << true << false << "q+ cancel" << false << false;
     QTest::newRow("Alt, file chosen") << true << false << "q+ pick" << true << true;
     QTest::newRow("--choose-library, file chosen") << false << true << "q+ pick" << true << true;
     QTest::newRow("--choose-library, declined") << false << true << "q-" << false << false;
@@ -641,9 +644,9 @@ void WindowTest::startUpQuestion()
     QFETCH(bool, goesOn);
     QFETCH(bool, stored);
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.keys.altDown = altDown;
-    delegate.setChooseLibraryAtLaunch(flag);
+    controller.setChooseLibraryAtLaunch(flag);
     QVERIFY(QDir().mkpath(fixture.path("home/Music/iTunes")));
     const QString chosen = fixture.path("Other Library.xml");
     QFile file(chosen);
@@ -657,24 +660,24 @@ void WindowTest::startUpQuestion()
                                                          : answerCancel());
     }
 
-    QCOMPARE(delegate.applicationWillFinishLaunching(), goesOn);
+    QCOMPARE(controller.prepareLaunch(), goesOn);
     QVERIFY(fixture.allAnswersUsed());
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingSourceLibrary), stored ? chosen : QStringLiteral("<absent>"));
     // A declined question ends the application before the window is labelled.
-    QCOMPARE(delegate.labelDescription()->text(), goesOn ? QStringLiteral("view.description") : QString());
+    QCOMPARE(controller.window()->labelDescription()->text(), goesOn ? QStringLiteral("view.description") : QString());
     if (!answers.isEmpty()) {
         const auto& question = fixture.dialogs.front();
         QCOMPARE(question.message, QStringLiteral("message.choose_library"));
         QCOMPARE(question.buttons, (QStringList{QStringLiteral("choose_library"), QStringLiteral("quit")}));
     }
     if (fixture.dialogs.size() > 1) {
-        // The panel picks one existing file, starting at the current source library.
-        const auto& panel = fixture.dialogs.back();
-        QCOMPARE(panel.name, QStringLiteral("panelSourceLibrary"));
-        QCOMPARE(panel.fileMode, QFileDialog::ExistingFile);
-        QVERIFY(panel.options.testFlag(QFileDialog::ReadOnly));
-        QCOMPARE(panel.directory, fixture.path("home/Music/iTunes"));
-        QCOMPARE(panel.proposed, QStringList{fixture.path("home/Music/iTunes/iTunes Library.xml")});
+        // The dialog picks one existing file, starting at the current source library.
+        const auto& dialog = fixture.dialogs.back();
+        QCOMPARE(dialog.name, QStringLiteral("dialogSourceLibrary"));
+        QCOMPARE(dialog.fileMode, QFileDialog::ExistingFile);
+        QVERIFY(dialog.options.testFlag(QFileDialog::ReadOnly));
+        QCOMPARE(dialog.directory, fixture.path("home/Music/iTunes"));
+        QCOMPARE(dialog.proposed, QStringList{fixture.path("home/Music/iTunes/iTunes Library.xml")});
     }
     // Nothing else was written.
     QCOMPARE(readMode(fixture), QStringLiteral("<absent>"));
@@ -684,15 +687,15 @@ void WindowTest::startUpQuestion()
 void WindowTest::closingEndsTheApplication()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    QSignalSpy terminate(&delegate, &QuarrowAppDelegate::applicationShouldTerminate);
-    delegate.startProgress();
-    delegate.stopSuccess("message.extract_success");
+    QSignalSpy terminate(&controller, &MainController::quitRequested);
+    controller.startProgress();
+    controller.stopSuccess("message.extract_success");
 
-    QVERIFY(delegate.window()->close());
+    QVERIFY(controller.window()->close());
     QCOMPARE(terminate.count(), 1);
-    QVERIFY(visibleSheets(delegate).isEmpty());
+    QVERIFY(visibleMessages(controller).isEmpty());
 }
 
 void WindowTest::closingWhileATaskRuns_data()
@@ -706,20 +709,20 @@ void WindowTest::closingWhileATaskRuns()
 {
     QFETCH(bool, waitingInAHandOff);
     auto fixture = std::make_unique<WindowFixture>();
-    QuarrowAppDelegate& delegate = *fixture->delegate;
+    MainController& controller = *fixture->controller;
     // The check for iTunes runs on the task thread; here it holds the task until the window has
     // closed, then answers "running", so that the task goes on to report a failure.
     std::atomic<bool> closed{false};
     std::atomic<bool> checking{false};
-    delegate.setApplicationCheck([&](std::string_view) {
+    controller.setApplicationCheck([&](std::string_view) {
         checking = true;
         while (!closed.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     });
-    QVERIFY(delegate.launch());
-    QVERIFY(delegate.isTaskRunning());
+    QVERIFY(controller.launch());
+    QVERIFY(controller.isTaskRunning());
     if (!waitingInAHandOff) {
         // Let the task through its first hand-offs and into the check.
         QTRY_VERIFY(checking.load());
@@ -727,12 +730,12 @@ void WindowTest::closingWhileATaskRuns()
     // Without event processing from here on, the task is left waiting for the main thread when
     // it makes its first hand-off (or its failure report).
 
-    QVERIFY(delegate.window()->close());
+    QVERIFY(controller.window()->close());
     closed = true;
     if (!waitingInAHandOff) {
         QTest::qWait(20);
         // The task's failure arrived after the close: it is not shown.
-        QVERIFY(visibleSheets(delegate).isEmpty());
+        QVERIFY(visibleMessages(controller).isEmpty());
     }
     fixture.reset();  // waits for the task, which skips every window call from now on
 }

@@ -24,7 +24,7 @@
 #include <QTranslator>
 
 using quarrow::window::ElidingLabel;
-using quarrow::window::QuarrowAppDelegate;
+using quarrow::window::MainController;
 
 namespace {
 
@@ -46,10 +46,10 @@ public:
     {
         m_loaded = m_translator.load(QStringLiteral(":/i18n/quarrow_%1.qm").arg(language));
         QCoreApplication::installTranslator(&m_translator);
-        m_delegate = std::make_unique<QuarrowAppDelegate>(m_settings, m_texts, m_environment);
-        m_delegate->setApplicationCheck([](std::string_view) { return false; });
-        (void)m_delegate->applicationWillFinishLaunching();
-        QMainWindow* window = m_delegate->window();
+        m_controller = std::make_unique<MainController>(m_settings, m_texts, m_environment);
+        m_controller->setApplicationCheck([](std::string_view) { return false; });
+        (void)m_controller->prepareLaunch();
+        QMainWindow* window = m_controller->window();
         window->show();
         window->resize(window->minimumSize().expandedTo(window->minimumSizeHint()));
         QCoreApplication::processEvents();
@@ -59,7 +59,7 @@ public:
     LanguageWindow& operator=(const LanguageWindow&) = delete;
 
     [[nodiscard]] bool loaded() const { return m_loaded; }
-    QuarrowAppDelegate& delegate() { return *m_delegate; }
+    MainController& controller() { return *m_controller; }
     const quarrow::core::Texts& texts() const { return m_texts; }
 
 private:
@@ -69,7 +69,7 @@ private:
     quarrow::platform::QtSettings m_settings{m_folder.filePath(QStringLiteral("settings.ini"))};
     quarrow::platform::QtTexts m_texts;
     quarrow::core::Environment m_environment{m_folder.path().toStdString(), m_folder.path().toStdString()};
-    std::unique_ptr<QuarrowAppDelegate> m_delegate;
+    std::unique_ptr<MainController> m_controller;
 };
 
 QChar mnemonicOf(const QString& title)
@@ -125,10 +125,10 @@ void WindowTextsTest::statusLinesShowWholeAndDiffer()
     QFETCH(QString, language);
     LanguageWindow window(language);
     QVERIFY(window.loaded());
-    QuarrowAppDelegate& delegate = window.delegate();
-    auto* status = qobject_cast<ElidingLabel*>(delegate.status());
+    MainController& controller = window.controller();
+    auto* status = qobject_cast<ElidingLabel*>(controller.window()->status());
     QVERIFY(status);
-    delegate.startProgress();
+    controller.startProgress();
     QCoreApplication::processEvents();
     QVERIFY2(!status->isElided(), qPrintable(status->text()));
 
@@ -138,12 +138,12 @@ void WindowTextsTest::statusLinesShowWholeAndDiffer()
         QVERIFY2(line != key, std::string(key).c_str());
         // The longest a copy line gets: a library of 300,000 tracks.
         line = quarrow::core::formatText(line, {"300,000", "300,000"});
-        delegate.updateStatus(line);
+        controller.updateStatus(line);
         QVERIFY2(!status->isElided(), qPrintable(status->text()));
         seen.insert(QString::fromStdString(line));
     }
     QCOMPARE(seen.size(), qsizetype(std::size(kStatusKeys)));
-    delegate.stopProgress();
+    controller.stopProgress();
 }
 
 void WindowTextsTest::controlsFitWithoutOverlapping_data()
@@ -155,9 +155,9 @@ void WindowTextsTest::controlsFitWithoutOverlapping()
 {
     QFETCH(QString, language);
     LanguageWindow window(language);
-    QuarrowAppDelegate& delegate = window.delegate();
-    QMainWindow* main = delegate.window();
-    delegate.startProgress();  // the stop button, the bar and the status line take their room
+    MainController& controller = window.controller();
+    QMainWindow* main = controller.window();
+    controller.startProgress();  // the stop button, the bar and the status line take their room
     QCoreApplication::processEvents();
 
     QList<QWidget*> controls;
@@ -171,7 +171,7 @@ void WindowTextsTest::controlsFitWithoutOverlapping()
             }
         }
     }
-    controls << delegate.progress() << delegate.status() << delegate.tabType();
+    controls << controller.window()->progress() << controller.window()->status() << controller.window()->tabType();
     for (qsizetype i = 0; i < controls.size(); ++i) {
         const QRect a(controls[i]->mapTo(main, QPoint()), controls[i]->size());
         QVERIFY2(main->rect().contains(a), qPrintable(controls[i]->objectName()));
@@ -184,7 +184,7 @@ void WindowTextsTest::controlsFitWithoutOverlapping()
                      qPrintable(controls[i]->objectName() + QStringLiteral(" overlaps ") + controls[j]->objectName()));
         }
     }
-    delegate.stopProgress();
+    controller.stopProgress();
 }
 
 void WindowTextsTest::mnemonicsAreThereAndUnique_data()
@@ -196,9 +196,9 @@ void WindowTextsTest::mnemonicsAreThereAndUnique()
 {
     QFETCH(QString, language);
     LanguageWindow window(language);
-    QuarrowAppDelegate& delegate = window.delegate();
-    QMainWindow* main = delegate.window();
-    delegate.startProgress();
+    MainController& controller = window.controller();
+    QMainWindow* main = controller.window();
+    controller.startProgress();
     QCoreApplication::processEvents();
 
     // What Alt reaches on the playlist tab: the menus, the buttons, the switch, the
@@ -213,32 +213,32 @@ void WindowTextsTest::mnemonicsAreThereAndUnique()
     for (QAction* menu : main->menuBar()->actions()) {
         claim(menu->objectName(), menu->text());
     }
-    delegate.buttonChooseFolder()->show();
-    delegate.buttonStop()->show();
+    controller.window()->buttonChooseFolder()->show();
+    controller.window()->buttonStop()->show();
     for (QAbstractButton* button : main->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(main) || button->objectName().startsWith(QLatin1String("qt_")) ||
-            button == delegate.buttonExportFolder()) {
+            button == controller.window()->buttonExportFolder()) {
             continue;
         }
         claim(button->objectName(), button->text());
     }
     QCOMPARE(owners.size(), 12);
-    delegate.stopProgress();
+    controller.stopProgress();
 }
 
 void WindowTextsTest::overlongStatusLinesElide()
 {
     LanguageWindow window(QStringLiteral("en"));
-    QuarrowAppDelegate& delegate = window.delegate();
-    auto* status = qobject_cast<ElidingLabel*>(delegate.status());
-    delegate.startProgress();
+    MainController& controller = window.controller();
+    auto* status = qobject_cast<ElidingLabel*>(controller.window()->status());
+    controller.startProgress();
     const std::string line(400, 'x');
-    delegate.updateStatus(line);
+    controller.updateStatus(line);
     QCoreApplication::processEvents();
     QVERIFY(status->isElided());
     QCOMPARE(status->text(), QString::fromStdString(line) + QStringLiteral("..."));  // kept whole
-    QVERIFY(status->width() <= delegate.window()->width());                          // the window did not grow
-    delegate.stopProgress();
+    QVERIFY(status->width() <= controller.window()->width());                        // the window did not grow
+    controller.stopProgress();
 }
 
 void WindowTextsTest::controlsHaveTooltipsAndNames_data()
@@ -250,8 +250,8 @@ void WindowTextsTest::controlsHaveTooltipsAndNames()
 {
     QFETCH(QString, language);
     LanguageWindow window(language);
-    QuarrowAppDelegate& delegate = window.delegate();
-    QMainWindow* main = delegate.window();
+    MainController& controller = window.controller();
+    QMainWindow* main = controller.window();
     QList<QWidget*> controls;
     for (QWidget* widget : main->findChildren<QWidget*>()) {
         if ((qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QLineEdit*>(widget) != nullptr ||
@@ -265,19 +265,20 @@ void WindowTextsTest::controlsHaveTooltipsAndNames()
     }
     QVERIFY(controls.size() >= 12);
     for (QWidget* control : controls) {
-        if (control == delegate.buttonExportFolder()) {
+        if (control == controller.window()->buttonExportFolder()) {
             continue;  // its tooltip is the folder's, set once a folder is shown
         }
         QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
     }
-    for (QWidget* named :
-         {static_cast<QWidget*>(delegate.tablePlaylist()), static_cast<QWidget*>(delegate.tableArtist()),
-          static_cast<QWidget*>(delegate.filterPlaylist()), static_cast<QWidget*>(delegate.filterArtist()),
-          static_cast<QWidget*>(delegate.progress())}) {
+    for (QWidget* named : {static_cast<QWidget*>(controller.window()->tablePlaylist()),
+                           static_cast<QWidget*>(controller.window()->tableArtist()),
+                           static_cast<QWidget*>(controller.window()->filterPlaylist()),
+                           static_cast<QWidget*>(controller.window()->filterArtist()),
+                           static_cast<QWidget*>(controller.window()->progress())}) {
         QVERIFY2(!named->accessibleName().isEmpty(), qPrintable(named->objectName()));
     }
-    for (int tab = 0; tab < delegate.tabType()->count(); ++tab) {
-        QVERIFY(!delegate.tabType()->tabToolTip(tab).isEmpty());
+    for (int tab = 0; tab < controller.window()->tabType()->count(); ++tab) {
+        QVERIFY(!controller.window()->tabType()->tabToolTip(tab).isEmpty());
     }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Working in the window: the keyboard, the filters with select all and none, the counts and
 // weights, the menu's commands, Stop and the questions before closing or refreshing, the
-// load-failure sheet, the export folder shown and the remembered geometry.
+// load-failure box, the export folder shown and the remembered geometry.
 
 #include "tiny_library.h"
 #include "window_fixture.h"
@@ -34,21 +34,21 @@ using quarrow::test::answerQuestion;
 using quarrow::test::tinyLibrary;
 using quarrow::test::WindowFixture;
 using quarrow::test::writeFile;
-using quarrow::window::QuarrowAppDelegate;
+using quarrow::window::MainController;
 using quarrow::window::SelectionTableModel;
 using quarrow::window::TaskKind;
 
 namespace {
 
 // Puts rows into both lists as a load would, over an empty source library.
-void fill(QuarrowAppDelegate& delegate, std::vector<SelectionRow> playlists, std::vector<SelectionRow> artists)
+void fill(MainController& controller, std::vector<SelectionRow> playlists, std::vector<SelectionRow> artists)
 {
-    delegate.state().setSourceLibrary(
+    controller.state().setSourceLibrary(
         quarrow::library::readLibraryFromText(R"(<plist version="1.0"><dict></dict></plist>)").document);
-    delegate.state().lists.playlists = std::move(playlists);
-    delegate.state().lists.artists = std::move(artists);
-    delegate.reloadPlaylistTable();
-    delegate.reloadArtistTable();
+    controller.state().lists.playlists = std::move(playlists);
+    controller.state().lists.artists = std::move(artists);
+    controller.reloadPlaylistTable();
+    controller.reloadArtistTable();
 }
 
 std::vector<SelectionRow> rows(std::initializer_list<const char*> names)
@@ -84,9 +84,9 @@ QStringList tickedNames(const std::vector<SelectionRow>& list)
     return names;
 }
 
-QMessageBox* visibleSheet(const QuarrowAppDelegate& delegate)
+QMessageBox* visibleMessage(const MainController& controller)
 {
-    for (QMessageBox* box : delegate.window()->findChildren<QMessageBox*>()) {
+    for (QMessageBox* box : controller.window()->findChildren<QMessageBox*>()) {
         if (box->isVisible()) {
             return box;
         }
@@ -94,9 +94,10 @@ QMessageBox* visibleSheet(const QuarrowAppDelegate& delegate)
     return nullptr;
 }
 
-bool isIdle(const QuarrowAppDelegate& delegate)
+bool isIdle(const MainController& controller)
 {
-    return !delegate.isTaskRunning() && delegate.buttonRefresh()->isEnabled() && delegate.progress()->isHidden();
+    return !controller.isTaskRunning() && controller.window()->buttonRefresh()->isEnabled() &&
+           controller.window()->progress()->isHidden();
 }
 
 // A window over the tiny library, loaded and idle.
@@ -109,11 +110,11 @@ struct LoadedWindow {
     }
     bool launch()
     {
-        if (!fixture.delegate->launch()) {
+        if (!fixture.controller->launch()) {
             return false;
         }
-        return QTest::qWaitFor([this] { return isIdle(*fixture.delegate); }, 20000) &&
-               QTest::qWaitForWindowActive(fixture.delegate->window());
+        return QTest::qWaitFor([this] { return isIdle(*fixture.controller); }, 20000) &&
+               QTest::qWaitForWindowActive(fixture.controller->window());
     }
     WindowFixture fixture;
     QString source;
@@ -147,9 +148,9 @@ private slots:
 void WindowWorkTest::tabWalksTheControlsInOrder()
 {
     LoadedWindow loaded;
-    QuarrowAppDelegate& delegate = *loaded.fixture.delegate;
+    MainController& controller = *loaded.fixture.controller;
     QVERIFY(loaded.launch());
-    delegate.tabType()->setFocus(Qt::TabFocusReason);
+    controller.window()->tabType()->setFocus(Qt::TabFocusReason);
 
     QStringList visited;
     for (int i = 0; i < 10; ++i) {
@@ -196,38 +197,38 @@ void WindowWorkTest::shortcutsRunTheirCommands()
     QFETCH(QString, focus);
     QFETCH(QString, outcome);
     LoadedWindow loaded;
-    QuarrowAppDelegate& delegate = *loaded.fixture.delegate;
+    MainController& controller = *loaded.fixture.controller;
     QVERIFY(loaded.launch());
-    auto* target = delegate.window()->findChild<QWidget*>(focus);
+    auto* target = controller.window()->findChild<QWidget*>(focus);
     QVERIFY(target);
     target->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), target);
 
-    loaded.fixture.answer(answerCancel());  // the save panel of an export
-    QSignalSpy terminate(&delegate, &QuarrowAppDelegate::applicationShouldTerminate);
+    loaded.fixture.answer(answerCancel());  // the save dialog of an export
+    QSignalSpy terminate(&controller, &MainController::quitRequested);
     QTest::keySequence(QApplication::focusWidget(), keys);
     QCOMPARE(terminate.count(), outcome == QLatin1String("quit") ? 1 : 0);
     if (outcome == QLatin1String("quit")) {
-        QVERIFY(!delegate.window()->isVisible());
+        QVERIFY(!controller.window()->isVisible());
     } else if (outcome == QLatin1String("export") || outcome == QLatin1String("load")) {
-        QTRY_VERIFY(isIdle(delegate));
+        QTRY_VERIFY(isIdle(controller));
         QCOMPARE(loaded.fixture.dialogNames(),
-                 outcome == QLatin1String("export") ? QStringList{QStringLiteral("panelSave")} : QStringList{});
-        QCOMPARE(delegate.tablePlaylist()->model()->rowCount(), 2);
+                 outcome == QLatin1String("export") ? QStringList{QStringLiteral("dialogSave")} : QStringList{});
+        QCOMPARE(controller.window()->tablePlaylist()->model()->rowCount(), 2);
     } else if (outcome.startsWith(QLatin1String("focus "))) {
         QCOMPARE(QApplication::focusWidget()->objectName(), outcome.mid(6));
         QVERIFY(loaded.fixture.dialogs.empty());
     } else {
-        QCOMPARE(delegate.playlistModel()->selectedCount(), outcome.mid(7).toInt());
+        QCOMPARE(controller.window()->playlistModel()->selectedCount(), outcome.mid(7).toInt());
     }
 }
 
 void WindowWorkTest::spaceAndClickWorkOnTheCurrentRow()
 {
     LoadedWindow loaded;
-    QuarrowAppDelegate& delegate = *loaded.fixture.delegate;
+    MainController& controller = *loaded.fixture.controller;
     QVERIFY(loaded.launch());
-    QTableView* table = delegate.tablePlaylist();
+    QTableView* table = controller.window()->tablePlaylist();
     const QModelIndex second = table->model()->index(1, 0);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(second).center());
     QCOMPARE(table->currentIndex().row(), 1);  // the click moved the keyboard's row
@@ -262,52 +263,53 @@ void WindowWorkTest::filterMatchesAnywhereIgnoringCaseAndAccents()
     QFETCH(QString, filter);
     QFETCH(QStringList, shown);
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    fill(delegate, rows({"Café Sundays", "ÉCOLE", "late cafe", "Road Trips"}), {});
+    fill(controller, rows({"Café Sundays", "ÉCOLE", "late cafe", "Road Trips"}), {});
 
-    delegate.filterPlaylist()->setText(filter);
-    QCOMPARE(shownNames(delegate.tablePlaylist()), shown);
+    controller.window()->filterPlaylist()->setText(filter);
+    QCOMPARE(shownNames(controller.window()->tablePlaylist()), shown);
     // A reload keeps the filter.
-    delegate.reloadPlaylistTable();
-    QCOMPARE(shownNames(delegate.tablePlaylist()), shown);
+    controller.reloadPlaylistTable();
+    QCOMPARE(shownNames(controller.window()->tablePlaylist()), shown);
 }
 
 void WindowWorkTest::selectAllAndNoneTouchOnlyTheShownRows()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
     auto artists = rows({"Anna", "Bernd", "Hanna", "Zoe"});
     artists[3].selected = true;
-    fill(delegate, {}, std::move(artists));
-    delegate.tabType()->setCurrentIndex(1);
-    auto* all = delegate.window()->findChild<QPushButton*>(QStringLiteral("buttonArtistAll"));
-    auto* none = delegate.window()->findChild<QPushButton*>(QStringLiteral("buttonArtistNone"));
+    fill(controller, {}, std::move(artists));
+    controller.window()->tabType()->setCurrentIndex(1);
+    auto* all = controller.window()->findChild<QPushButton*>(QStringLiteral("buttonArtistAll"));
+    auto* none = controller.window()->findChild<QPushButton*>(QStringLiteral("buttonArtistNone"));
 
-    delegate.filterArtist()->setText(QStringLiteral("nna"));
+    controller.window()->filterArtist()->setText(QStringLiteral("nna"));
     all->click();
-    QCOMPARE(tickedNames(delegate.state().lists.artists),
+    QCOMPARE(tickedNames(controller.state().lists.artists),
              (QStringList{QStringLiteral("Anna"), QStringLiteral("Hanna"), QStringLiteral("Zoe")}));
-    QCOMPARE(delegate.artistModel()->selectedCount(), 3);
+    QCOMPARE(controller.window()->artistModel()->selectedCount(), 3);
     // A tick through the filtered view reaches the right row of the list.
-    QTableView* table = delegate.tableArtist();
+    QTableView* table = controller.window()->tableArtist();
     QVERIFY(table->model()->setData(table->model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
-    QCOMPARE(tickedNames(delegate.state().lists.artists), (QStringList{QStringLiteral("Anna"), QStringLiteral("Zoe")}));
+    QCOMPARE(tickedNames(controller.state().lists.artists),
+             (QStringList{QStringLiteral("Anna"), QStringLiteral("Zoe")}));
 
-    delegate.filterArtist()->clear();
-    delegate.action("actionSelectNone")->trigger();
-    QVERIFY(tickedNames(delegate.state().lists.artists).isEmpty());
-    QCOMPARE(delegate.artistModel()->selectedCount(), 0);
+    controller.window()->filterArtist()->clear();
+    controller.window()->action("actionSelectNone")->trigger();
+    QVERIFY(tickedNames(controller.state().lists.artists).isEmpty());
+    QCOMPARE(controller.window()->artistModel()->selectedCount(), 0);
 
     // Locked tables take no ticks from these either.
-    delegate.startProgress();
+    controller.startProgress();
     QVERIFY(!all->isEnabled());
     QVERIFY(!none->isEnabled());
-    QVERIFY(!delegate.action("actionSelectAll")->isEnabled());
-    delegate.action("actionSelectAll")->trigger();
-    QVERIFY(tickedNames(delegate.state().lists.artists).isEmpty());
-    delegate.stopProgress();
+    QVERIFY(!controller.window()->action("actionSelectAll")->isEnabled());
+    controller.window()->action("actionSelectAll")->trigger();
+    QVERIFY(tickedNames(controller.state().lists.artists).isEmpty());
+    controller.stopProgress();
 }
 
 void WindowWorkTest::countsWeightsAndRowsWithoutAName()
@@ -316,7 +318,7 @@ void WindowWorkTest::countsWeightsAndRowsWithoutAName()
     fixture.texts.overrides = {{"view.tab.playlist_count", "P %1/%2"}, {"view.tab.artist_count", "A %1/%2"},
                                {"view.filter.shown", "%1 shown"},      {"view.weight.one", "%1 track, %2"},
                                {"view.weight.many", "%1 tracks, %2"},  {"view.no_name", "(no name)"}};
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.showLabelled();
     auto playlists = rows({"", "Long Drive", "Short"});
     playlists[1].selected = true;
@@ -324,11 +326,11 @@ void WindowWorkTest::countsWeightsAndRowsWithoutAName()
     playlists[1].totalSize = 5'500'000'000;
     playlists[2].trackCount = 1;
     playlists[2].totalSize = 2048;
-    fill(delegate, std::move(playlists), rows({"Anna"}));
+    fill(controller, std::move(playlists), rows({"Anna"}));
 
-    QCOMPARE(delegate.tabType()->tabText(0), QStringLiteral("P 1/3"));
-    QCOMPARE(delegate.tabType()->tabText(1), QStringLiteral("A 0/1"));
-    QAbstractItemModel* model = delegate.tablePlaylist()->model();
+    QCOMPARE(controller.window()->tabType()->tabText(0), QStringLiteral("P 1/3"));
+    QCOMPARE(controller.window()->tabType()->tabText(1), QStringLiteral("A 0/1"));
+    QAbstractItemModel* model = controller.window()->tablePlaylist()->model();
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("(no name)"));
     QVERIFY(model->index(0, 0).data(Qt::FontRole).value<QFont>().italic());
     QVERIFY(!model->index(1, 0).data(Qt::FontRole).isValid());
@@ -338,10 +340,10 @@ void WindowWorkTest::countsWeightsAndRowsWithoutAName()
 
     // Ticking and filtering keep the counts current.
     model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
-    QCOMPARE(delegate.tabType()->tabText(0), QStringLiteral("P 2/3"));
-    auto* shown = delegate.window()->findChild<QLabel*>(QStringLiteral("shownPlaylist"));
+    QCOMPARE(controller.window()->tabType()->tabText(0), QStringLiteral("P 2/3"));
+    auto* shown = controller.window()->findChild<QLabel*>(QStringLiteral("shownPlaylist"));
     QVERIFY(shown->isHidden());
-    delegate.filterPlaylist()->setText(QStringLiteral("o"));
+    controller.window()->filterPlaylist()->setText(QStringLiteral("o"));
     QCOMPARE(shown->text(), QStringLiteral("2 shown"));
     QVERIFY(shown->isVisible());
 }
@@ -350,25 +352,25 @@ void WindowWorkTest::chooseLibraryStoresAndLoadsIt()
 {
     LoadedWindow loaded;
     WindowFixture& fixture = loaded.fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     fixture.settings.setString(quarrow::core::kSettingSourceLibrary, fixture.path("nowhere.xml").toStdString());
-    QVERIFY(delegate.launch());
-    QTRY_VERIFY(visibleSheet(delegate));  // the library is not found
+    QVERIFY(controller.launch());
+    QTRY_VERIFY(visibleMessage(controller));  // the library is not found
 
     // Cancelled: nothing changes and nothing loads.
     fixture.answer(answerCancel());
-    delegate.action("actionChooseLibrary")->trigger();
-    QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("panelSourceLibrary")});
-    QVERIFY(!delegate.isTaskRunning());
+    controller.window()->action("actionChooseLibrary")->trigger();
+    QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("dialogSourceLibrary")});
+    QVERIFY(!controller.isTaskRunning());
     QCOMPARE(fixture.dialogs.back().fileMode, QFileDialog::ExistingFile);
 
     fixture.answer(answerPath(loaded.source));
-    delegate.action("actionChooseLibrary")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
+    controller.window()->action("actionChooseLibrary")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
     QCOMPARE(QString::fromStdString(fixture.settings.stringValue(quarrow::core::kSettingSourceLibrary).value_or("")),
              loaded.source);
-    QCOMPARE(delegate.tablePlaylist()->model()->rowCount(), 2);
-    QVERIFY(delegate.tablePlaylist()->isEnabled());
+    QCOMPARE(controller.window()->tablePlaylist()->model()->rowCount(), 2);
+    QVERIFY(controller.window()->tablePlaylist()->isEnabled());
 }
 
 void WindowWorkTest::loadFailureGivesItsReasonAndAWayOut()
@@ -376,34 +378,34 @@ void WindowWorkTest::loadFailureGivesItsReasonAndAWayOut()
     WindowFixture fixture;
     fixture.texts.overrides = {{"message.read_source_library_failed", "cannot read %1"},
                                {"message.reason_at_line", "%1 at %2"}};
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     const QString source = fixture.path("Broken.xml");
     QVERIFY(writeFile(source, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict><key>Tracks</key>"));
     fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
-    QVERIFY(delegate.launch());
-    QTRY_VERIFY(visibleSheet(delegate));
-    QMessageBox* sheet = visibleSheet(delegate);
-    QCOMPARE(sheet->text(), QStringLiteral("cannot read ") + source);
-    QCOMPARE(sheet->informativeText(), QStringLiteral("reason.truncated at 3"));
-    QVERIFY(!delegate.tablePlaylist()->isEnabled());
+    QVERIFY(controller.launch());
+    QTRY_VERIFY(visibleMessage(controller));
+    QMessageBox* box = visibleMessage(controller);
+    QCOMPARE(box->text(), QStringLiteral("cannot read ") + source);
+    QCOMPARE(box->informativeText(), QStringLiteral("reason.truncated at 3"));
+    QVERIFY(!controller.window()->tablePlaylist()->isEnabled());
 
-    // The sheet's own button chooses another library and loads it.
+    // The box's own button chooses another library and loads it.
     QVERIFY(writeFile(fixture.path("Good.xml"), tinyLibrary(fixture.path("audio"))));
     fixture.answer(answerPath(fixture.path("Good.xml")));
-    auto* choose = sheet->findChild<QPushButton*>(QStringLiteral("sheetChooseLibrary"));
+    auto* choose = box->findChild<QPushButton*>(QStringLiteral("messageChooseLibrary"));
     QVERIFY(choose);
     choose->click();
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate) && delegate.tablePlaylist()->isEnabled(), 20000);
-    QCOMPARE(delegate.tablePlaylist()->model()->rowCount(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller) && controller.window()->tablePlaylist()->isEnabled(), 20000);
+    QCOMPARE(controller.window()->tablePlaylist()->model()->rowCount(), 2);
 }
 
 namespace {
 
 // Holds the task in its first pause after a status line until released.
 struct HeldTask {
-    explicit HeldTask(QuarrowAppDelegate& delegate)
+    explicit HeldTask(MainController& controller)
     {
-        delegate.setPause([this] {
+        controller.setPause([this] {
             if (hold.load()) {
                 held = true;
                 while (hold.load()) {
@@ -429,49 +431,49 @@ void WindowWorkTest::stopEndsTheExportAndSavesNothing()
 {
     QFETCH(bool, byKey);
     LoadedWindow loaded;
-    QuarrowAppDelegate& delegate = *loaded.fixture.delegate;
+    MainController& controller = *loaded.fixture.controller;
     QVERIFY(loaded.launch());
-    QVERIFY(delegate.buttonStop()->isHidden());
-    delegate.tablePlaylist()->model()->setData(delegate.tablePlaylist()->model()->index(0, 0), Qt::Checked,
-                                               Qt::CheckStateRole);
-    HeldTask task(delegate);
+    QVERIFY(controller.window()->buttonStop()->isHidden());
+    controller.window()->tablePlaylist()->model()->setData(controller.window()->tablePlaylist()->model()->index(0, 0),
+                                                           Qt::Checked, Qt::CheckStateRole);
+    HeldTask task(controller);
     const QString saved = loaded.fixture.path("home/Desktop/Exported Library.xml");
-    loaded.fixture.answer(answerPath(saved));  // the save panel comes first
-    delegate.buttonExtract()->click();
+    loaded.fixture.answer(answerPath(saved));  // the save dialog comes first
+    controller.window()->buttonExtract()->click();
     QTRY_VERIFY(task.held.load());
-    QCOMPARE(delegate.runningTask(), TaskKind::Extract);
-    QVERIFY(delegate.buttonStop()->isVisible());
-    QVERIFY(delegate.buttonStop()->isEnabled());
+    QCOMPARE(controller.runningTask(), TaskKind::Extract);
+    QVERIFY(controller.window()->buttonStop()->isVisible());
+    QVERIFY(controller.window()->buttonStop()->isEnabled());
 
     if (byKey) {
-        // The window is active again once the save panel has gone, as window managers make it.
-        delegate.window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(delegate.window()));
-        QTest::keyClick(delegate.tablePlaylist(), Qt::Key_Escape);
+        // The window is active again once the save dialog has gone, as window managers make it.
+        controller.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(controller.window()));
+        QTest::keyClick(controller.window()->tablePlaylist(), Qt::Key_Escape);
     } else {
-        QTest::mouseClick(delegate.buttonStop(), Qt::LeftButton);
+        QTest::mouseClick(controller.window()->buttonStop(), Qt::LeftButton);
     }
-    QVERIFY(!delegate.buttonStop()->isEnabled());
+    QVERIFY(!controller.window()->buttonStop()->isEnabled());
     task.hold = false;
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
-    QCOMPARE(loaded.fixture.dialogNames(), QStringList{QStringLiteral("panelSave")});
-    QMessageBox* sheet = visibleSheet(delegate);
-    QVERIFY(sheet);
-    QCOMPARE(sheet->text(), QStringLiteral("message.export_stopped"));
-    sheet->close();
-    QVERIFY(delegate.buttonStop()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
+    QCOMPARE(loaded.fixture.dialogNames(), QStringList{QStringLiteral("dialogSave")});
+    QMessageBox* box = visibleMessage(controller);
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("message.export_stopped"));
+    box->close();
+    QVERIFY(controller.window()->buttonStop()->isHidden());
     QVERIFY(!QFile::exists(saved));
     // No temporary file of the library is left either.
     QCOMPARE(QDir(loaded.fixture.path("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList{});
     QVERIFY(!loaded.fixture.settings.stringValue(quarrow::core::kSettingTargetLibrary));
 
-    // The next export, cancelled in its save panel, ends without a message.
+    // The next export, cancelled in its save dialog, ends without a message.
     loaded.fixture.answer(answerCancel());
-    delegate.buttonExtract()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(isIdle(delegate), 20000);
-    QCOMPARE(loaded.fixture.dialogNames(), (QStringList{QStringLiteral("panelSave"), QStringLiteral("panelSave")}));
+    controller.window()->buttonExtract()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
+    QCOMPARE(loaded.fixture.dialogNames(), (QStringList{QStringLiteral("dialogSave"), QStringLiteral("dialogSave")}));
     QTest::qWait(1);
-    QVERIFY(!visibleSheet(delegate));
+    QVERIFY(!visibleMessage(controller));
 }
 
 void WindowWorkTest::closingDuringAnExportAsksFirst_data()
@@ -485,25 +487,25 @@ void WindowWorkTest::closingDuringAnExportAsksFirst()
 {
     QFETCH(bool, stop);
     LoadedWindow loaded;
-    QuarrowAppDelegate& delegate = *loaded.fixture.delegate;
+    MainController& controller = *loaded.fixture.controller;
     QVERIFY(loaded.launch());
-    QSignalSpy terminate(&delegate, &QuarrowAppDelegate::applicationShouldTerminate);
+    QSignalSpy terminate(&controller, &MainController::quitRequested);
     // A load is closed without a question.
-    HeldTask task(delegate);
+    HeldTask task(controller);
     const QString saved = loaded.fixture.path("home/Desktop/Exported Library.xml");
-    loaded.fixture.answer(answerPath(saved));  // the save panel comes first
-    delegate.buttonExtract()->click();
+    loaded.fixture.answer(answerPath(saved));  // the save dialog comes first
+    controller.window()->buttonExtract()->click();
     QTRY_VERIFY(task.held.load());
 
     loaded.fixture.answer(answerQuestion(stop));
-    delegate.window()->close();
-    QCOMPARE(loaded.fixture.dialogNames(), (QStringList{QStringLiteral("panelSave"), QStringLiteral("question")}));
+    controller.window()->close();
+    QCOMPARE(loaded.fixture.dialogNames(), (QStringList{QStringLiteral("dialogSave"), QStringLiteral("question")}));
     QCOMPARE(loaded.fixture.dialogs.back().message, QStringLiteral("message.stop_export"));
-    QCOMPARE(delegate.window()->isVisible(), !stop);
+    QCOMPARE(controller.window()->isVisible(), !stop);
     QCOMPARE(terminate.count(), stop ? 1 : 0);
 
     task.hold = false;
-    QTRY_VERIFY_WITH_TIMEOUT(!delegate.isTaskRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.isTaskRunning(), 20000);
     QCOMPARE(loaded.fixture.dialogNames().size(), 2);
     QCOMPARE(QFile::exists(saved), !stop);  // an export that goes on saves as usual
 }
@@ -512,33 +514,33 @@ void WindowWorkTest::refreshAsksBeforeDroppingTicks()
 {
     LoadedWindow loaded;
     WindowFixture& fixture = loaded.fixture;
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     QVERIFY(loaded.launch());
-    QAbstractItemModel* model = delegate.tablePlaylist()->model();
+    QAbstractItemModel* model = controller.window()->tablePlaylist()->model();
 
     // Unchanged ticks: no question.
-    delegate.buttonRefresh()->click();
-    QTRY_VERIFY(isIdle(delegate));
+    controller.window()->buttonRefresh()->click();
+    QTRY_VERIFY(isIdle(controller));
     QVERIFY(fixture.dialogs.empty());
 
     model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
     fixture.answer(answerQuestion(false));
-    delegate.buttonRefresh()->click();
+    controller.window()->buttonRefresh()->click();
     QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("question")});
     QCOMPARE(fixture.dialogs.back().message, QStringLiteral("message.refresh_discards"));
-    QVERIFY(!delegate.isTaskRunning());
+    QVERIFY(!controller.isTaskRunning());
     QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
     // Ticked back as it was: no question again.
     model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
-    delegate.action("actionRefresh")->trigger();
-    QTRY_VERIFY(isIdle(delegate));
+    controller.window()->action("actionRefresh")->trigger();
+    QTRY_VERIFY(isIdle(controller));
     QCOMPARE(fixture.dialogs.size(), std::size_t{1});
 
     model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole);
     fixture.answer(answerQuestion(true));
-    delegate.action("actionRefresh")->trigger();
-    QTRY_VERIFY(isIdle(delegate));
+    controller.window()->action("actionRefresh")->trigger();
+    QTRY_VERIFY(isIdle(controller));
     QCOMPARE(fixture.dialogs.size(), std::size_t{2});
     QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 }
@@ -547,38 +549,38 @@ void WindowWorkTest::exportFolderIsShownAndOpens()
 {
     WindowFixture fixture;
     fixture.texts.overrides = {{"tip.export_folder", "%1 (click to open)"}};
-    QuarrowAppDelegate& delegate = *fixture.delegate;
+    MainController& controller = *fixture.controller;
     QList<QUrl> opened;
-    delegate.setUrlOpener([&opened](const QUrl& url) {
+    controller.setUrlOpener([&opened](const QUrl& url) {
         opened << url;
         return true;
     });
     const QString folder = fixture.path("Exported Music");
     QVERIFY(QDir().mkpath(folder));
     fixture.showLabelled();
-    QVERIFY(delegate.buttonExportFolder()->isHidden());
-    QVERIFY(!delegate.action("actionShowExportFolder")->isEnabled());
+    QVERIFY(controller.window()->buttonExportFolder()->isHidden());
+    QVERIFY(!controller.window()->action("actionShowExportFolder")->isEnabled());
 
     fixture.answer(answerQuestion(true));
     fixture.answer(answerPath(folder));
-    delegate.buttonSynchronize()->click();
-    QVERIFY(delegate.buttonExportFolder()->isVisible());
-    QCOMPARE(delegate.buttonExportFolder()->fullText(), QDir::toNativeSeparators(folder));
-    QVERIFY(delegate.buttonExportFolder()->toolTip().contains(QDir::toNativeSeparators(folder)));
+    controller.window()->buttonSynchronize()->click();
+    QVERIFY(controller.window()->buttonExportFolder()->isVisible());
+    QCOMPARE(controller.window()->buttonExportFolder()->fullText(), QDir::toNativeSeparators(folder));
+    QVERIFY(controller.window()->buttonExportFolder()->toolTip().contains(QDir::toNativeSeparators(folder)));
 
-    delegate.buttonExportFolder()->click();
-    delegate.action("actionShowExportFolder")->trigger();
+    controller.window()->buttonExportFolder()->click();
+    controller.window()->action("actionShowExportFolder")->trigger();
     QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(folder), QUrl::fromLocalFile(folder)}));
 
-    delegate.buttonSynchronize()->click();  // off
-    QVERIFY(delegate.buttonExportFolder()->isHidden());
-    QVERIFY(!delegate.action("actionShowExportFolder")->isEnabled());
+    controller.window()->buttonSynchronize()->click();  // off
+    QVERIFY(controller.window()->buttonExportFolder()->isHidden());
+    QVERIFY(!controller.window()->action("actionShowExportFolder")->isEnabled());
 }
 
 void WindowWorkTest::geometryFitsTheScreenAndIsRemembered()
 {
     WindowFixture fixture;
-    QuarrowAppDelegate& first = *fixture.delegate;
+    MainController& first = *fixture.controller;
     fixture.showLabelled();
     const QRect available = first.window()->screen()->availableGeometry();
     QVERIFY(available.contains(first.window()->geometry()));
@@ -589,8 +591,8 @@ void WindowWorkTest::geometryFitsTheScreenAndIsRemembered()
     first.window()->close();
     QVERIFY(fixture.settings.stringValue(quarrow::core::kSettingWindowGeometry));
 
-    QuarrowAppDelegate again(fixture.settings, fixture.texts, fixture.environment);
-    QVERIFY(again.applicationWillFinishLaunching());
+    MainController again(fixture.settings, fixture.texts, fixture.environment);
+    QVERIFY(again.prepareLaunch());
     again.window()->show();
     QCOMPARE(again.window()->geometry().size(), chosen.size());
     QCOMPARE(again.window()->geometry().topLeft(), chosen.topLeft());
@@ -603,8 +605,8 @@ void WindowWorkTest::folderPanelStartsAtTheNearestFolderThere()
     // A drive that is gone: two levels of the stored folder are missing.
     fixture.settings.setString(quarrow::core::kSettingExportFolder, fixture.path("stick/Music/Quarrow").toStdString());
     fixture.answer(answerCancel());
-    fixture.delegate->actionChooseFolder();
-    QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("panelExportFolder")});
+    fixture.controller->chooseExportFolder();
+    QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("dialogExportFolder")});
     QCOMPARE(fixture.dialogs.back().directory, QFileInfo(fixture.path("stick")).absolutePath());
 }
 

@@ -3,8 +3,8 @@
 // that later runs convert only what the setting no longer matches, and that failures and
 // stops leave nothing half-made.
 
-#include "audio_fixture.h"
-#include "extract_fixture.h"
+#include "support/audio_fixture.h"
+#include "support/extract_fixture.h"
 
 #include <gtest/gtest.h>
 

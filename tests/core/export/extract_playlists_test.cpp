@@ -3,9 +3,9 @@
 // in the playlist's order, kept in step from run to run, and none when it is off.
 
 #include "core/playlists/playlist_names.h"
-#include "extract_fixture.h"
-#include "m3u8_reader.h"
 #include "support/case_insensitive_mount.h"
+#include "support/extract_fixture.h"
+#include "support/m3u8_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -339,10 +339,8 @@ TEST(ExtractPlaylistsCorpus, everyCorpusLibraryWithPlaylistsGetsTheirFiles)
         }
         for (const library::Entry track : library->root().find("Tracks").entries()) {
             const auto file = core::pathFromFileUrl(stringOf(track.value.find("Location")));
-            std::error_code error;
             if (file && file->string().starts_with((sandbox / "disk").string()) && !file->filename().empty()) {
-                fs::create_directories(file->parent_path(), error);
-                std::ofstream(*file, std::ios::binary) << audioBytes(std::string(track.key));
+                writeFile(*file, audioBytes(std::string(track.key)));
             }
         }
         ExtractHost host(sandbox);

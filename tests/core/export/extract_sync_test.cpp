@@ -2,8 +2,8 @@
 // Synchronizing the export folder: which files are copied, which removed, and
 // that nothing outside the export folder and the chosen file is ever touched.
 
-#include "extract_fixture.h"
 #include "library/write_faults.h"
+#include "support/extract_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The controller of Quarrow's window: it owns the libraries and the selection lists, answers
-// the two tables, runs the four commands and the start-up, and shows the tasks' progress.
+// The controller of Quarrow's main window: it owns the libraries and the selection lists, runs
+// the commands (Export, Refresh, Choose Library…, the switch), the start-up and the tasks, and
+// asks the questions and shows the messages. The window itself is MainWindow, the view.
 
 #include "core/export/extract_task.h"
 #include "core/load/load_task.h"
 #include "core/tasks/app_state.h"
+#include "window/main_window.h"
 #include "window/task_runner.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -20,32 +21,12 @@
 #include <string>
 #include <vector>
 
-class QAction;
-class QCheckBox;
-class QLineEdit;
-class QUrl;
 class QDialog;
-class QLabel;
 class QMessageBox;
-class QMainWindow;
-class QProgressBar;
-class QPushButton;
-class QTabWidget;
-class QTableView;
+class QUrl;
 class QWidget;
 
-namespace Ui {  // NOLINT(readability-identifier-naming): the namespace uic gives the forms
-class MainWindow;
-}  // namespace Ui
-
 namespace quarrow::window {
-
-class CheckBoxDelegate;
-class PlanLine;
-class ElidingButton;
-class MusicFolderLine;
-class SelectionTableModel;
-class SynchronizeSwitch;
 
 /// Reads the keyboard's modifier keys at launch.
 class ModifierKeys {
@@ -67,7 +48,7 @@ enum class Sender { User, Program };
 /// Which task runs.
 enum class TaskKind { None, Load, Extract };
 
-class QuarrowAppDelegate : public QObject, public core::TaskWindow {
+class MainController : public QObject, public core::TaskWindow {
     Q_OBJECT
 public:
     /// Runs a dialog modally and returns its result; tests put in one that answers the dialog.
@@ -75,48 +56,21 @@ public:
     /// Opens a folder in the file manager; tests put in one that records it.
     using UrlOpener = std::function<bool(const QUrl&)>;
 
-    /// settings and texts must outlive the delegate.
-    QuarrowAppDelegate(core::Settings& settings, const core::Texts& texts, core::Environment environment,
-                       QObject* parent = nullptr);
+    /// settings and texts must outlive the controller.
+    MainController(core::Settings& settings, const core::Texts& texts, core::Environment environment,
+                   QObject* parent = nullptr);
     /// Waits for a running task, which skips all window work from the moment the window is gone.
-    ~QuarrowAppDelegate() override;
-    QuarrowAppDelegate(const QuarrowAppDelegate&) = delete;
-    QuarrowAppDelegate& operator=(const QuarrowAppDelegate&) = delete;
+    ~MainController() override;
+    MainController(const MainController&) = delete;
+    MainController& operator=(const MainController&) = delete;
 
-    // The outlets: controls of the window, owned by it.
-    [[nodiscard]] QMainWindow* window() const { return m_window.get(); }
-    [[nodiscard]] QLabel* labelDescription() const;
-    [[nodiscard]] QPushButton* buttonRefresh() const;
-    [[nodiscard]] QPushButton* buttonExtract() const;
-    [[nodiscard]] QCheckBox* buttonSynchronize() const;
-    [[nodiscard]] QPushButton* buttonChooseFolder() const;
-    [[nodiscard]] QCheckBox* buttonPlaylistFiles() const;
-    [[nodiscard]] QCheckBox* buttonReadableNames() const;
-    [[nodiscard]] QTabWidget* tabType() const;
-    [[nodiscard]] QTableView* tablePlaylist() const;
-    [[nodiscard]] CheckBoxDelegate* tablePlaylistRow() const { return m_tablePlaylistRow; }
-    [[nodiscard]] QTableView* tableArtist() const;
-    [[nodiscard]] CheckBoxDelegate* tableArtistRow() const { return m_tableArtistRow; }
-    [[nodiscard]] QProgressBar* progress() const;
-    [[nodiscard]] QLabel* status() const;
-    /// The line under the lists that says what an export will do.
-    [[nodiscard]] QLabel* labelPlan() const { return m_labelPlan; }
-    [[nodiscard]] PlanLine* planLine() const { return m_planLine; }
-    [[nodiscard]] QPushButton* buttonStop() const;
-    [[nodiscard]] ElidingButton* buttonExportFolder() const;
-    [[nodiscard]] QLineEdit* filterPlaylist() const;
-    [[nodiscard]] QLineEdit* filterArtist() const;
-    [[nodiscard]] SelectionTableModel* playlistModel() const { return m_playlistModel; }
-    [[nodiscard]] SelectionTableModel* artistModel() const { return m_artistModel; }
-    /// Returns the menu bar's action of this object name ("actionExtract"), null when there is none.
-    [[nodiscard]] QAction* action(const char* name) const;
-    /// The line that says where the library's music is, with its locate button.
-    [[nodiscard]] MusicFolderLine* musicFolderLine() const { return m_musicFolderLine; }
+    /// The main window, owned by the controller.
+    [[nodiscard]] MainWindow* window() const { return m_window.get(); }
 
     /// The libraries and the two lists.
     [[nodiscard]] core::AppState& state() { return m_state; }
 
-    /// Replaces how the modifier keys are read at launch; keys must outlive the delegate.
+    /// Replaces how the modifier keys are read at launch; keys must outlive the controller.
     void setModifierKeys(const ModifierKeys& keys) { m_modifierKeys = &keys; }
     /// Asks for the source library at launch whatever the modifier keys say.
     void setChooseLibraryAtLaunch(bool ask) { m_chooseLibraryAtLaunch = ask; }
@@ -129,12 +83,13 @@ public:
     /// Replaces the check for a running process (by default the system's process list).
     void setApplicationCheck(std::function<bool(std::string_view)> check) { m_isApplicationRunning = std::move(check); }
 
-    /// The start-up: the source-library question and the labelling. Returns false when the user
-    /// declined the question or cancelled the file choice, and the application is to end.
-    [[nodiscard]] bool applicationWillFinishLaunching();
+    /// The start-up before the window shows: the source-library question and the texts. Returns
+    /// false when the user declined the question or cancelled the file choice, and the
+    /// application is to end.
+    [[nodiscard]] bool prepareLaunch();
     /// The start-up after the window shows: the restored switch, the first tab and the first load.
-    void applicationDidFinishLaunching();
-    /// Both start-up steps with the window shown between them; false as applicationWillFinishLaunching.
+    void completeLaunch();
+    /// Both start-up steps with the window shown between them; false as prepareLaunch.
     [[nodiscard]] bool launch();
 
     /// Returns whether a task thread is running.
@@ -162,34 +117,34 @@ public:
     void stopLoadFailed(const std::string& message, const core::LoadFailure& failure) override;
 
     /// Locks the controls and loads the libraries on a thread of its own.
-    void actionRefresh();
+    void refresh();
     /// The refresh the user asks for: first asks whether to drop ticks not yet exported.
-    void actionRefreshAsked();
+    void refreshAsked();
     /// Asks for another source library, stores it as "SourceLibrary" and loads it.
-    void actionChooseLibrary();
+    void chooseLibrary();
     /// Stops a running export between two copies; it then saves nothing.
-    void actionStop();
+    void stopExport();
     /// Opens the export folder in the file manager.
-    void actionShowExportFolder();
+    void showExportFolder();
     /// Ticks or unticks every row the current tab shows.
-    void actionSelectShown(bool selected);
+    void selectShown(bool selected);
     /// Moves the keyboard to the current tab's filter field.
-    void actionFind();
+    void find();
     /// Shows the Preferences dialog.
-    void actionPreferences();
+    void showPreferences();
     /// Shows the version and what Quarrow does.
-    void actionAbout();
-    /// Locks the controls and extracts the selection on a thread of its own.
-    void actionExtract();
+    void showAbout();
+    /// Locks the controls and exports the selection on a thread of its own.
+    void exportSelection();
     /// Follows the switch's new state: animates, saves the mode and makes sure that an export
     /// folder exists while it is on, else turns it off again. Only the user is asked to confirm.
-    void actionSynchronize(Sender sender);
+    void synchronizeChanged(Sender sender);
     /// Lets the user pick the export folder and saves it.
-    void actionChooseFolder();
+    void chooseExportFolder();
 
 Q_SIGNALS:
     /// The window was closed: the application is to end.
-    void applicationShouldTerminate();
+    void quitRequested();
     /// A task thread has ended (emitted on the main thread).
     void taskEnded();
 
@@ -199,20 +154,16 @@ protected:
 private:
     [[nodiscard]] QString text(const char* key) const;
     [[nodiscard]] QString text(const char* key, std::initializer_list<QString> arguments) const;
-    void label();
-    void labelCounts();
-    void labelExportFolder();
-    void restoreGeometry();
-    void saveGeometry();
+    void connectCommands();
+    void applyTexts();
+    void showExportFolderLabel();
     void updateActions();
+    void setLocked(bool locked, std::size_t count);
     [[nodiscard]] bool ticksDifferFromExport() const;
     [[nodiscard]] bool askToDiscardTicks();
-    bool handleReturn();
+    void handleReturn();
     [[nodiscard]] bool closeRequested();
-    void setLocked(bool locked, std::size_t count);
-    /// Enables the playlist-files box while the switch is on and usable.
-    void updatePlaylistFilesBox();
-    QMessageBox* showSheet(bool critical, const char* titleKey, const std::string& message);
+    QMessageBox* showMessage(bool critical, const char* titleKey, const std::string& message);
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);
     [[nodiscard]] bool askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
@@ -227,20 +178,9 @@ private:
     core::Environment m_environment;
     core::AppState m_state;
 
-    std::unique_ptr<QMainWindow> m_window;
-    std::unique_ptr<Ui::MainWindow> m_ui;
-    SelectionTableModel* m_playlistModel = nullptr;
-    SelectionTableModel* m_artistModel = nullptr;
-    CheckBoxDelegate* m_tablePlaylistRow = nullptr;
-    CheckBoxDelegate* m_tableArtistRow = nullptr;
-    SynchronizeSwitch* m_synchronizeSwitch = nullptr;
-    MusicFolderLine* m_musicFolderLine = nullptr;
-    QLabel* m_labelPlan = nullptr;
-    PlanLine* m_planLine = nullptr;
+    std::unique_ptr<MainWindow> m_window;
     // The files that could not be copied or removed, shown with the next outcome message.
     QString m_outcomeDetails;
-    // The six controls a task locks, in the order they are locked and unlocked.
-    std::vector<QWidget*> m_lockOrder;
 
     SystemModifierKeys m_systemModifierKeys;
     const ModifierKeys* m_modifierKeys = &m_systemModifierKeys;

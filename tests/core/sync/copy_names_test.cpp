@@ -4,7 +4,7 @@
 
 #include "core/sync/copy_names.h"
 #include "library/document_builder.h"
-#include "m3u8_reader.h"
+#include "support/m3u8_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "core/playlists/playlist_files.h"
 #include "core/playlists/playlist_names.h"
-#include "extract_fixture.h"
-#include "m3u8_reader.h"
 #include "support/case_insensitive_mount.h"
+#include "support/extract_fixture.h"
+#include "support/m3u8_reader.h"
 
 #include <gtest/gtest.h>
 

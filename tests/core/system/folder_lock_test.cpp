@@ -3,7 +3,7 @@
 
 #include "core/system/folder_lock.h"
 
-#include "extract_fixture.h"
+#include "support/extract_fixture.h"
 
 #include <gtest/gtest.h>
 

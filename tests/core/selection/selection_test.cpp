@@ -179,20 +179,6 @@ TEST_F(DataSourceTest, tablesShowNoRowsWhileNoSourceLibraryIsLoaded)
     EXPECT_EQ(numberOfRowsInTableView(state, Table::Playlist), 0);
 }
 
-TEST_F(DataSourceTest, valueOfARowIsItsTickAndTitlesTheCell)
-{
-    std::string title;
-    EXPECT_EQ(readRowTick(state, Table::Playlist, 0, 0, &title), std::optional<bool>(true));
-    EXPECT_EQ(title, "Road");
-    EXPECT_EQ(readRowTick(state, Table::Artist, 0, 3, &title), std::optional<bool>(false));
-    EXPECT_EQ(title, "D");
-    title = "unchanged";
-    EXPECT_EQ(readRowTick(state, Table::Other, 0, 0, &title), std::nullopt);
-    EXPECT_EQ(title, "unchanged");
-    EXPECT_EQ(readRowTick(state, Table::Artist, 0, 5, &title), std::nullopt) << "a stale index reads nothing";
-    EXPECT_EQ(readRowTick(state, Table::Playlist, 0, 1, nullptr), std::optional<bool>(false));
-}
-
 TEST_F(DataSourceTest, tickingStoresTheStateAndRedisplaysThatRowOnly)
 {
     storeRowTick(state, Table::Artist, 1, 0, 3, redisplay);

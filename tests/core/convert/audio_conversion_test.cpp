@@ -2,11 +2,11 @@
 // The conversion rules (which sources convert, whether an earlier copy still serves) and the
 // converter itself on real audio files that ffmpeg makes for the test.
 
-#include "audio_fixture.h"
 #include "core/convert/audio_conversion.h"
 #include "core/convert/folder_converter.h"
 #include "core/system/child_process.h"
-#include "extract_fixture.h"
+#include "support/audio_fixture.h"
+#include "support/extract_fixture.h"
 
 #include <gtest/gtest.h>
 

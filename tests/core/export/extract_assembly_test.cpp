@@ -2,7 +2,7 @@
 // The exported document without synchronizing: what it holds, in which order,
 // and the calls the task makes on the way.
 
-#include "extract_fixture.h"
+#include "support/extract_fixture.h"
 
 #include "library/plist_writer.h"
 

@@ -3,7 +3,7 @@
 // it touches anything: a missing folder, a run that does not fit, one that removes most copies.
 
 #include "core/sync/sync_plan.h"
-#include "extract_fixture.h"
+#include "support/extract_fixture.h"
 
 #include <gtest/gtest.h>
 

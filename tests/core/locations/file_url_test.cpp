@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/locations/file_url.h"
 
-#include "extract_fixture.h"
+#include "support/extract_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -51,6 +51,23 @@ inline core::SelectionRow artistRow(const std::string& name, bool selected)
     return row;
 }
 
+/// A large library's tracks for tests that need many copies: tracks first to last of the artist
+/// "Many", persistent ids "M" and the number, each with its own file of fileSize bytes
+/// (audioBytes) at music/Many/<number>.mp3, which this writes.
+inline std::vector<TrackData> manyTracks(const fs::path& music, int first, int last, std::size_t fileSize)
+{
+    std::vector<TrackData> tracks;
+    for (int id = first; id <= last; ++id) {
+        const fs::path file = music / "Many" / (std::to_string(id) + ".mp3");
+        writeFile(file, audioBytes(std::to_string(id), fileSize));
+        tracks.push_back({.id = id,
+                          .persistentId = "M" + std::to_string(id),
+                          .artist = "Many",
+                          .location = core::fileUrlForFile(file)});
+    }
+    return tracks;
+}
+
 /// The fakes set up for an extraction whose save panel answers a path of the sandbox.
 struct ExtractHost : FakeHost {
     explicit ExtractHost(const Sandbox& sandbox)

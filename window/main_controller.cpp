@@ -1,0 +1,754 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/main_controller.h"
+
+#include "core/sync/copy_names.h"
+#include "core/system/process_check.h"
+#include "window/elided_widgets.h"
+#include "window/formatted.h"
+#include "window/music_folder_line.h"
+#include "window/plan_line.h"
+#include "window/preferences_dialog.h"
+#include "window/qt_main_thread.h"
+#include "window/selection_table_model.h"
+#include "window/synchronize_switch.h"
+
+#include "ui_main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <cassert>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace quarrow::window {
+
+namespace {
+
+constexpr std::chrono::milliseconds kStatusPause{600};
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+[[maybe_unused]] bool onMainThread()
+{
+    return QCoreApplication::instance() == nullptr ||
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+bool isDirectory(const QString& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(path.toStdString()), error);
+}
+
+// The nearest folder at or above path that exists, so that a dialog opens somewhere sensible
+// when the folder it should start in has not been made yet.
+QString nearestExistingFolder(const QString& path)
+{
+    // QDir::cdUp() refuses to step into a parent that is missing too, so walk the path itself.
+    QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder) {
+            return QDir::homePath();
+        }
+        folder = parent;
+    }
+    return folder;
+}
+
+}  // namespace
+
+bool SystemModifierKeys::isAltDown() const
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+MainController::MainController(core::Settings& settings, const core::Texts& texts, core::Environment environment,
+                               QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_texts(texts)
+    , m_environment(std::move(environment))
+    , m_window(std::make_unique<MainWindow>(m_state, m_settings, m_texts, m_environment))
+    , m_runDialog([](QDialog& dialog) { return dialog.exec(); })
+    , m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+    , m_pause([this] { m_tasks.pause(kStatusPause); })
+    , m_isApplicationRunning([](std::string_view processName) { return core::isApplicationRunning(processName); })
+{
+    m_window->setAttribute(Qt::WA_QuitOnClose, false);  // the close is ours to handle: windowClosed()
+    m_window->installEventFilter(this);
+    connect(this, &MainController::taskEnded, m_window->planLine(), &PlanLine::refresh);
+    connect(this, &MainController::taskEnded, m_window->musicFolderLine(), [this] {
+        m_window->musicFolderLine()->setEnabled(true);
+        if (m_taskKind == TaskKind::Load) {
+            m_window->musicFolderLine()->showLibrary(m_state.sourceLibrary());
+        }
+    });
+    connectCommands();
+    updateActions();
+}
+
+void MainController::connectCommands()
+{
+    Ui::MainWindow& form = m_window->form();
+    connect(form.buttonRefresh, &QPushButton::clicked, this, [this] { refreshAsked(); });
+    connect(form.buttonExtract, &QPushButton::clicked, this, [this] { exportSelection(); });
+    // clicked, not toggled: it fires only for the user's toggle, after the switch has its new state.
+    connect(form.buttonSynchronize, &QCheckBox::clicked, this, [this] { synchronizeChanged(Sender::User); });
+    connect(form.buttonChooseFolder, &QPushButton::clicked, this, [this] { chooseExportFolder(); });
+    connect(form.buttonPlaylistFiles, &QCheckBox::clicked, this,
+            [this](bool checked) { m_settings.setBool(core::kSettingWritePlaylistFiles, checked); });
+    connect(form.buttonReadableNames, &QCheckBox::clicked, this, [this](bool checked) {
+        m_settings.setString(core::kSettingCopyNames, std::string(core::copyNamesText(
+                                                          checked ? core::CopyNames::Readable : core::CopyNames::Ids)));
+        m_window->planLine()->refresh();  // every copy may move
+    });
+    connect(form.buttonStop, &QPushButton::clicked, this, [this] { stopExport(); });
+    connect(form.buttonExportFolder, &QPushButton::clicked, this, [this] { showExportFolder(); });
+    connect(form.tabType, &QTabWidget::currentChanged, this, [this] { updateActions(); });
+
+    // The menu bar's commands; each runs only while its button could be pressed.
+    const auto whenEnabled = [this](QAction* action, std::function<void()> command) {
+        connect(action, &QAction::triggered, this, [action, command = std::move(command)] {
+            if (action->isEnabled()) {
+                command();
+            }
+        });
+    };
+    whenEnabled(form.actionChooseLibrary, [this] { chooseLibrary(); });
+    whenEnabled(form.actionExtract, [this] {
+        if (m_window->buttonExtract()->isEnabled()) {
+            exportSelection();
+        }
+    });
+    whenEnabled(form.actionRefresh, [this] {
+        if (m_window->buttonRefresh()->isEnabled()) {
+            refreshAsked();
+        }
+    });
+    whenEnabled(form.actionShowExportFolder, [this] { showExportFolder(); });
+    connect(form.actionQuit, &QAction::triggered, m_window.get(), &QWidget::close);
+    whenEnabled(form.actionSelectAll, [this] { selectShown(true); });
+    whenEnabled(form.actionSelectNone, [this] { selectShown(false); });
+    whenEnabled(form.actionFind, [this] { find(); });
+    whenEnabled(form.actionPreferences, [this] { showPreferences(); });
+    whenEnabled(form.actionAbout, [this] { showAbout(); });
+
+    // Escape stops a running export, as the Stop button does.
+    auto* stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), m_window.get());
+    connect(stopKey, &QShortcut::activated, this, [this] {
+        if (m_window->buttonStop()->isVisible() && m_window->buttonStop()->isEnabled()) {
+            stopExport();
+        }
+    });
+
+    // Return presses Export, as a dialog's default button; on a filter it goes on to its list.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), m_window.get());
+        connect(shortcut, &QShortcut::activated, this, [this] { handleReturn(); });
+    }
+}
+
+MainController::~MainController()
+{
+    // The window outlives the controller's work; its last events must not reach this object.
+    m_window->removeEventFilter(this);
+    m_tasks.finish();
+}
+
+void MainController::setDialogRunner(DialogRunner runner)
+{
+    m_runDialog = runner;
+    m_window->musicFolderLine()->setDialogRunner(std::move(runner));
+}
+
+QString MainController::text(const char* key) const
+{
+    return fromUtf8(m_texts.text(key));
+}
+
+QString MainController::text(const char* key, std::initializer_list<QString> arguments) const
+{
+    return formatted(text(key), arguments);
+}
+
+// ---- start-up ----
+
+bool MainController::prepareLaunch()
+{
+    if (m_chooseLibraryAtLaunch || m_modifierKeys->isAltDown()) {
+        //% "Which iTunes library should Quarrow read? Choose the library file (usually “iTunes Library.xml” or "
+        //% "“iTunes Music Library.xml”)."
+        //% "Choose Library…"
+        //% "Quit"
+        if (!askQuestion(nullptr, "message.choose_library", "choose_library", "quit")) {
+            return false;
+        }
+        const std::optional<QString> chosen = chooseSourceLibrary(nullptr);
+        if (!chosen) {
+            return false;
+        }
+        m_settings.setString(core::kSettingSourceLibrary, chosen->toStdString());
+    }
+    applyTexts();
+    m_window->restoreStoredGeometry(m_settings.stringValue(core::kSettingWindowGeometry));
+    return true;
+}
+
+void MainController::completeLaunch()
+{
+    m_window->buttonPlaylistFiles()->setChecked(m_settings.boolValue(core::kSettingWritePlaylistFiles).value_or(false));
+    m_window->buttonReadableNames()->setChecked(core::copyNamesSetting(m_settings) == core::CopyNames::Readable);
+    if (m_settings.boolValue(core::kSettingSynchronize).value_or(false)) {
+        m_window->buttonSynchronize()->setChecked(true);
+        synchronizeChanged(Sender::Program);
+    }
+    // The two lists belong to the state and start empty; a load refills them in place.
+    m_state.lists.playlists.clear();
+    m_state.lists.artists.clear();
+    m_window->tabType()->setCurrentIndex(0);
+    refresh();
+}
+
+bool MainController::launch()
+{
+    if (!prepareLaunch()) {
+        return false;
+    }
+    m_window->show();
+    completeLaunch();
+    return true;
+}
+
+std::optional<QString> MainController::chooseSourceLibrary(QWidget* parent)
+{
+    const QFileInfo current(fromUtf8(core::sourceLibraryPath(m_settings, m_environment)));
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dialogSourceLibrary"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ReadOnly);  // no new folders: this picks an existing file
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(nearestExistingFolder(current.absolutePath()));
+    dialog.selectFile(current.fileName());
+    if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+void MainController::updateActions()
+{
+    m_window->updateActions(m_tasks.isRunning(), hasUsableExportFolder());
+}
+
+void MainController::setLocked(bool locked, std::size_t count)
+{
+    m_window->setLocked(locked, count);
+    updateActions();
+}
+
+void MainController::showExportFolderLabel()
+{
+    m_window->showExportFolder(m_settings.stringValue(core::kSettingExportFolder));
+    updateActions();
+}
+
+void MainController::applyTexts()
+{
+    m_window->applyTexts();
+    showExportFolderLabel();
+}
+
+void MainController::startProgress()
+{
+    assert(onMainThread() && "the window is changed on the main thread only");
+    setLocked(true, m_window->lockCount());
+    m_window->showBusy();
+}
+
+void MainController::updateProgress(double percent)
+{
+    assert(onMainThread() && "the window is changed on the main thread only");
+    m_window->showProgress(percent);
+}
+
+void MainController::updateStatus(const std::string& text)
+{
+    assert(onMainThread() && "the window is changed on the main thread only");
+    m_window->showStatus(fromUtf8(text) + QStringLiteral("..."));
+}
+
+void MainController::stopProgress()
+{
+    assert(onMainThread() && "the window is changed on the main thread only");
+    setLocked(false, m_window->lockCount());
+    m_window->showIdle();
+    // An export the user stopped ends here: say what it left behind.
+    if (m_tasks.takeStopRequest() && m_taskKind == TaskKind::Extract && !m_tasks.isGone()) {
+        //% "Done"
+        //% "The export was stopped. Nothing was saved: the last export file is as it was, and the copies made so "
+        //% "far stay in the export folder."
+        showMessage(false, "message.title.success", text("message.export_stopped").toStdString());
+    }
+}
+
+QMessageBox* MainController::showMessage(bool critical, const char* titleKey, const std::string& message)
+{
+    auto* box = new QMessageBox(critical ? QMessageBox::Critical : QMessageBox::Information, text(titleKey),
+                                fromUtf8(message), QMessageBox::NoButton, m_window.get());
+    box->setObjectName(critical ? QStringLiteral("messageError") : QStringLiteral("messageSuccess"));
+    box->setTextFormat(Qt::PlainText);  // messages carry file addresses: shown word for word
+    if (!m_outcomeDetails.isEmpty()) {
+        box->setDetailedText(std::exchange(m_outcomeDetails, QString()));
+    }
+    //% "OK"
+    box->addButton(text("ok"), QMessageBox::AcceptRole);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();  // returns at once: the controls are unlocked while the message is shown
+    return box;
+}
+
+void MainController::stopSuccess(const std::string& text)
+{
+    if (m_taskKind == TaskKind::Extract) {
+        // The lists' ticks are now those of the last export.
+        m_window->playlistModel()->markTicksSaved();
+        m_window->artistModel()->markTicksSaved();
+    }
+    m_tasks.withdrawStop();  // too late to stop: the export is saved
+    //% "Done"
+    showMessage(false, "message.title.success", text);
+    stopProgress();
+}
+
+void MainController::stopError(const std::string& text)
+{
+    m_tasks.withdrawStop();  // the error is the outcome to show
+    //% "Something went wrong"
+    showMessage(true, "message.title.error", text);
+    stopProgress();
+}
+
+void MainController::stopSevere(const std::string& text)
+{
+    stopError(text);
+    setLocked(true, 3);  // the two tables and the extract button stay locked
+}
+
+void MainController::stopLoadFailed(const std::string& message, const core::LoadFailure& failure)
+{
+    //% "Something went wrong"
+    QMessageBox* box = showMessage(true, "message.title.error", message);
+    if (!failure.details.empty()) {
+        box->setInformativeText(fromUtf8(failure.details));
+    }
+    if (failure.kind != core::LoadFailure::Kind::ITunesRunning) {
+        // The way out of a library that is missing or unreadable, offered where it is reported.
+        //% "Choose Library…"
+        QPushButton* choose = box->addButton(text("choose_library"), QMessageBox::ActionRole);
+        choose->setObjectName(QStringLiteral("messageChooseLibrary"));
+        connect(choose, &QPushButton::clicked, this,
+                [this] { QTimer::singleShot(0, this, [this] { chooseLibrary(); }); });
+    }
+    stopProgress();
+    setLocked(true, 3);  // as stopSevere: the two tables and the extract button stay locked
+}
+
+void MainController::reloadPlaylistTable()
+{
+    assert(onMainThread() && "the tables are reloaded on the main thread only");
+    m_window->playlistModel()->reloadData();
+}
+
+void MainController::reloadArtistTable()
+{
+    assert(onMainThread() && "the tables are reloaded on the main thread only");
+    m_window->artistModel()->reloadData();
+}
+
+bool MainController::ticksDifferFromExport() const
+{
+    return m_window->playlistModel()->ticksDifferFromSaved() || m_window->artistModel()->ticksDifferFromSaved();
+}
+
+bool MainController::askToDiscardTicks()
+{
+    return !ticksDifferFromExport() ||
+           //% "You changed ticks since the last export. Reading the library again brings back the ticks of the "
+           //% "last export and drops your changes."
+           //% "Read Again"
+           //% "Cancel"
+           askQuestion(m_window.get(), "message.refresh_discards", "button.reload", "cancel");
+}
+
+bool MainController::isSynchronizeOn()
+{
+    assert(onMainThread() && "the switch is read on the main thread only");
+    return m_window->isSynchronizeOn();
+}
+
+std::optional<std::string> MainController::runSavePanel(const std::string& folder, const std::string& fileName)
+{
+    assert(onMainThread() && "the save dialog runs on the main thread only");
+    if (m_tasks.isGone()) {
+        return std::nullopt;
+    }
+    QFileDialog dialog(m_window.get());
+    dialog.setObjectName(QStringLiteral("dialogSave"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    dialog.setDirectory(nearestExistingFolder(fromUtf8(folder)));
+    dialog.selectFile(fromUtf8(fileName));
+    if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString();
+}
+
+bool MainController::askCreateExportFolder(const std::string& folder)
+{
+    assert(onMainThread() && "questions are asked on the main thread only");
+    if (m_tasks.isGone()) {
+        return false;
+    }
+    const QString message = text("message.create_export_folder").arg(QDir::toNativeSeparators(fromUtf8(folder)));
+    return askQuestion(m_window.get(), message, "message.button.create_folder", "cancel");
+}
+
+bool MainController::askRemoveMany(std::size_t count, std::size_t copies)
+{
+    assert(onMainThread() && "questions are asked on the main thread only");
+    if (m_tasks.isGone()) {
+        return false;
+    }
+    const QString message = text("message.remove_many")
+                                .arg(QLocale().toString(static_cast<qulonglong>(count)),
+                                     QLocale().toString(static_cast<qulonglong>(copies)));
+    return askQuestion(m_window.get(), message, "message.button.remove", "cancel");
+}
+
+void MainController::setOutcomeDetails(const std::vector<std::string>& lines)
+{
+    QStringList details;
+    details.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines) {
+        details.append(fromUtf8(line));
+    }
+    m_outcomeDetails = details.join(QLatin1Char('\n'));
+}
+
+// ---- commands ----
+
+void MainController::refresh()
+{
+    startTask(TaskKind::Load, &core::threadLoad);
+}
+
+void MainController::refreshAsked()
+{
+    if (m_tasks.isRunning() || !askToDiscardTicks()) {
+        return;
+    }
+    refresh();
+}
+
+void MainController::exportSelection()
+{
+    startTask(TaskKind::Extract, &core::threadExtract);
+}
+
+void MainController::chooseLibrary()
+{
+    if (m_tasks.isRunning() || m_tasks.isGone() || !askToDiscardTicks()) {
+        return;
+    }
+    const std::optional<QString> chosen = chooseSourceLibrary(m_window.get());
+    if (!chosen) {
+        return;
+    }
+    m_settings.setString(core::kSettingSourceLibrary, chosen->toStdString());
+    refresh();
+}
+
+void MainController::stopExport()
+{
+    if (runningTask() != TaskKind::Extract) {
+        return;
+    }
+    m_tasks.requestStop();
+    m_window->buttonStop()->setEnabled(false);
+    //% "Stopping after the file being copied"
+    m_window->showStatus(text("status.stopping") + QStringLiteral("..."));
+}
+
+void MainController::showExportFolder()
+{
+    const std::optional<std::string> folder = m_settings.stringValue(core::kSettingExportFolder);
+    if (!folder || !isDirectory(fromUtf8(*folder))) {
+        showExportFolderLabel();
+        return;
+    }
+    m_openUrl(QUrl::fromLocalFile(fromUtf8(*folder)));
+}
+
+void MainController::selectShown(bool selected)
+{
+    const bool playlists = m_window->isPlaylistTabCurrent();
+    QTableView* table = playlists ? m_window->tablePlaylist() : m_window->tableArtist();
+    if (table->isEnabled()) {
+        (playlists ? m_window->playlistModel() : m_window->artistModel())->setShownRowsSelected(selected);
+    }
+}
+
+void MainController::find()
+{
+    QLineEdit* filter = m_window->isPlaylistTabCurrent() ? m_window->filterPlaylist() : m_window->filterArtist();
+    filter->setFocus(Qt::ShortcutFocusReason);
+    filter->selectAll();
+}
+
+void MainController::showPreferences()
+{
+    if (m_tasks.isRunning()) {
+        return;
+    }
+    PreferencesDialog dialog(m_settings, m_texts, m_window.get());
+    m_runDialog(dialog);
+    m_window->planLine()->refresh();  // the settings may change what an export does
+}
+
+void MainController::showAbout()
+{
+    //% "About Quarrow"
+    QMessageBox about(QMessageBox::NoIcon, text("message.title.about"),
+                      //% "Quarrow %1\n\nTakes a part of your iTunes library with you: the playlists and artists "
+                      //% "you tick, as a smaller library file and, if you like, a folder of copies of their "
+                      //% "music.\n\nFree software under the GNU General Public License, version 3 or later."
+                      text("message.about", {QCoreApplication::applicationVersion()}), QMessageBox::NoButton,
+                      m_window.get());
+    about.setObjectName(QStringLiteral("dialogAbout"));
+    about.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    about.setTextFormat(Qt::PlainText);
+    //% "OK"
+    about.addButton(text("ok"), QMessageBox::AcceptRole);
+    m_runDialog(about);
+}
+
+void MainController::handleReturn()
+{
+    QWidget* focus = QApplication::focusWidget();
+    const struct {
+        QLineEdit* filter;
+        QTableView* table;
+    } lists[] = {{m_window->filterPlaylist(), m_window->tablePlaylist()},
+                 {m_window->filterArtist(), m_window->tableArtist()}};
+    for (const auto& list : lists) {
+        if (focus == list.filter) {
+            // From the filter on to the rows it shows.
+            list.table->setFocus(Qt::TabFocusReason);
+            if (!list.table->currentIndex().isValid() && list.table->model()->rowCount() > 0) {
+                list.table->setCurrentIndex(list.table->model()->index(0, 0));
+            }
+            return;
+        }
+    }
+    if (auto* button = qobject_cast<QPushButton*>(focus); button != nullptr && button != m_window->buttonExtract()) {
+        if (button->isEnabled()) {
+            button->click();
+        }
+        return;
+    }
+    if (m_window->buttonExtract()->isEnabled()) {
+        exportSelection();
+    }
+}
+
+void MainController::startTask(TaskKind kind, void (*body)(core::TaskContext&))
+{
+    assert(onMainThread() && "tasks are started from the main thread");
+    // The locked controls keep a second task from starting; this guards the calls from code.
+    if (m_tasks.isRunning() || m_tasks.isGone()) {
+        return;
+    }
+    m_taskKind = kind;
+    m_tasks.withdrawStop();
+    startProgress();
+    const auto run = [this, body] {
+        core::TaskContext context{m_state, m_tasks.mainThread(), *this,   m_settings,
+                                  m_texts, m_environment,        m_pause, m_isApplicationRunning};
+        // Once the window has closed or the user pressed Stop, an extraction stops between two
+        // copies instead of going on until the whole folder is copied.
+        context.shouldStop = [this] { return m_tasks.shouldStop(); };
+        body(context);
+    };
+    const auto ended = [this] {
+        updateActions();
+        Q_EMIT taskEnded();
+    };
+    if (!m_tasks.start(run, ended)) {
+        return;
+    }
+    updateActions();
+    if (kind == TaskKind::Extract) {
+        m_window->buttonStop()->setEnabled(true);
+        m_window->buttonStop()->show();
+    }
+    m_window->musicFolderLine()->setEnabled(false);  // its rules are read by the task
+}
+
+bool MainController::hasUsableExportFolder() const
+{
+    const std::optional<std::string> folder = m_settings.stringValue(core::kSettingExportFolder);
+    return folder && isDirectory(fromUtf8(*folder));
+}
+
+// Turning the switch off again ends the recursion at once: the calls below go one level deep.
+void MainController::synchronizeChanged(Sender sender)  // NOLINT(misc-no-recursion)
+{
+    const bool on = m_window->isSynchronizeOn();
+    m_window->synchronizeSwitch()->animate(on);
+    m_window->updatePlaylistFilesBox();
+    m_settings.setBool(core::kSettingSynchronize, on);
+    if (!on) {
+        m_settings.remove(core::kSettingExportFolder);
+        showExportFolderLabel();
+        return;
+    }
+    //% "With Synchronize on, every export also updates a folder with copies of the selected music: copies of music "
+    //% "you no longer select are deleted from it, and new copies are added. Use a folder that holds nothing else."
+    //% "OK"
+    //% "Cancel"
+    if (sender == Sender::User && !askQuestion(m_window.get(), "message.synchronize_folder", "ok", "cancel")) {
+        m_window->buttonSynchronize()->setChecked(false);
+        synchronizeChanged(sender);
+        return;
+    }
+    if (hasUsableExportFolder()) {
+        showExportFolderLabel();
+        return;
+    }
+    // At start-up the folder dialog would come out of the blue: say first why it is needed.
+    if (sender == Sender::Program) {
+        const QString missing = QDir::toNativeSeparators(fromUtf8(core::exportFolderPath(m_settings, m_environment)));
+        //% "Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).\n\nChoose the "
+        //% "folder for the copies of your music, or turn synchronizing off."
+        //% "Choose Fol&der…"
+        if (!askQuestion(m_window.get(), text("message.export_folder_missing", {missing}), "view.button.choose_folder",
+                         //% "Turn Off Synchronizing"
+                         "button.turn_off_synchronize")) {
+            m_window->buttonSynchronize()->setChecked(false);
+            synchronizeChanged(sender);
+            return;
+        }
+    }
+    chooseExportFolder();
+    if (hasUsableExportFolder()) {
+        showExportFolderLabel();
+        return;
+    }
+    m_window->buttonSynchronize()->setChecked(false);
+    synchronizeChanged(sender);
+}
+
+void MainController::chooseExportFolder()
+{
+    const QString start = fromUtf8(core::exportFolderPath(m_settings, m_environment));
+    QFileDialog dialog(m_window.get());
+    dialog.setObjectName(QStringLiteral("dialogExportFolder"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);  // folders only; the dialog can create new ones
+    dialog.setDirectory(nearestExistingFolder(start));
+    if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    m_settings.setString(core::kSettingExportFolder,
+                         QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString());
+    m_window->planLine()->refresh();
+    showExportFolderLabel();
+}
+
+bool MainController::askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey, const char* otherKey)
+{
+    return askQuestion(parent, text(messageKey), defaultKey, otherKey);
+}
+
+bool MainController::askQuestion(QWidget* parent, const QString& message, const char* defaultKey, const char* otherKey)
+{
+    //% "Quarrow"
+    QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton, parent);
+    question.setObjectName(QStringLiteral("question"));
+    question.setTextFormat(Qt::PlainText);
+    QPushButton* defaultButton = question.addButton(text(defaultKey), QMessageBox::AcceptRole);
+    QPushButton* otherButton = question.addButton(text(otherKey), QMessageBox::RejectRole);
+    question.setDefaultButton(defaultButton);
+    question.setEscapeButton(otherButton);
+    question.setWindowModality(Qt::ApplicationModal);
+    m_runDialog(question);
+    return question.clickedButton() == defaultButton;
+}
+
+// ---- closing ----
+
+bool MainController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Close) {
+        if (!closeRequested()) {
+            event->ignore();
+            return true;
+        }
+        windowClosed();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool MainController::closeRequested()
+{
+    if (runningTask() != TaskKind::Extract || m_tasks.isGone()) {
+        return true;
+    }
+    //% "An export is running. Stop it?\n\nStopping saves nothing: the last export file stays as it was, and the "
+    //% "copies made so far stay in the export folder."
+    //% "Stop Export"
+    //% "Continue Export"
+    return askQuestion(m_window.get(), "message.stop_export", "button.stop_export", "button.continue_export");
+}
+
+void MainController::windowClosed()
+{
+    // From now on a running task skips every window call, its pauses end at once, and a save
+    // dialog it asks for answers "cancelled"; it then ends without touching the window.
+    m_settings.setString(core::kSettingWindowGeometry, m_window->geometryToStore());
+    m_tasks.markGone();
+    for (QMessageBox* box : m_window->findChildren<QMessageBox*>()) {
+        box->close();
+    }
+    Q_EMIT quitRequested();
+}
+
+}  // namespace quarrow::window
