@@ -2,6 +2,7 @@
 #include "core/sync/copy_names.h"
 
 #include "core/playlists/playlist_names.h"
+#include "core/system/parallel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -167,26 +168,36 @@ std::vector<std::string> assignReadableNames(const std::vector<WantedCopy>& want
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         groups[folders[i].albumKey][wanted[i].extension].push_back(i);
     }
-    std::vector<std::string> names(wanted.size());
+    std::vector<const std::map<std::string, std::vector<std::size_t>>*> byFolder;
+    byFolder.reserve(groups.size());
     for (const auto& [folderKey, byExtension] : groups) {
-        std::unordered_set<std::string> taken;
-        for (const auto& [extension, members] : byExtension) {
-            std::vector<WantedFileName> files;
-            files.reserve(members.size());
-            for (const std::size_t i : members) {
-                files.push_back(WantedFileName{wanted[i].place.stem, std::string(wanted[i].persistentId)});
-            }
-            const std::vector<std::string> fileNames = assignPortableFileNames(files, extension, taken);
-            for (std::size_t k = 0; k < members.size(); ++k) {
-                const std::size_t i = members[k];
-                if (byExtension.size() > 1) {
-                    taken.insert(fileNameCaseKey(fileNames[k]));
+        byFolder.push_back(&byExtension);
+    }
+    // The folders are named apart from each other, on a few threads: each writes its own names.
+    std::vector<std::string> names(wanted.size());
+    inParts(byFolder.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t f = begin; f < end; ++f) {
+            const std::map<std::string, std::vector<std::size_t>>& byExtension = *byFolder[f];
+            std::unordered_set<std::string> taken;
+            for (const auto& [extension, members] : byExtension) {
+                std::vector<WantedFileName> files;
+                files.reserve(members.size());
+                for (const std::size_t i : members) {
+                    files.push_back(WantedFileName{wanted[i].place.stem, std::string(wanted[i].persistentId)});
                 }
-                names[i] = artistSpelling[folders[i].artistKey] + '/' + albumSpelling[folders[i].albumKey] + '/' +
-                           fileNames[k];
+                const std::vector<std::string> fileNames = assignPortableFileNames(files, extension, taken);
+                const std::size_t first = members.front();
+                const std::string folder =
+                    artistSpelling.at(folders[first].artistKey) + '/' + albumSpelling.at(folders[first].albumKey) + '/';
+                for (std::size_t k = 0; k < members.size(); ++k) {
+                    if (byExtension.size() > 1) {
+                        taken.insert(fileNameCaseKey(fileNames[k]));
+                    }
+                    names[members[k]] = folder + fileNames[k];
+                }
             }
         }
-    }
+    });
     return names;
 }
 

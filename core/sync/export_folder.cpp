@@ -784,7 +784,7 @@ std::error_code ExportFolder::moveCopy(std::string_view from, std::string_view t
         return std::make_error_code(std::errc::invalid_argument);
     }
     if (!makeFoldersOf(to, madeFolders)) {
-        return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+        return {errno != 0 ? errno : EIO, std::generic_category()};
     }
     const std::string source = state.pathOf(from);
     const std::string destination = state.pathOf(to);
@@ -794,7 +794,7 @@ std::error_code ExportFolder::moveCopy(std::string_view from, std::string_view t
     case Publish::Exists:
         return std::make_error_code(std::errc::file_exists);
     case Publish::Failed:
-        return std::error_code(errno, std::generic_category());
+        return {errno, std::generic_category()};
     }
     const std::optional<Kind> kind = state.kindOf(from);
     state.forgetName(from);
