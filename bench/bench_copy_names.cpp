@@ -90,21 +90,7 @@ int main(int argc, char** argv)
             core::PlanInputs inputs =
                 core::planInputsFor(&host.state.lists, host.state.sourceLibrary(), host.state.targetLibrary(), true,
                                     core::Measure::ForRun, host.settings, host.environment);
-            const core::SyncPlan plan = core::SyncPlanner::plan(inputs);
-            *moved = plan.moveCount;
-            if (std::getenv("DEBUG_NAMES")) {
-                std::printf("plan: copy %zu keep %zu move %zu update %zu remove %zu cannot %zu\n", plan.copyCount,
-                            plan.keepCount, plan.moveCount, plan.updateCount, plan.removeCount, plan.cannotCopyCount);
-                int shown = 0;
-                for (std::size_t i = 0; i < plan.actions.size(); ++i) {
-                    const core::TrackAction& action = plan.actions[i];
-                    if (action.kind != core::TrackAction::Kind::CannotCopy && action.moveFrom.empty() && shown++ < 5) {
-                        std::printf("  kind %d copy %s earlier %d replacing %d from %s wanted %s\n",
-                                    static_cast<int>(action.kind), action.copyName.c_str(), action.earlierCopy,
-                                    action.replacing, action.replacingName.c_str(), action.wantedName.c_str());
-                    }
-                }
-            }
+            *moved = core::SyncPlanner::plan(inputs).moveCount;
         }
         const Clock::time_point extractStart = Clock::now();
         if (!host.extract()) {
@@ -135,37 +121,29 @@ int main(int argc, char** argv)
     const double switchBack = run("ids", &movedBack);
     std::size_t backFolders = 0;
     const std::map<std::uint64_t, std::size_t> back = inodesBelow(exportFolder, &backFolders);
-    if (std::getenv("DEBUG_NAMES")) {
-        int shown = 0;
-        for (const auto& entry : fs::recursive_directory_iterator(exportFolder)) {
-            if (entry.is_regular_file() && entry.path().parent_path() != exportFolder && shown++ < 10) {
-                std::printf("left: %s\n", entry.path().c_str());
-            }
-        }
-    }
-    for (int round = 0; round < rounds; ++round) {
-        idsSeconds.push_back(run("ids", nullptr));
-    }
-    const double idsMedian = median(idsSeconds);
-    const double readableMedian = median(readableSeconds);
-    std::printf("copy names on a %d-track library, every row ticked, load included\n", tracks);
-    std::printf("  copies: %zu, folders with ids: %zu, with readable names: %zu, after switching back: %zu\n",
-                ids.size(), folders, readableFolders, backFolders);
-    std::printf("  second run, nothing to do, ids:      %7.3f s  (median of %zu)\n", idsMedian, idsSeconds.size());
-    std::printf("  second run, nothing to do, readable: %7.3f s  (median of %zu)\n", readableMedian,
-                readableSeconds.size());
-    std::printf("  readable / ids:                      %7.3f    (target <= 1, within the noise)\n",
-                readableMedian / idsMedian);
-    std::printf("  (the switches below: the extraction alone, load and plan left out)\n");
-    std::printf("  switch ids -> readable: %7.3f s for %zu moves, %.1f us per copy; same inodes: %s\n", switchThere,
-                moved, 1e6 * switchThere / static_cast<double>(std::max<std::size_t>(moved, 1)),
-                readable == ids ? "yes" : "NO");
-    std::printf("  switch readable -> ids: %7.3f s for %zu moves, %.1f us per copy; same inodes: %s\n", switchBack,
-                movedBack, 1e6 * switchBack / static_cast<double>(std::max<std::size_t>(movedBack, 1)),
-                back == ids ? "yes" : "NO");
-    if (std::getenv("QUARROW_BENCH_KEEP") == nullptr) {  // kept: to look at, or to profile a run on
-        fs::remove_all(exportFolder, error);
-        fs::remove(target, error);
-    }
-    return 0;
+}
+for (int round = 0; round < rounds; ++round) {
+    idsSeconds.push_back(run("ids", nullptr));
+}
+const double idsMedian = median(idsSeconds);
+const double readableMedian = median(readableSeconds);
+std::printf("copy names on a %d-track library, every row ticked, load included\n", tracks);
+std::printf("  copies: %zu, folders with ids: %zu, with readable names: %zu, after switching back: %zu\n", ids.size(),
+            folders, readableFolders, backFolders);
+std::printf("  second run, nothing to do, ids:      %7.3f s  (median of %zu)\n", idsMedian, idsSeconds.size());
+std::printf("  second run, nothing to do, readable: %7.3f s  (median of %zu)\n", readableMedian,
+            readableSeconds.size());
+std::printf("  readable / ids:                      %7.3f    (target <= 1, within the noise)\n",
+            readableMedian / idsMedian);
+std::printf("  (the switches below: the extraction alone, load and plan left out)\n");
+std::printf("  switch ids -> readable: %7.3f s for %zu moves, %.1f us per copy; same inodes: %s\n", switchThere, moved,
+            1e6 * switchThere / static_cast<double>(std::max<std::size_t>(moved, 1)), readable == ids ? "yes" : "NO");
+std::printf("  switch readable -> ids: %7.3f s for %zu moves, %.1f us per copy; same inodes: %s\n", switchBack,
+            movedBack, 1e6 * switchBack / static_cast<double>(std::max<std::size_t>(movedBack, 1)),
+            back == ids ? "yes" : "NO");
+if (std::getenv("QUARROW_BENCH_KEEP") == nullptr) {  // kept: to look at, or to profile a run on
+    fs::remove_all(exportFolder, error);
+    fs::remove(target, error);
+}
+return 0;
 }

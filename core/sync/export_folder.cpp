@@ -468,9 +468,9 @@ struct ExportFolder::State {
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     struct SubListing {
-        bool listed = false;  // false: not there, or it cannot be listed
-        std::unordered_map<std::string, Kind, NameHash, std::equal_to<>> entries;
-        std::optional<std::unordered_map<std::u32string, std::string>> folded;
+        bool listed = false;                                 // false: not there, or it cannot be listed
+        std::unordered_map<std::string_view, Kind> entries;  // the names kept in the folder's store
+        std::optional<std::unordered_map<std::u32string, std::string_view>> folded;
     };
 
     /// Returns the listing of folder (a path below the export folder), listing it the first time.
@@ -515,7 +515,7 @@ struct ExportFolder::State {
                 kind = ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 ? kindOfStatus(status.st_mode)
                                                                                        : Kind::Other;
             }
-            listing.entries.emplace(name, kind);
+            listing.entries.emplace(names.keep(name), kind);  // under the lock held here
         }
         ::closedir(directory);
         if (!listing.listed) {
@@ -537,7 +537,7 @@ struct ExportFolder::State {
             return;
         }
         SubListing& listing = subListing(name.substr(0, slash));
-        const std::string leaf(name.substr(slash + 1));
+        const std::string_view leaf = names.keep(name.substr(slash + 1));
         listing.entries.emplace(leaf, kind);
         if (listing.folded) {
             listing.folded->emplace(caseKey(leaf), leaf);
@@ -649,9 +649,9 @@ struct ExportFolder::State {
     }
 
     const fs::path folder;
-    std::string prefix;   // the folder's path, lexically normal, ending in "/"
-    bool listed = false;  // false: the folder could not be listed, and each name is looked up
-    NameStore names;      // the listed and the claimed names
+    std::string prefix;       // the folder's path, lexically normal, ending in "/"
+    bool listed = false;      // false: the folder could not be listed, and each name is looked up
+    mutable NameStore names;  // the listed and the claimed names (the listings below fill it under subMutex)
     std::unordered_map<std::string_view, Kind> entries;
     mutable std::optional<std::unordered_map<std::u32string, std::string_view>> folded;
     mutable std::mutex parentsMutex;                        // copyOf runs on several threads at once
@@ -848,7 +848,8 @@ ExportFolder::NameUse ExportFolder::use(std::string_view name, std::string* list
         if (other == listing.folded->end()) {
             return NameUse::Free;
         }
-        otherName = std::string(name.substr(0, slash + 1)) + other->second;
+        otherName = std::string(name.substr(0, slash + 1));
+        otherName += other->second;
     } else {
         if (!state.listed) {
             return NameUse::Free;
