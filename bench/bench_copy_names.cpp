@@ -121,29 +121,29 @@ int main(int argc, char** argv)
     const double switchBack = run("ids", &movedBack);
     std::size_t backFolders = 0;
     const std::map<std::uint64_t, std::size_t> back = inodesBelow(exportFolder, &backFolders);
-}
-for (int round = 0; round < rounds; ++round) {
-    idsSeconds.push_back(run("ids", nullptr));
-}
-const double idsMedian = median(idsSeconds);
-const double readableMedian = median(readableSeconds);
-std::printf("copy names on a %d-track library, every row ticked, load included\n", tracks);
-std::printf("  copies: %zu, folders with ids: %zu, with readable names: %zu, after switching back: %zu\n", ids.size(),
-            folders, readableFolders, backFolders);
-std::printf("  second run, nothing to do, ids:      %7.3f s  (median of %zu)\n", idsMedian, idsSeconds.size());
-std::printf("  second run, nothing to do, readable: %7.3f s  (median of %zu)\n", readableMedian,
-            readableSeconds.size());
-std::printf("  readable / ids:                      %7.3f    (target <= 1, within the noise)\n",
-            readableMedian / idsMedian);
-std::printf("  (the switches below: the extraction alone, load and plan left out)\n");
-std::printf("  switch ids -> readable: %7.3f s for %zu moves, %.1f us per copy; same inodes: %s\n", switchThere, moved,
-            1e6 * switchThere / static_cast<double>(std::max<std::size_t>(moved, 1)), readable == ids ? "yes" : "NO");
-std::printf("  switch readable -> ids: %7.3f s for %zu moves, %.1f us per copy; same inodes: %s\n", switchBack,
-            movedBack, 1e6 * switchBack / static_cast<double>(std::max<std::size_t>(movedBack, 1)),
-            back == ids ? "yes" : "NO");
-if (std::getenv("QUARROW_BENCH_KEEP") == nullptr) {  // kept: to look at, or to profile a run on
-    fs::remove_all(exportFolder, error);
-    fs::remove(target, error);
-}
-return 0;
+    for (int round = 0; round < rounds; ++round) {
+        idsSeconds.push_back(run("ids", nullptr));
+    }
+    const double idsMedian = median(idsSeconds);
+    const double readableMedian = median(readableSeconds);
+    std::printf("copy names on a %d-track library, every row ticked, load included\n", tracks);
+    std::printf("  copies: %zu, folders with ids: %zu, with readable names: %zu, after switching back: %zu\n",
+                ids.size(), folders, readableFolders, backFolders);
+    std::printf("  second run, nothing to do, ids:      %7.3f s  (median of %zu)\n", idsMedian, idsSeconds.size());
+    std::printf("  second run, nothing to do, readable: %7.3f s  (median of %zu)\n", readableMedian,
+                readableSeconds.size());
+    std::printf("  readable / ids:                      %7.3f    (target <= 1, within the noise)\n",
+                readableMedian / idsMedian);
+    std::printf("  (the switches below: the extraction alone, load and plan left out)\n");
+    std::printf("  switch ids -> readable: %7.3f s for %zu moves, %.1f us per copy; same inodes: %s\n", switchThere,
+                moved, 1e6 * switchThere / static_cast<double>(std::max<std::size_t>(moved, 1)),
+                readable == ids ? "yes" : "NO");
+    std::printf("  switch readable -> ids: %7.3f s for %zu moves, %.1f us per copy; same inodes: %s\n", switchBack,
+                movedBack, 1e6 * switchBack / static_cast<double>(std::max<std::size_t>(movedBack, 1)),
+                back == ids ? "yes" : "NO");
+    if (std::getenv("QUARROW_BENCH_KEEP") == nullptr) {  // kept: to look at, or to profile a run on
+        fs::remove_all(exportFolder, error);
+        fs::remove(target, error);
+    }
+    return 0;
 }
