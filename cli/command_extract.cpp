@@ -9,6 +9,7 @@
 #include "core/export/extract_task.h"
 #include "core/locations/location_map.h"
 #include "core/selection/selection.h"
+#include "core/settings/setting_parsers.h"
 #include "core/sync/copy_names.h"
 #include "core/sync/sync_plan.h"
 
@@ -34,6 +35,7 @@ struct ExtractRequest {
     std::optional<std::string> output;
     std::vector<std::string> playlists;
     std::vector<std::string> artists;
+    bool withoutArtist = false;  // tick the row of the tracks without an artist
     bool keepSelection = false;
     std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
     std::optional<std::string> exportFolder;
@@ -155,12 +157,24 @@ bool tickRows(const ExtractRequest& request, core::SelectionLists& lists, Output
         // The name as `list` shows it, or as the library file holds it.
         bool found = false;
         for (core::SelectionRow& row : lists.artists) {
-            if (row.name == name || row.nameAsRead == name) {
+            if (!row.withoutArtist && (row.name == name || row.nameAsRead == name)) {
                 row.selected = found = true;
             }
         }
         if (!found) {
             output.err("quarrow-cli " + request.command + ": no artist is named '" + name + "'\n");
+            allFound = false;
+        }
+    }
+    if (request.withoutArtist) {
+        bool found = false;
+        for (core::SelectionRow& row : lists.artists) {
+            if (row.withoutArtist) {
+                row.selected = found = true;
+            }
+        }
+        if (!found) {
+            output.err("quarrow-cli " + request.command + ": every track of the library has an artist\n");
             allFound = false;
         }
     }
@@ -203,6 +217,14 @@ int runRequest(const ExtractRequest& request, Output& output)
                      request.command, output)) {
         return 2;
     }
+    // A stored value that a synchronizing run would use and cannot stops it before it reads or
+    // changes anything; what the command line gives stands in for the stored value.
+    if (request.synchronize.value_or(core::settingFlag(*settings, core::kSettingSynchronize))) {
+        if (const std::optional<core::SettingProblem> problem = core::unusableRunSetting(*settings)) {
+            output.err("quarrow-cli: " + core::settingProblemText(*problem, platform::QtTexts()) + "\n");
+            return 1;
+        }
+    }
 
     CliHost host(output, std::move(settings), request.statusLines);
     core::TaskContext context = host.context();
@@ -216,7 +238,7 @@ int runRequest(const ExtractRequest& request, Output& output)
     }
 
     host.window.synchronize =
-        request.synchronize.value_or(host.settings->boolValue(core::kSettingSynchronize).value_or(false));
+        request.synchronize.value_or(core::settingFlag(*host.settings, core::kSettingSynchronize));
     // A folder the user just named is made; a stored one that is missing may be a drive not
     // plugged in, and a scheduled run must not fill the computer's own disk instead.
     host.window.createMissingFolder = request.exportFolder.has_value();
@@ -268,6 +290,9 @@ int runExtract(const QStringList& arguments, Output& output)
     const QCommandLineOption artist(QStringLiteral("artist"),
                                     //% "Tick the artist with this name (repeatable)."
                                     qtTrId("help.cli.option.artist"), QStringLiteral("NAME"));
+    const QCommandLineOption withoutArtist(QStringLiteral("without-artist"),
+                                           //% "Tick the tracks without an artist, the row '(no artist)'."
+                                           qtTrId("help.cli.option.without_artist"));
     const QCommandLineOption keep(QStringLiteral("keep-selection"),
                                   //% "Keep the rows ticked from the last export ticked too."
                                   qtTrId("help.cli.option.keep_selection"));
@@ -311,9 +336,9 @@ int runExtract(const QStringList& arguments, Output& output)
         //% "(file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the "
         //% "default is the folder's own URL."
         qtTrId("help.cli.option.location_base"), QStringLiteral("URL"));
-    parser.addOptions({source, target,       outputFile,   playlist,  artist,        keep,     sync,
-                       noSync, convert,      convertAbove, noConvert, m3u8,          noM3u8,   copyNames,
-                       map,    locationBase, dryRun,       json,      updateChanged, settings, quiet});
+    parser.addOptions({source,       target,  outputFile,   playlist,      artist,   withoutArtist, keep,      sync,
+                       noSync,       convert, convertAbove, noConvert,     m3u8,     noM3u8,        copyNames, map,
+                       locationBase, dryRun,  json,         updateChanged, settings, quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract", output)) {
         return *status;
     }
@@ -377,6 +402,7 @@ int runExtract(const QStringList& arguments, Output& output)
     for (const QString& value : parser.values(playlist)) {
         request.playlists.push_back(platform::toStdString(value));
     }
+    request.withoutArtist = parser.isSet(withoutArtist);
     for (const QString& value : parser.values(artist)) {
         request.artists.push_back(platform::toStdString(value));
     }

@@ -41,6 +41,14 @@ const char* originText(core::RuleOrigin origin)
         return "guessed from where the library file lies";
     case core::RuleOrigin::Wine:
         return "a drive of the Wine prefix";
+    case core::RuleOrigin::Drive:
+        return "the drive of that name mounted here";
+    case core::RuleOrigin::OtherDisk:
+        return "another disk mounted here";
+    case core::RuleOrigin::Home:
+        return "the home folder here";
+    case core::RuleOrigin::CopiedFolder:
+        return "a copied folder in the Music folder here";
     case core::RuleOrigin::ExportBase:
         return "the location base of the exports";
     case core::RuleOrigin::EarlierExport:
@@ -58,6 +66,14 @@ const char* originKey(core::RuleOrigin origin)
         return "library-place";
     case core::RuleOrigin::Wine:
         return "wine";
+    case core::RuleOrigin::Drive:
+        return "drive";
+    case core::RuleOrigin::OtherDisk:
+        return "other-disk";
+    case core::RuleOrigin::Home:
+        return "home";
+    case core::RuleOrigin::CopiedFolder:
+        return "copied-folder";
     case core::RuleOrigin::ExportBase:
         return "location-base";
     case core::RuleOrigin::EarlierExport:
@@ -112,7 +128,30 @@ int runInfo(const QStringList& arguments, Output& output)
     const std::shared_ptr<const core::LocationMap> locations =
         core::sourceLocationMap(*result.document, libraryPath, *settings, platform::userEnvironment());
     const core::MusicFolderStatus music = core::musicFolderStatus(*result.document, *locations);
-    const core::FileCount files = core::countTrackFiles(*result.document, *locations);
+    const core::FileCountByRule counted = core::countTrackFilesByRule(*result.document, *locations);
+    const core::FileCount& files = counted.total;
+    // The rules used: those that cover a track, or the music folder, in the order they are tried.
+    struct UsedRule {
+        const core::LocationRule* rule;
+        core::FileCount files;
+    };
+    std::vector<UsedRule> used;
+    const core::LocationRule* musicRule = nullptr;
+    if (const std::optional<std::string> musicUrl = core::musicFolderUrl(*result.document)) {
+        musicRule = locations->ruleFor(*musicUrl);
+    }
+    for (std::size_t i = 0; i < locations->rules().size(); ++i) {
+        const core::FileCount& count = counted.rules[i];
+        const core::LocationRule& rule = locations->rules()[i];
+        if (count.found + count.notFound > 0 || &rule == musicRule) {
+            used.push_back(UsedRule{&rule, count});
+        }
+    }
+    const auto ruleJson = [](const core::LocationRule& rule, JsonMembers members) {
+        return members.addJson("from", jsonString(rule.from.shown()))
+            .addJson("to", jsonString(rule.to.string()))
+            .addJson("origin", jsonString(originKey(rule.origin)));
+    };
 
     std::string out;
     if (parser.isSet(json)) {
@@ -125,19 +164,19 @@ int runInfo(const QStringList& arguments, Output& output)
             .add("artists", static_cast<qint64>(artists.size()))
             .addJson("musicFolder", orNull(music.folder ? std::optional(music.folder->shown()) : std::nullopt))
             .addJson("foundAt", orNull(music.foundAt ? std::optional(music.foundAt->string()) : std::nullopt));
-        if (music.rule) {
-            object.addJson("rule", JsonMembers()
-                                       .addJson("from", jsonString(music.rule->from.shown()))
-                                       .addJson("to", jsonString(music.rule->to.string()))
-                                       .addJson("origin", jsonString(originKey(music.rule->origin)))
-                                       .text());
-        } else {
-            object.addJson("rule", "null");
-        }
+        object.addJson("rule", used.empty() ? std::string("null") : ruleJson(*used.front().rule, JsonMembers()).text());
         object.addJson("files", JsonMembers()
                                     .add("found", static_cast<qint64>(files.found))
                                     .add("notFound", static_cast<qint64>(files.notFound))
                                     .text());
+        std::string rules = "[";
+        for (const UsedRule& entry : used) {
+            rules += (rules.size() > 1 ? "," : "") + ruleJson(*entry.rule, JsonMembers())
+                                                         .add("found", static_cast<qint64>(entry.files.found))
+                                                         .add("notFound", static_cast<qint64>(entry.files.notFound))
+                                                         .text();
+        }
+        object.addJson("rules", rules + "]");
         out = object.text() + "\n";
     } else {
         out = "tracks: " + std::to_string(trackCount) + "\n" + "playlists: " + std::to_string(playlistCount) + "\n" +
@@ -148,11 +187,14 @@ int runInfo(const QStringList& arguments, Output& output)
                 "found at: " + (music.foundAt ? music.foundAt->string() : std::string("not found on this computer")) +
                 "\n";
         }
-        out += "rule: " +
-               (music.rule ? music.rule->from.shown() + " = " + music.rule->to.string() + " (" +
-                                 originText(music.rule->origin) + ")"
-                           : std::string("none")) +
-               "\n";
+        for (const UsedRule& entry : used) {
+            out += "rule: " + entry.rule->from.shown() + " = " + entry.rule->to.string() + " (" +
+                   originText(entry.rule->origin) + ", " + std::to_string(entry.files.found) + " of " +
+                   std::to_string(entry.files.found + entry.files.notFound) + " files found)\n";
+        }
+        if (used.empty()) {
+            out += "rule: none\n";
+        }
         out += "files: " + std::to_string(files.found) + " found, " + std::to_string(files.notFound) + " not found\n";
     }
     output.out(out);

@@ -29,7 +29,8 @@ std::string listText(const core::SelectionLists& lists)
     out += "Artists (" + std::to_string(lists.artists.size()) + "):\n";
     for (const core::SelectionRow& row : lists.artists) {
         out += row.selected ? "  [x] " : "  [ ] ";
-        out += row.name;
+        // The row of the tracks without an artist says how to tick it, as playlists give their ids.
+        out += row.withoutArtist ? std::string("(no artist)  (--without-artist)") : row.name;
         out += '\n';
     }
     return out;
@@ -39,8 +40,12 @@ QJsonArray rowsJson(const std::vector<core::SelectionRow>& rows, bool withPersis
 {
     QJsonArray array;
     for (const core::SelectionRow& row : rows) {
-        QJsonObject object{{QStringLiteral("name"), platform::toQString(row.name)},
+        QJsonObject object{{QStringLiteral("name"), row.withoutArtist ? QJsonValue(QJsonValue::Null)
+                                                                      : QJsonValue(platform::toQString(row.name))},
                            {QStringLiteral("selected"), row.selected}};
+        if (row.withoutArtist) {
+            object.insert(QStringLiteral("withoutArtist"), true);
+        }
         if (withPersistentId) {
             object.insert(QStringLiteral("persistentId"),
                           platform::toQString(row.playlistPersistentId.value_or(std::string())));

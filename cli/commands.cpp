@@ -17,6 +17,8 @@ constexpr Command kCommands[] = {
     {"list", QT_TRID_NOOP("help.cli.list"), runList},
     //% "write an exported library of the chosen playlists and artists"
     {"extract", QT_TRID_NOOP("help.cli.extract"), runExtract},
+    //% "write the chosen playlists as M3U8 files for a media server, naming the music where it lies"
+    {"playlists", QT_TRID_NOOP("help.cli.playlists"), runPlaylists},
     //% "extract again what the last export holds, with the stored settings"
     {"resync", QT_TRID_NOOP("help.cli.resync"), runResync},
 };
@@ -36,7 +38,7 @@ QString programDescription()
     description += qtTrId("help.cli.commands") + QStringLiteral("\n");
     for (const Command& command : kCommands) {
         description +=
-            QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -8).arg(qtTrId(command.summaryId));
+            QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -9).arg(qtTrId(command.summaryId));
     }
     //% "Run 'quarrow-cli COMMAND --help' for the options of a command."
     description += QStringLiteral("\n") + qtTrId("help.cli.more");

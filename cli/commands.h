@@ -17,6 +17,7 @@ int runInfo(const QStringList& arguments, Output& output);
 int runRewrite(const QStringList& arguments, Output& output);
 int runList(const QStringList& arguments, Output& output);
 int runExtract(const QStringList& arguments, Output& output);
+int runPlaylists(const QStringList& arguments, Output& output);
 int runResync(const QStringList& arguments, Output& output);
 
 /// One command of the program.

@@ -44,7 +44,7 @@ QCommandLineOption map()
 {
     return {QStringLiteral("map"),
             //% "Find the music that the library names under FROM (as the other computer writes "
-            //% "it: C:\Users\anna\Music, /Users/anna/Music or a file: URL) in the folder TO "
+            //% "it: C:\\Users\\anna\\Music, /Users/anna/Music or a file: URL) in the folder TO "
             //% "here (repeatable; tried in order, before the stored rules)."
             qtTrId("help.cli.option.map"), QStringLiteral("FROM=TO")};
 }

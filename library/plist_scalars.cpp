@@ -299,4 +299,16 @@ std::size_t encodeBase64Line(std::string_view bytes, char (&out)[64])
     return n;
 }
 
+std::string encodeBase64(std::string_view bytes)
+{
+    // A whole line holds a multiple of three bytes, so lines end to end are one text.
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    char line[64];
+    for (std::size_t start = 0; start < bytes.size(); start += kBase64LineBytes) {
+        text.append(line, encodeBase64Line(bytes.substr(start), line));
+    }
+    return text;
+}
+
 }  // namespace quarrow::library

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quarrow::library {
@@ -77,5 +78,8 @@ inline constexpr std::size_t kBase64LineBytes = 45;
 
 /// Writes the base64 text of at most kBase64LineBytes bytes to out; returns its length.
 std::size_t encodeBase64Line(std::string_view bytes, char (&out)[64]);
+
+/// Returns the base64 text of bytes on one line, padded with "=".
+[[nodiscard]] std::string encodeBase64(std::string_view bytes);
 
 }  // namespace quarrow::library

@@ -31,6 +31,9 @@ ConversionOptions::ConversionOptions(QWidget* parent)
     m_format->setObjectName(QStringLiteral("comboConvertFormat"));
     m_bitRate->setObjectName(QStringLiteral("comboConvertBitRate"));
     m_above->setObjectName(QStringLiteral("checkConvertAbove"));
+    // The fields Preferences opens at for these settings (this group stores them itself).
+    m_convert->setProperty("fieldOfSetting", QStringLiteral("ConvertFormat"));
+    m_above->setProperty("fieldOfSetting", QStringLiteral("ConvertAboveBitRate"));
     m_noConverter->setObjectName(QStringLiteral("labelNoConverter"));
     m_noConverter->setWordWrap(true);
     m_noConverter->setTextFormat(Qt::PlainText);

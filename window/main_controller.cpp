@@ -7,6 +7,7 @@
 #include "window/formatted.h"
 #include "window/music_folder_line.h"
 #include "window/plan_line.h"
+#include "window/playlist_export_dialog.h"
 #include "window/preferences_dialog.h"
 #include "window/qt_main_thread.h"
 #include "window/selection_table_model.h"
@@ -46,12 +47,6 @@ constexpr std::chrono::milliseconds kStatusPause{600};
 QString fromUtf8(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-[[maybe_unused]] bool onMainThread()
-{
-    return QCoreApplication::instance() == nullptr ||
-           QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 bool isDirectory(const QString& path)
@@ -147,6 +142,7 @@ void MainController::connectCommands()
         }
     });
     whenEnabled(form.actionShowExportFolder, [this] { showExportFolder(); });
+    whenEnabled(form.actionExportPlaylists, [this] { exportPlaylists(); });
     connect(form.actionQuit, &QAction::triggered, m_window.get(), &QWidget::close);
     whenEnabled(form.actionSelectAll, [this] { selectShown(true); });
     whenEnabled(form.actionSelectNone, [this] { selectShown(false); });
@@ -211,15 +207,15 @@ bool MainController::prepareLaunch()
         m_settings.setString(core::kSettingSourceLibrary, chosen->toStdString());
     }
     applyTexts();
-    m_window->restoreStoredGeometry(m_settings.stringValue(core::kSettingWindowGeometry));
+    m_window->restoreStoredGeometry(core::storedSetting(m_settings, core::kSettingWindowGeometry));
     return true;
 }
 
 void MainController::completeLaunch()
 {
-    m_window->buttonPlaylistFiles()->setChecked(m_settings.boolValue(core::kSettingWritePlaylistFiles).value_or(false));
+    m_window->buttonPlaylistFiles()->setChecked(core::settingFlag(m_settings, core::kSettingWritePlaylistFiles));
     m_window->buttonReadableNames()->setChecked(core::copyNamesSetting(m_settings) == core::CopyNames::Readable);
-    if (m_settings.boolValue(core::kSettingSynchronize).value_or(false)) {
+    if (core::settingFlag(m_settings, core::kSettingSynchronize)) {
         m_window->buttonSynchronize()->setChecked(true);
         synchronizeChanged(Sender::Program);
     }
@@ -270,7 +266,7 @@ void MainController::setLocked(bool locked, std::size_t count)
 
 void MainController::showExportFolderLabel()
 {
-    m_window->showExportFolder(m_settings.stringValue(core::kSettingExportFolder));
+    m_window->showExportFolder(core::storedSetting(m_settings, core::kSettingExportFolder));
     updateActions();
 }
 
@@ -478,7 +474,37 @@ void MainController::refreshAsked()
 
 void MainController::exportSelection()
 {
+    if (isSynchronizeOn()) {
+        if (const std::optional<core::SettingProblem> problem = core::unusableRunSetting(m_settings)) {
+            offerPreferencesFor(*problem);
+            return;
+        }
+    }
     startTask(TaskKind::Extract, &core::threadExtract);
+}
+
+void MainController::offerPreferencesFor(const core::SettingProblem& problem)
+{
+    QMessageBox box(QMessageBox::Critical, text("message.title.error"),
+                    fromUtf8(core::settingProblemText(problem, m_texts)), QMessageBox::NoButton, m_window.get());
+    box.setObjectName(QStringLiteral("settingProblem"));
+    box.setTextFormat(Qt::PlainText);
+    // Preferences opens at the setting's field, where it has one.
+    const bool hasField = PreferencesDialog::hasFieldFor(problem.key);
+    //% "Open &Preferences"
+    QPushButton* open = hasField ? box.addButton(text("button.open_preferences"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* close = box.addButton(text(hasField ? "cancel" : "ok"), QMessageBox::RejectRole);
+    box.setDefaultButton(open != nullptr ? open : close);
+    box.setEscapeButton(close);
+    box.setWindowModality(Qt::ApplicationModal);
+    m_runDialog(box);
+    if (open == nullptr || box.clickedButton() != open) {
+        return;
+    }
+    PreferencesDialog dialog(m_settings, m_texts, m_window.get());
+    dialog.focusField(problem.key);
+    m_runDialog(dialog);
+    m_window->planLine()->refresh();  // the settings may change what an export does
 }
 
 void MainController::chooseLibrary()
@@ -507,7 +533,7 @@ void MainController::stopExport()
 
 void MainController::showExportFolder()
 {
-    const std::optional<std::string> folder = m_settings.stringValue(core::kSettingExportFolder);
+    const std::optional<std::string> folder = core::storedSetting(m_settings, core::kSettingExportFolder);
     if (!folder || !isDirectory(fromUtf8(*folder))) {
         showExportFolderLabel();
         return;
@@ -539,6 +565,26 @@ void MainController::showPreferences()
     PreferencesDialog dialog(m_settings, m_texts, m_window.get());
     m_runDialog(dialog);
     m_window->planLine()->refresh();  // the settings may change what an export does
+}
+
+void MainController::exportPlaylists()
+{
+    if (m_tasks.isRunning() || !m_state.sourceLibrary()) {
+        return;
+    }
+    std::vector<std::string> ticked;
+    for (const core::SelectionRow& row : m_state.lists.playlists) {
+        if (row.selected && row.playlistPersistentId) {
+            ticked.push_back(*row.playlistPersistentId);
+        }
+    }
+    PlaylistExportDialog dialog(m_settings, m_texts, m_environment, m_state.sourceLibrary(), std::move(ticked),
+                                m_window.get());
+    if (m_runDialog(dialog) == QDialog::Accepted) {
+        const PlaylistExportOutcome& outcome = dialog.outcome();
+        setOutcomeDetails(outcome.details);
+        showMessage(outcome.failed, outcome.failed ? "message.title.error" : "message.title.success", outcome.message);
+    }
 }
 
 void MainController::showAbout()
@@ -622,7 +668,7 @@ void MainController::startTask(TaskKind kind, void (*body)(core::TaskContext&))
 
 bool MainController::hasUsableExportFolder() const
 {
-    const std::optional<std::string> folder = m_settings.stringValue(core::kSettingExportFolder);
+    const std::optional<std::string> folder = core::storedSetting(m_settings, core::kSettingExportFolder);
     return folder && isDirectory(fromUtf8(*folder));
 }
 

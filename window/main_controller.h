@@ -7,6 +7,7 @@
 
 #include "core/export/extract_task.h"
 #include "core/load/load_task.h"
+#include "core/settings/setting_parsers.h"
 #include "core/tasks/app_state.h"
 #include "window/main_window.h"
 #include "window/task_runner.h"
@@ -132,10 +133,14 @@ public:
     void find();
     /// Shows the Preferences dialog.
     void showPreferences();
+    /// Shows the Export Playlists dialog, which writes the ticked playlists for a media server.
+    void exportPlaylists();
     /// Shows the version and what Quarrow does.
     void showAbout();
     /// Locks the controls and exports the selection on a thread of its own.
     void exportSelection();
+    /// Says which stored setting stops the export, offering Preferences at its field.
+    void offerPreferencesFor(const core::SettingProblem& problem);
     /// Follows the switch's new state: animates, saves the mode and makes sure that an export
     /// folder exists while it is on, else turns it off again. Only the user is asked to confirm.
     void synchronizeChanged(Sender sender);

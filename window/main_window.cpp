@@ -239,6 +239,8 @@ void MainWindow::applyTexts()
         //% "%1 tracks · %2"
         model->setTexts(text("view.no_name"), text("view.weight.one"), text("view.weight.many"));
     }
+    //% "(no artist)"
+    m_artistModel->setNoArtistText(text("view.no_artist"));
     //% "E&xport"
     m_ui->buttonExtract->setText(text("view.button.extract"));
     //% "&Refresh"
@@ -338,6 +340,8 @@ void MainWindow::applyTexts()
                    {m_ui->actionRefresh, "action.refresh"},
                    //% "&Show Export Folder"
                    {m_ui->actionShowExportFolder, "action.show_export_folder"},
+                   //% "Export &Playlists…"
+                   {m_ui->actionExportPlaylists, "action.export_playlists"},
                    //% "&Quit"
                    {m_ui->actionQuit, "action.quit"},
                    //% "Select &All"
@@ -433,6 +437,7 @@ void MainWindow::updateActions(bool taskRunning, bool exportFolderUsable)
     m_ui->actionRefresh->setEnabled(m_ui->buttonRefresh->isEnabled());
     m_ui->actionChooseLibrary->setEnabled(m_ui->buttonRefresh->isEnabled() && !taskRunning);
     m_ui->actionPreferences->setEnabled(!taskRunning);
+    m_ui->actionExportPlaylists->setEnabled(m_ui->buttonExtract->isEnabled());
     m_ui->actionShowExportFolder->setEnabled(isSynchronizeOn() && exportFolderUsable);
     // Select all and none follow their table, which a task or a failed load locks.
     m_ui->buttonPlaylistAll->setEnabled(m_ui->tablePlaylist->isEnabled());

@@ -102,7 +102,7 @@ void MusicFolderLine::startCheck()
     m_thread = std::thread(
         [this, generation, stop = m_stop, source = m_source, path = m_sourcePath, environment = m_environment] {
             const std::shared_ptr<const core::LocationMap> map =
-                core::sourceLocationMap(*source, path, m_settings, environment);
+                core::sourceLocationMap(source, path, m_settings, environment);
             auto check = std::make_shared<Check>();
             check->status = core::musicFolderStatus(*source, *map);
             QMetaObject::invokeMethod(

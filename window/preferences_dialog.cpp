@@ -2,6 +2,7 @@
 #include "window/preferences_dialog.h"
 
 #include "core/convert/folder_converter.h"
+#include "core/settings/setting_parsers.h"
 #include "ui_preferences_dialog.h"
 #include "window/conversion_options.h"
 
@@ -12,9 +13,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 
-#include <functional>
 #include <map>
 
 namespace quarrow::window {
@@ -25,46 +24,29 @@ const char* const kSettingKey = "settingKey";
 const char* const kTextKey = "textKey";
 const char* const kToolTipKey = "toolTipKey";
 const char* const kPlaceholderKey = "placeholderKey";
+const char* const kProblemKey = "problemKey";
+
+// The setting a control stands for: its own (settingKey), or, in a group of controls that stores
+// its settings itself, the one it shows (fieldOfSetting).
+const char* const kFieldOfSetting = "fieldOfSetting";
 
 QString settingKeyOf(const QObject* object)
 {
     return object->property(kSettingKey).toString();
 }
 
-// A field's check: its value to store, or the key of the text that says what is wrong.
-struct FieldCheck {
-    std::function<std::optional<QString>(const QString&)> validate;
-    const char* problemKey;
-};
-
-const std::map<QString, FieldCheck>& fieldChecks()
+QWidget* fieldFor(const QWidget& dialog, std::string_view key)
 {
-    static const std::map<QString, FieldCheck> checks = {
-        {QStringLiteral("LocationBase"), {validatedLocationBase, "preferences.location_base.problem"}},
-    };
-    return checks;
+    const QString wanted = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (settingKeyOf(widget) == wanted || widget->property(kFieldOfSetting).toString() == wanted) {
+            return widget;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
-
-std::optional<QString> validatedLocationBase(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return QString();
-    }
-    const QUrl url(trimmed, QUrl::TolerantMode);  // a typed space stands for %20
-    if (!url.isValid() || url.scheme() != QLatin1String("file") || url.hasQuery() || url.hasFragment() ||
-        !url.path().startsWith(QLatin1Char('/'))) {
-        return std::nullopt;
-    }
-    // A folder's address ends in "/"; one typed without it means the same folder.
-    QString value = url.toString(QUrl::FullyEncoded);
-    if (!value.endsWith(QLatin1Char('/'))) {
-        value += QLatin1Char('/');
-    }
-    return value;
-}
 
 PreferencesDialog::PreferencesDialog(core::Settings& settings, const core::Texts& texts, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_texts(texts), m_ui(std::make_unique<Ui::PreferencesDialog>())
@@ -129,10 +111,11 @@ void PreferencesDialog::load()
         if (key.isEmpty()) {
             continue;
         }
+        const std::string setting = key.toStdString();
         if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-            box->setChecked(m_settings.boolValue(key.toStdString()).value_or(box->isChecked()));
+            box->setChecked(core::settingFlag(m_settings, setting));
         } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-            field->setText(QString::fromStdString(m_settings.stringValue(key.toStdString()).value_or(std::string())));
+            field->setText(QString::fromStdString(core::storedSetting(m_settings, setting).value_or(std::string())));
         }
     }
 }
@@ -146,13 +129,16 @@ void PreferencesDialog::accept()
         if (key.isEmpty()) {
             continue;
         }
-        const auto check = fieldChecks().find(key);
-        std::optional<QString> value = field->text().trimmed();
-        if (check != fieldChecks().end()) {
-            value = check->second.validate(field->text());
+        // Empty means "not set"; anything else is read by the setting's one parser, which the
+        // command line and the runs' check use too.
+        const QString typed = field->text().trimmed();
+        std::optional<QString> value = typed;
+        if (!typed.isEmpty()) {
+            const std::optional<std::string> parsed = core::parseSetting(key.toStdString(), typed.toStdString());
+            value = parsed ? std::optional(QString::fromStdString(*parsed)) : std::nullopt;
         }
         if (!value) {
-            m_ui->labelProblem->setText(text(QString::fromLatin1(check->second.problemKey)));
+            m_ui->labelProblem->setText(text(field->property(kProblemKey).toString()));
             m_ui->labelProblem->show();
             growForContents();
             field->setFocus(Qt::OtherFocusReason);
@@ -176,6 +162,32 @@ void PreferencesDialog::accept()
     }
     m_ui->conversionOptions->store(m_settings);
     QDialog::accept();
+}
+
+bool PreferencesDialog::hasFieldFor(std::string_view key)
+{
+    // The form alone says which settings have a field.
+    QDialog form;
+    Ui::PreferencesDialog ui;
+    ui.setupUi(&form);
+    return fieldFor(form, key) != nullptr;
+}
+
+void PreferencesDialog::focusField(std::string_view key)
+{
+    m_firstFocus = fieldFor(*this, key);
+}
+
+void PreferencesDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_firstFocus != nullptr) {
+        m_firstFocus->setFocus(Qt::OtherFocusReason);
+        if (auto* field = qobject_cast<QLineEdit*>(m_firstFocus)) {
+            field->selectAll();
+        }
+        m_firstFocus = nullptr;
+    }
 }
 
 void PreferencesDialog::growForContents()

@@ -13,16 +13,13 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace Ui {  // NOLINT(readability-identifier-naming): the namespace uic gives the forms
 class PreferencesDialog;
 }  // namespace Ui
 
 namespace quarrow::window {
-
-/// Returns the "LocationBase" value for text: empty for an empty text, the URL ending in "/" for
-/// a file: URL of a folder, nullopt for anything else.
-[[nodiscard]] std::optional<QString> validatedLocationBase(const QString& text);
 
 class PreferencesDialog : public QDialog {
     Q_OBJECT
@@ -36,6 +33,14 @@ public:
     /// Checks every field; stores them all and closes when each is valid, else names the fault.
     void accept() override;
 
+    /// Returns whether the dialog has a field for the setting key.
+    [[nodiscard]] static bool hasFieldFor(std::string_view key);
+    /// Gives the field of the setting key the focus when the dialog shows, its text selected.
+    void focusField(std::string_view key);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     [[nodiscard]] QString text(const QString& key) const;
     void load();
@@ -44,6 +49,7 @@ private:
     core::Settings& m_settings;
     const core::Texts& m_texts;
     std::unique_ptr<Ui::PreferencesDialog> m_ui;
+    QWidget* m_firstFocus = nullptr;
 };
 
 }  // namespace quarrow::window

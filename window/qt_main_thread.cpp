@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/qt_main_thread.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -8,6 +9,12 @@
 #include <utility>
 
 namespace quarrow::window {
+
+bool onMainThread()
+{
+    return QCoreApplication::instance() == nullptr ||
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 void WindowPresence::markGone()
 {

@@ -31,6 +31,9 @@ private:
     std::condition_variable m_wake;
 };
 
+/// Returns whether the caller runs on the main thread (the application's), or no application runs.
+[[nodiscard]] bool onMainThread();
+
 /// Runs work on the thread of a context object that lives on the main thread.
 class QtMainThread : public core::MainThread {
 public:

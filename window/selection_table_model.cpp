@@ -43,6 +43,14 @@ void SelectionTableModel::setTexts(const QString& noName, const QString& oneTrac
     }
 }
 
+void SelectionTableModel::setNoArtistText(const QString& noArtist)
+{
+    m_noArtist = noArtist;
+    if (rowCount() > 0) {
+        Q_EMIT dataChanged(index(0, NameColumn), index(rowCount() - 1, NameColumn), {Qt::DisplayRole});
+    }
+}
+
 const std::vector<core::SelectionRow>* SelectionTableModel::rows() const
 {
     switch (m_table) {
@@ -251,7 +259,8 @@ QVariant SelectionTableModel::data(const QModelIndex& index, int role) const
     if (row == nullptr) {
         return {};
     }
-    const bool noName = row->name.empty();
+    // A row without a name, and the row of the tracks without an artist, are shown muted.
+    const bool noName = row->name.empty() || row->withoutArtist;
     if (index.column() == WeightColumn) {
         switch (role) {
         case Qt::DisplayRole:
@@ -270,7 +279,7 @@ QVariant SelectionTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
-        return noName ? m_noName : QString::fromStdString(row->name);
+        return row->withoutArtist ? m_noArtist : noName ? m_noName : QString::fromStdString(row->name);
     case Qt::CheckStateRole:
         return row->selected ? Qt::Checked : Qt::Unchecked;
     case Qt::ForegroundRole:

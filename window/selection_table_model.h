@@ -33,6 +33,8 @@ public:
     void setHeaderTitle(const QString& title);
     /// Sets how a row without a name is shown, and the weight's formats: %1 tracks, %2 size.
     void setTexts(const QString& noName, const QString& oneTrack, const QString& manyTracks);
+    /// Sets how the row of the tracks without an artist is shown.
+    void setNoArtistText(const QString& noArtist);
 
     /// Rereads the rows and has every attached view redraw all of them; the filter stays.
     void reloadData();
@@ -87,6 +89,7 @@ private:
     QString m_nameTitle;
     QString m_weightTitle;
     QString m_noName;
+    QString m_noArtist = QStringLiteral("(no artist)");
     QString m_oneTrack = QStringLiteral("%1 · %2");
     QString m_manyTracks = QStringLiteral("%1 · %2");
 

@@ -13,16 +13,6 @@
 
 namespace quarrow::window {
 
-namespace {
-
-[[maybe_unused]] bool onMainThread()
-{
-    return QCoreApplication::instance() == nullptr ||
-           QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-}  // namespace
-
 TaskRunner::TaskRunner()
     : m_handOff(std::make_unique<QObject>())
     , m_presence(std::make_shared<WindowPresence>())

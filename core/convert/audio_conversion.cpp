@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/convert/audio_conversion.h"
 
+#include "core/letter_case/letter_case.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,22 +12,8 @@ namespace quarrow::core {
 
 namespace {
 
-// The bit rates LAME gives exactly in MPEG-1 layer 3; any other would be rounded, and the
-// copy's "Bit Rate" would not say what the file holds.
-constexpr std::array<int, 14> kMp3BitRates = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-// What AAC and Opus encoders give for stereo music without complaint.
-constexpr int kLowestBitRate = 32;
-constexpr int kHighestBitRate = 320;
 // AAC above this is not made by any encoder for stereo; an .m4a "Bit Rate" above it is ALAC.
 constexpr std::int64_t kHighestLossyBitRate = 512;
-
-std::string lowered(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return result;
-}
 
 /// The extension of a file's name in lower case, without its dot; empty when it has none
 /// ("song", ".hidden", "song.").
@@ -36,7 +24,7 @@ std::string extensionOfFile(std::string_view file)
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
         return {};
     }
-    return lowered(name.substr(dot + 1));
+    return lowerAscii(name.substr(dot + 1));
 }
 
 bool isOneOf(std::string_view text, std::initializer_list<std::string_view> choices)
@@ -66,7 +54,7 @@ SourceKind sourceKindOf(library::Value track, std::string_view file)
     if (isOneOf(extension, {"m4a", "m4b", "mp4", "caf"})) {
         // The same containers hold AAC and Apple Lossless. iTunes names the latter "Apple
         // Lossless" in every language; a bit rate above any AAC's tells it apart too.
-        const std::string kind = lowered(track.find("Kind").asString().value_or(""));
+        const std::string kind = lowerAscii(track.find("Kind").asString().value_or(""));
         const std::int64_t bitRate = track.find("Bit Rate").asInteger().value_or(0);
         if (kind.find("lossless") != std::string::npos || kind.find("alac") != std::string::npos ||
             bitRate > kHighestLossyBitRate) {
@@ -88,66 +76,13 @@ SourceKind sourceKindOf(library::Value track, std::string_view file)
 
 }  // namespace
 
-int defaultBitRate(AudioFormat format)
-{
-    switch (format) {
-    case AudioFormat::Mp3:
-        return 192;
-    case AudioFormat::Aac:
-        return 256;
-    case AudioFormat::Opus:
-        return 160;
-    }
-    return 192;
-}
-
-std::optional<ConversionTarget> parseConversionTarget(std::string_view text)
-{
-    const std::size_t colon = text.find(':');
-    const std::string name = lowered(text.substr(0, colon));
-    ConversionTarget target;
-    if (name == "mp3") {
-        target.format = AudioFormat::Mp3;
-    } else if (name == "aac" || name == "m4a") {
-        target.format = AudioFormat::Aac;
-    } else if (name == "opus") {
-        target.format = AudioFormat::Opus;
-    } else {
-        return std::nullopt;
-    }
-    if (colon == std::string_view::npos) {
-        target.bitRate = defaultBitRate(target.format);
-        return target;
-    }
-    std::string_view rate = text.substr(colon + 1);
-    if (rate.size() > 1 && (rate.back() == 'k' || rate.back() == 'K')) {
-        rate.remove_suffix(1);  // "192k", as ffmpeg writes it
-    }
-    const auto [end, error] = std::from_chars(rate.data(), rate.data() + rate.size(), target.bitRate);
-    if (error != std::errc() || end != rate.data() + rate.size()) {
-        return std::nullopt;
-    }
-    const bool valid = target.format == AudioFormat::Mp3
-                           ? std::find(kMp3BitRates.begin(), kMp3BitRates.end(), target.bitRate) != kMp3BitRates.end()
-                           : target.bitRate >= kLowestBitRate && target.bitRate <= kHighestBitRate;
-    return valid ? std::optional(target) : std::nullopt;
-}
-
-std::string conversionTargetText(const ConversionTarget& target)
-{
-    const std::string_view name = target.format == AudioFormat::Mp3   ? "mp3"
-                                  : target.format == AudioFormat::Aac ? "aac"
-                                                                      : "opus";
-    return std::string(name) + ":" + std::to_string(target.bitRate);
-}
-
 ConversionSettings conversionSettings(const Settings& settings)
 {
     ConversionSettings result;
-    if (const std::optional<std::string> format = settings.stringValue(kSettingConvertFormat)) {
+    if (const std::optional<std::string> format = storedSetting(settings, kSettingConvertFormat)) {
         result.target = parseConversionTarget(*format);
     }
-    if (settings.boolValue(kSettingConvertAboveBitRate).value_or(false)) {
+    if (settingFlag(settings, kSettingConvertAboveBitRate)) {
         result.sources = ConvertSources::AboveBitRate;
     }
     return result;

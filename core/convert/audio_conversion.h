@@ -5,6 +5,7 @@
 // an earlier run still serves. Decided from the library's values and the file's extension
 // alone, so a run over a large library that has nothing to convert opens no audio file.
 
+#include "core/convert/conversion_target.h"
 #include "core/settings/settings.h"
 #include "library/plist_value.h"
 
@@ -13,21 +14,6 @@
 #include <string_view>
 
 namespace quarrow::core {
-
-/// The formats copies can be converted into.
-enum class AudioFormat {
-    Mp3,  // MPEG layer 3 through LAME, in .mp3
-    Aac,  // AAC in an MPEG-4 file, .m4a
-    Opus  // Opus in Ogg, .opus
-};
-
-/// A format and a bit rate to convert into.
-struct ConversionTarget {
-    AudioFormat format = AudioFormat::Mp3;
-    int bitRate = 0;  // kbit/s
-
-    friend bool operator==(const ConversionTarget&, const ConversionTarget&) = default;
-};
 
 /// Which sources a run converts.
 enum class ConvertSources {
@@ -42,16 +28,6 @@ struct ConversionSettings {
 
     friend bool operator==(const ConversionSettings&, const ConversionSettings&) = default;
 };
-
-/// Returns the bit rate a format gets when none is given: 192 kbit/s MP3, 256 AAC, 160 Opus.
-[[nodiscard]] int defaultBitRate(AudioFormat format);
-
-/// Reads "FORMAT" or "FORMAT:BITRATE" ("mp3", "aac:256", "opus:128"; letter case ignored).
-/// Returns nullopt for an unknown format or a bit rate the format's encoder cannot give exactly.
-[[nodiscard]] std::optional<ConversionTarget> parseConversionTarget(std::string_view text);
-
-/// Returns the text parseConversionTarget reads back: "mp3:192".
-[[nodiscard]] std::string conversionTargetText(const ConversionTarget& target);
 
 /// Reads "ConvertFormat" and "ConvertAboveBitRate"; an absent or unreadable format means no conversion.
 [[nodiscard]] ConversionSettings conversionSettings(const Settings& settings);

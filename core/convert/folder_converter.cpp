@@ -4,6 +4,7 @@
 #include "core/sync/export_folder.h"
 #include "core/system/child_process.h"
 #include "library/file_io.h"
+#include "library/plist_scalars.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -110,33 +111,6 @@ std::optional<int> reportedSampleRate(const std::string& log)
     return std::nullopt;
 }
 
-std::string base64(std::string_view data)
-{
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < data.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(data[i]) << 16) |
-                           (static_cast<unsigned char>(data[i + 1]) << 8) | static_cast<unsigned char>(data[i + 2]);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    if (i < data.size()) {
-        unsigned v = static_cast<unsigned char>(data[i]) << 16;
-        if (i + 1 < data.size()) {
-            v |= static_cast<unsigned char>(data[i + 1]) << 8;
-        }
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += i + 1 < data.size() ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
 void appendBigEndian(std::string& out, std::uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -177,7 +151,7 @@ std::string opusCoverMetadata(std::string_view image)
     appendBigEndian(block, static_cast<std::uint32_t>(image.size()));
     block += image;
     // base64 holds no character the metadata file would need escaped but the padding "=".
-    std::string encoded = base64(block);
+    std::string encoded = library::encodeBase64(block);
     std::string escaped;
     escaped.reserve(encoded.size() + 4);
     for (const char c : encoded) {

@@ -6,6 +6,7 @@
 #include "core/locations/file_url.h"
 #include "core/locations/location_map.h"
 #include "core/playlists/playlist_files.h"
+#include "core/settings/setting_parsers.h"
 #include "core/sync/copy_names.h"
 #include "core/sync/copy_record.h"
 #include "core/sync/export_folder.h"
@@ -151,23 +152,20 @@ ExtractReport Extraction::run()
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
     const bool synchronizing = isSynchronizeOn();
     if (synchronizing) {
+        // A stored value the run would use and cannot stops it before anything is touched.
+        if (const std::optional<SettingProblem> problem = unusableRunSetting(m_context.settings)) {
+            m_report.stopError(settingProblemText(*problem, m_context.texts));
+            return {};
+        }
         std::optional<ExportLocations> locations =
-            exportLocations(m_source.get(), m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
+            exportLocations(m_source, m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
         if (!locations) {
             // Nothing is touched: an export named for the wrong place would serve nowhere.
-            m_report.stopError(
-                m_report.text(text::kMessageLocationBaseInvalid,
-                              {m_context.settings.stringValue(kSettingLocationBase).value_or(std::string())}));
+            m_report.stopError(m_report.text(text::kMessageLocationBaseInvalid,
+                                             {settingText(m_context.settings, kSettingLocationBase)}));
             return {};
         }
         m_locations = std::move(*locations);
-        if (!copyNamesSetting(m_context.settings)) {
-            //% "The setting CopyNames is “%1”, which is neither ids nor readable, so nothing was exported."
-            m_report.stopError(
-                m_report.text(text::kMessageCopyNamesInvalid,
-                              {m_context.settings.stringValue(kSettingCopyNames).value_or(std::string())}));
-            return {};
-        }
     } else {
         m_locations.folderUrl = m_exportFolderUrl;
     }
@@ -188,6 +186,12 @@ ExtractReport Extraction::run()
     root.append("Tracks", m_tracks->value());
     root.append("Playlists", m_playlists->value());
     root.append("Artists", m_artists->value());
+    // Quarrow's own key, read back only from the last export to tick the row again.
+    const std::vector<SelectionRow>& artistRows = m_context.state.lists.artists;
+    if (std::any_of(artistRows.begin(), artistRows.end(),
+                    [](const SelectionRow& row) { return row.withoutArtist && row.selected; })) {
+        root.append("TracksWithoutArtist", Value::boolean(true));
+    }
     if (!prepareOutput(synchronizing)) {
         return {};
     }
@@ -199,9 +203,10 @@ ExtractReport Extraction::run()
                                             m_context.settings, m_context.environment, m_locations);
     m_plan = SyncPlanner::plan(inputs, &m_cache);
     if (synchronizing && SyncPlanner::recordOf(m_cache) && SyncPlanner::recordOf(m_cache)->damaged()) {
+        const std::string recordPath = (fs::path(m_exportFolder) / kCopyRecordName).string();
         //% "The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as "
         //% "Quarrow's: nothing was moved or removed, and what was missing was copied under free names."
-        problem(text::kMessageRecordDamaged, {(fs::path(m_exportFolder) / kCopyRecordName).string()});
+        problem(text::kMessageRecordDamaged, {recordPath});
     }
     copyPlaylists();
 
@@ -323,7 +328,7 @@ void Extraction::copyPlaylists()
         m_playlists->append(copy.value());
     }
     for (const SelectionRow& row : m_context.state.lists.artists) {
-        if (row.selected) {
+        if (row.selected && !row.withoutArtist) {
             m_artists->append(Value::string(m_builder.keep(row.nameAsRead)));
         }
     }
@@ -992,7 +997,7 @@ void Extraction::writePlaylistFiles()
 {
     // Off, the files of earlier runs still go; with none there, nothing is touched.
     std::vector<PlaylistFile> files;
-    if (m_context.settings.boolValue(kSettingWritePlaylistFiles).value_or(false)) {
+    if (settingFlag(m_context.settings, kSettingWritePlaylistFiles)) {
         progress(85);
         //% "Writing the playlist files"
         status(text::kStatusWritePlaylists);

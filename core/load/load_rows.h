@@ -17,7 +17,9 @@ namespace quarrow::core {
                                                           const library::LibraryDocument* target);
 
 /// Returns a row for each distinct "Artist" string of the source's tracks, in order of first
-/// appearance, ticked when target's "Artists" holds the name as read. A null target ticks nothing.
+/// appearance, ticked when target's "Artists" holds the name as read; then, when some tracks have
+/// no "Artist" at all, their row (withoutArtist), ticked when target's "TracksWithoutArtist" is
+/// true. A null target ticks nothing.
 [[nodiscard]] std::vector<SelectionRow> buildArtistRows(const library::LibraryDocument& source,
                                                         const library::LibraryDocument* target);
 

@@ -82,10 +82,15 @@ std::vector<SelectionRow> buildArtistRows(const library::LibraryDocument& source
     const Value tracks = source.root().find("Tracks");
     std::unordered_set<std::string_view> seen;
     std::vector<std::string_view> names;
+    bool someWithout = false;
     for (const library::Entry entry : tracks.entries()) {
-        const std::optional<std::string_view> artist = entry.value.find("Artist").asString();
-        if (artist && seen.insert(*artist).second) {
-            names.push_back(*artist);
+        const Value artist = entry.value.find("Artist");
+        if (const std::optional<std::string_view> name = artist.asString()) {
+            if (seen.insert(*name).second) {
+                names.push_back(*name);
+            }
+        } else if (!artist) {
+            someWithout = true;  // an "Artist" that is no string is neither a name nor missing
         }
     }
     std::vector<SelectionRow> rows;
@@ -95,6 +100,11 @@ std::vector<SelectionRow> buildArtistRows(const library::LibraryDocument& source
         row.name = library::unescapeEntities(name);
         row.nameAsRead = std::string(name);
         row.selected = target != nullptr && library::isArtist(name, target);
+    }
+    if (someWithout) {
+        SelectionRow& row = rows.emplace_back();
+        row.withoutArtist = true;
+        row.selected = target != nullptr && target->root().find("TracksWithoutArtist").asBoolean().value_or(false);
     }
     return rows;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/locations/file_url.h"
 
+#include "core/letter_case/letter_case.h"
+
 #include <system_error>
 
 #include <sys/stat.h>
@@ -21,23 +23,6 @@ int hexDigit(char c)
         return c - 'A' + 10;
     }
     return -1;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool isUnreserved(unsigned char c)

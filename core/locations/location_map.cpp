@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/locations/location_map.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
 #include "core/system/parallel.h"
 
@@ -23,57 +24,6 @@ namespace quarrow::core {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (lowerAscii(text[i]) != lowerAscii(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-/// The form under which two names count as the same: composed (NFC), and case-folded where letter
-/// case does not count. Text that is no valid UTF-8 is its own key.
-std::string nameKey(std::string_view name, bool ignoreCase)
-{
-    if (isAscii(name)) {
-        std::string key(name);
-        if (ignoreCase) {
-            std::transform(key.begin(), key.end(), key.begin(), lowerAscii);
-        }
-        return key;
-    }
-    int options = UTF8PROC_STABLE | UTF8PROC_COMPOSE;
-    if (ignoreCase) {
-        options |= UTF8PROC_CASEFOLD;
-    }
-    utf8proc_uint8_t* mapped = nullptr;
-    const utf8proc_ssize_t length =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()), static_cast<utf8proc_ssize_t>(name.size()),
-                     &mapped, static_cast<utf8proc_option_t>(options));
-    if (length < 0 || mapped == nullptr) {
-        std::free(mapped);
-        return std::string(name);
-    }
-    std::string key(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
-    std::free(mapped);
-    return key;
-}
 
 bool isDriveSegment(std::string_view segment)
 {
@@ -143,12 +93,6 @@ std::string joined(const std::vector<std::string>& segments, std::size_t begin, 
     return text;
 }
 
-std::size_t minimumSegments(PathKind kind)
-{
-    // A share's first two segments (server and share) name it; anything else needs one.
-    return kind == PathKind::WindowsShare ? 2 : 1;
-}
-
 bool pathExists(const fs::path& path)
 {
     struct stat status {};
@@ -211,7 +155,7 @@ struct StoredRule {
 std::vector<StoredRule> readStoredRules(const Settings& settings)
 {
     std::vector<StoredRule> rules;
-    const std::optional<std::string> stored = settings.stringValue(kSettingLocationRules);
+    const std::optional<std::string> stored = storedSetting(settings, kSettingLocationRules);
     if (!stored) {
         return rules;
     }
@@ -251,7 +195,7 @@ bool LibraryPath::covers(const LibraryPath& other) const
     }
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (segments[i] != other.segments[i] &&
-            nameKey(segments[i], ignoresCase()) != nameKey(other.segments[i], ignoresCase())) {
+            folderNameKey(segments[i], ignoresCase()) != folderNameKey(other.segments[i], ignoresCase())) {
             return false;
         }
     }
@@ -354,7 +298,7 @@ struct LocationMap::Listings {
         std::error_code error;
         for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
             std::string name = entry->path().filename().native();
-            listing.keyed[nameKey(name, ignoreCase)].push_back(name);
+            listing.keyed[folderNameKey(name, ignoreCase)].push_back(name);
             listing.exact.insert(std::move(name));
         }
         const std::unique_lock lock(mutex);
@@ -368,7 +312,7 @@ struct LocationMap::Listings {
         if (listing.exact.contains(name)) {
             names.push_back(name);
         }
-        if (const auto found = listing.keyed.find(nameKey(name, ignoreCase)); found != listing.keyed.end()) {
+        if (const auto found = listing.keyed.find(folderNameKey(name, ignoreCase)); found != listing.keyed.end()) {
             for (const std::string& entry : found->second) {
                 if (entry != name) {
                     names.push_back(entry);
@@ -576,138 +520,6 @@ std::vector<char> LocationMap::reachable(const std::vector<std::optional<std::st
     return answers;
 }
 
-// ---- the guesses ----
-
-LocationContext locationContextFor(const fs::path& libraryFile, const Environment& environment)
-{
-    LocationContext context;
-    std::error_code error;
-    context.libraryFile = fs::absolute(libraryFile, error);
-    if (error) {
-        context.libraryFile = libraryFile;
-    }
-    // Read once per load, before any thread of the load runs; nothing here sets the environment.
-    const char* prefix = std::getenv("WINEPREFIX");  // NOLINT(concurrency-mt-unsafe)
-    context.winePrefix =
-        (prefix != nullptr && *prefix != '\0') ? fs::path(prefix) : fs::path(environment.homeFolder) / ".wine";
-    return context;
-}
-
-std::optional<std::string> musicFolderUrl(const library::LibraryDocument& library)
-{
-    const library::Value root = library.root();
-    if (const std::optional<std::string_view> folder = root.find("Music Folder").asString()) {
-        return std::string(*folder);
-    }
-    for (const library::Entry entry : root.find("Tracks").entries()) {
-        const std::optional<std::string_view> location = entry.value.find("Location").asString();
-        if (location && startsWithNoCase(*location, "file:")) {
-            const std::size_t slash = location->rfind('/');
-            return std::string(location->substr(0, slash + 1));
-        }
-    }
-    return std::nullopt;
-}
-
-namespace {
-
-bool reachedThrough(std::vector<LocationRule> rules, std::string_view url)
-{
-    const LocationMap map(std::move(rules));
-    return map.ruleFor(url) != nullptr && map.isReachable(url);
-}
-
-std::optional<LocationRule> guessFromLibraryPlace(const LibraryPath& music, std::string_view musicUrl,
-                                                  const fs::path& libraryFile)
-{
-    const fs::path folder = libraryFile.parent_path().lexically_normal();
-    const std::vector<std::string> place = splitSegments(folder.native());
-    const std::size_t n = place.size();
-    const std::size_t m = music.segments.size();
-    const std::size_t first = minimumSegments(music.kind);
-    for (std::size_t run = std::min(n, m); run >= 1; --run) {
-        for (std::size_t start = m - run + 1; start-- > first;) {
-            bool same = true;
-            for (std::size_t i = 0; i < run && same; ++i) {
-                same = nameKey(music.segments[start + i], music.ignoresCase()) ==
-                       nameKey(place[n - run + i], music.ignoresCase());
-            }
-            if (!same) {
-                continue;
-            }
-            LocationRule rule;
-            rule.from.kind = music.kind;
-            rule.from.segments.assign(music.segments.begin(), music.segments.begin() + static_cast<long>(start));
-            rule.to = "/" + joined(place, 0, n - run, '/');
-            rule.origin = RuleOrigin::LibraryPlace;
-            if (reachedThrough({rule}, musicUrl)) {
-                return rule;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-std::vector<LocationRule> wineDriveRules(const fs::path& winePrefix)
-{
-    std::vector<LocationRule> rules;
-    const fs::path devices = winePrefix / "dosdevices";
-    std::error_code error;
-    for (fs::directory_iterator entry(devices, error), end; !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().native();
-        if (!isDriveSegment(name)) {
-            continue;  // "c::" and the like are raw devices, not folders
-        }
-        std::error_code linkError;
-        fs::path target = fs::read_symlink(entry->path(), linkError);
-        if (linkError) {
-            continue;
-        }
-        if (target.is_relative()) {
-            target = devices / target;
-        }
-        LocationRule rule;
-        rule.from.kind = PathKind::WindowsDrive;
-        rule.from.segments = {std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])))) +
-                              ":"};
-        rule.to = target.lexically_normal();
-        rule.origin = RuleOrigin::Wine;
-        rules.push_back(std::move(rule));
-    }
-    std::sort(rules.begin(), rules.end(),
-              [](const LocationRule& a, const LocationRule& b) { return a.from.segments < b.from.segments; });
-    return rules;
-}
-
-}  // namespace
-
-std::vector<LocationRule> locationRulesFor(const library::LibraryDocument& library, const LocationContext& context,
-                                           std::vector<LocationRule> userRules)
-{
-    std::vector<LocationRule> rules = std::move(userRules);
-    const std::optional<std::string> musicUrl = musicFolderUrl(library);
-    const std::optional<LibraryPath> music = musicUrl ? libraryPathFromUrl(*musicUrl) : std::nullopt;
-    if (!music) {
-        return rules;
-    }
-    const bool coveredByUser =
-        std::any_of(rules.begin(), rules.end(), [&](const LocationRule& rule) { return rule.from.covers(*music); });
-    if (coveredByUser || LocationMap().isReachable(*musicUrl)) {
-        return rules;
-    }
-    if (std::optional<LocationRule> guess = guessFromLibraryPlace(*music, *musicUrl, context.libraryFile)) {
-        rules.push_back(std::move(*guess));
-        return rules;
-    }
-    if (music->kind == PathKind::WindowsDrive) {
-        std::vector<LocationRule> wine = wineDriveRules(context.winePrefix);
-        if (reachedThrough(wine, *musicUrl)) {
-            rules.insert(rules.end(), std::make_move_iterator(wine.begin()), std::make_move_iterator(wine.end()));
-        }
-    }
-    return rules;
-}
-
 std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocument& source,
                                                      const std::string& sourceLibrary, const Settings& settings,
                                                      const Environment& environment)
@@ -716,14 +528,14 @@ std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocum
                                                                 userLocationRules(settings, sourceLibrary)));
 }
 
-std::optional<ExportLocations> exportLocations(const library::LibraryDocument* source,
+std::optional<ExportLocations> exportLocations(const library::LibraryPtr& source,
                                                const library::LibraryDocument* target, const std::string& exportFolder,
                                                const Settings& settings, const Environment& environment)
 {
     ExportLocations locations;
     const std::string ownUrl = fileUrlForDirectory(exportFolder);
     std::optional<std::string> base;
-    if (const std::optional<std::string> stored = settings.stringValue(kSettingLocationBase)) {
+    if (const std::optional<std::string> stored = storedSetting(settings, kSettingLocationBase)) {
         base = locationBaseUrl(*stored);
         if (!base) {
             return std::nullopt;
@@ -731,7 +543,7 @@ std::optional<ExportLocations> exportLocations(const library::LibraryDocument* s
     }
     locations.folderUrl = base.value_or(ownUrl);
     locations.source = source != nullptr
-                           ? sourceLocationMap(*source, sourceLibraryPath(settings, environment), settings, environment)
+                           ? sourceLocationMap(source, sourceLibraryPath(settings, environment), settings, environment)
                            : std::make_shared<const LocationMap>();
     std::vector<LocationRule> rules;
     const auto namesExportFolder = [&](std::string_view url, RuleOrigin origin) {
@@ -806,6 +618,16 @@ std::vector<LocationRule> userLocationRules(const Settings& settings, std::strin
         }
     }
     return rules;
+}
+
+bool isUsableStoredRuleLine(std::string_view line)
+{
+    if (line.empty()) {
+        return true;  // an empty line holds no rule
+    }
+    const std::vector<std::string> fields = splitFields(line);
+    return fields.size() == 3 && !fields[0].empty() && fs::path(fields[2]).is_absolute() &&
+           libraryPathFromText(fields[1]).has_value();
 }
 
 void setUserLocationRules(Settings& settings, std::string_view sourceLibrary, const std::vector<LocationRule>& rules)
@@ -888,6 +710,18 @@ std::optional<std::string> locationBaseUrl(std::string_view text)
         return "file://localhost//" + percentEncodePath(rest + "/");
     }
     return std::nullopt;
+}
+
+// ---- for the guesses ----
+
+std::vector<std::string> pathSegments(std::string_view path)
+{
+    return splitSegments(path);
+}
+
+bool isDriveName(std::string_view segment)
+{
+    return isDriveSegment(segment);
 }
 
 }  // namespace quarrow::core

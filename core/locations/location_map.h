@@ -58,6 +58,10 @@ enum class RuleOrigin {
     User,          // set by the user (stored, or given on the command line)
     LibraryPlace,  // guessed from where the library file lies
     Wine,          // a drive link of the Wine prefix
+    Drive,         // a drive mounted here under the name the other computer gave it
+    OtherDisk,     // another mounted disk, or a sibling of a guessed drive's folder, for a drive letter
+    Home,          // the other computer's home folder stands for this one's
+    CopiedFolder,  // an iTunes or Music folder copied into this computer's Music folder
     ExportBase,    // the location base of the exports, which names the export folder
     EarlierExport  // the earlier export's own "Music Folder", which names the export folder
 };
@@ -120,24 +124,42 @@ private:
     std::vector<std::string> m_firstRulePrefixes;
 };
 
-/// What the guesses look at besides the library.
+/// What the guesses look at besides the library. Tests give their own places.
 struct LocationContext {
     std::filesystem::path libraryFile;  // where the library file lies on this computer
     std::filesystem::path winePrefix;   // the Wine prefix whose dosdevices name the drives
+    std::filesystem::path homeFolder;   // this computer's home, which stands for the other computer's
+    std::filesystem::path musicFolder;  // this user's Music folder, where a copied iTunes folder may lie
+    /// The folders whose entries are drives under their names, in the order they are tried
+    /// ("/media/anna", "/run/media/anna", "/media", "/mnt").
+    std::vector<std::filesystem::path> driveFolders;
+    /// The mount points of the file systems mounted here (the mount table's).
+    std::vector<std::filesystem::path> mountPoints;
 };
 
-/// Returns the context for a library file: the Wine prefix is $WINEPREFIX, else ~/.wine.
+/// Returns the context for a library file: the Wine prefix is $WINEPREFIX, else ~/.wine; the home
+/// and Music folders are the environment's; the drives are looked for where Linux mounts them for
+/// the user ($USER) and in the mount table (/proc/self/mountinfo).
 [[nodiscard]] LocationContext locationContextFor(const std::filesystem::path& libraryFile,
                                                  const Environment& environment);
+
+/// Returns the mount points a mount table in the format of /proc/self/mountinfo names, with its
+/// escapes ("\040" for a space) undone; those of the kernel's own file systems (/proc, /sys, /dev)
+/// are left out.
+[[nodiscard]] std::vector<std::filesystem::path> mountPointsOf(std::string_view mountInfo);
 
 /// Returns the folder a library's music lies in as the library names it: its "Music Folder", else
 /// the folder of its first track with a file "Location"; nullopt when it names neither.
 [[nodiscard]] std::optional<std::string> musicFolderUrl(const library::LibraryDocument& library);
 
-/// Returns the rules for a library: userRules first, then, only when the library's music folder
-/// is not found as written nor through a user rule, the first guess that makes it found: from
-/// where the library file lies (the longest run of folder names that the library file's folder
-/// ends with and the music folder holds), then the Wine prefix's drive links.
+/// Returns the rules for a library: userRules first, then guesses. The library's Locations fall
+/// into places by their drive (a macOS "/Volumes/NAME", a Windows drive letter, a share, the rest
+/// of a macOS disk); a place that no rule covers and whose files (its first tracks and the music
+/// folder, when it lies there) are not found as written gets the first guess that finds some of
+/// them: from where the library file lies, the Wine prefix's link of that drive letter, a drive
+/// mounted under that name, another mounted disk or a sibling of a drive guessed already, the
+/// other computer's home as this home, an iTunes folder copied into the Music folder. Each guess
+/// looks at a few files only; none walks a folder.
 [[nodiscard]] std::vector<LocationRule> locationRulesFor(const library::LibraryDocument& library,
                                                          const LocationContext& context,
                                                          std::vector<LocationRule> userRules);
@@ -145,6 +167,14 @@ struct LocationContext {
 /// Returns the map of a source library read from sourceLibrary: the user's rules stored for it in
 /// "LocationRules", then the guesses.
 [[nodiscard]] std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocument& source,
+                                                                   const std::string& sourceLibrary,
+                                                                   const Settings& settings,
+                                                                   const Environment& environment);
+
+/// Returns the same map as the above for a source held by the caller, with the guesses worked out
+/// once for each document read and reused while the library file, the user's rules and the
+/// environment stay the same: a plan is made at every tick, and the guesses look at every track.
+[[nodiscard]] std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryPtr& source,
                                                                    const std::string& sourceLibrary,
                                                                    const Settings& settings,
                                                                    const Environment& environment);
@@ -163,7 +193,7 @@ struct ExportLocations {
 /// Returns the locations of an export into exportFolder of source (read from the setting
 /// "SourceLibrary"), with target as the earlier export and the setting "LocationBase"; nullopt
 /// when that setting is neither a file URL nor an absolute path.
-[[nodiscard]] std::optional<ExportLocations> exportLocations(const library::LibraryDocument* source,
+[[nodiscard]] std::optional<ExportLocations> exportLocations(const library::LibraryPtr& source,
                                                              const library::LibraryDocument* target,
                                                              const std::string& exportFolder, const Settings& settings,
                                                              const Environment& environment);
@@ -186,8 +216,28 @@ struct MusicFolderStatus {
 [[nodiscard]] FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map,
                                         const std::atomic<bool>* stop = nullptr);
 
+/// The tracks with a file "Location" that each rule of a map covers, found and not found, by the
+/// rule's place in the map's rules; with those no rule covers, and all of them.
+struct FileCountByRule {
+    std::vector<FileCount> rules;
+    FileCount uncovered;
+    FileCount total;
+};
+
+/// Counts as countTrackFiles does, and tells which rule covers each track's Location.
+[[nodiscard]] FileCountByRule countTrackFilesByRule(const library::LibraryDocument& library, const LocationMap& map,
+                                                    const std::atomic<bool>* stop = nullptr);
+
+/// Returns the names of a path split at "/", without empty and "." names, ".." taking back the one before.
+[[nodiscard]] std::vector<std::string> pathSegments(std::string_view path);
+/// Returns whether segment names a drive ("C:").
+[[nodiscard]] bool isDriveName(std::string_view segment);
+
 /// Returns the user's rules for the source library sourceLibrary from the setting "LocationRules".
 [[nodiscard]] std::vector<LocationRule> userLocationRules(const Settings& settings, std::string_view sourceLibrary);
+/// Returns whether line (without its line end) of "LocationRules" is one Quarrow can use: an empty
+/// line, or a rule of a library file whose first folder is a path or URL and whose second is absolute.
+[[nodiscard]] bool isUsableStoredRuleLine(std::string_view line);
 /// Replaces the user's rules for sourceLibrary in "LocationRules", keeping those of other libraries.
 void setUserLocationRules(Settings& settings, std::string_view sourceLibrary, const std::vector<LocationRule>& rules);
 

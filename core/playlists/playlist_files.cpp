@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/playlists/playlist_files.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
 #include "core/playlists/playlist_names.h"
 #include "core/sync/export_folder.h"
@@ -10,11 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include <utf8proc.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,14 +71,6 @@ std::optional<std::string> readSmallFile(const fs::path& path)
     }
     ::close(fd);
     return content;
-}
-
-bool endsWithNoCase(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() &&
-           std::equal(
-               suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-               [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
 }
 
 /// Returns whether name could be one of the playlist files Quarrow writes, so that a damaged
@@ -138,9 +134,9 @@ std::optional<std::string> fileNameOfLocation(std::string_view location)
     return name;
 }
 
-/// Returns the playlist's name with those of the folders it lies in, as the lists show them:
-/// "Folder - Playlist".
-std::string playlistTitle(Value playlist, const library::LibraryDocument& source)
+}  // namespace
+
+std::string playlistFileTitle(Value playlist, const library::LibraryDocument& source)
 {
     std::string title = library::unescapeEntities(playlist.find("Name").asString().value_or(""));
     Value current = playlist;
@@ -161,6 +157,8 @@ std::string playlistTitle(Value playlist, const library::LibraryDocument& source
     return title;
 }
 
+namespace {
+
 void appendWithoutLineBreaks(std::string& text, std::string_view part)
 {
     for (const char c : part) {
@@ -170,8 +168,85 @@ void appendWithoutLineBreaks(std::string& text, std::string_view part)
 
 constexpr std::string_view kM3u8Header = "#EXTM3U\r\n";
 
-/// Appends the two lines of entry, or nothing when its path cannot stand in a playlist file.
-void appendEntry(std::string& text, const PlaylistFileEntry& entry)
+/// Appends name in form to path; false when it is no UTF-8.
+bool appendInForm(std::string& path, std::string_view name, NameForm form)
+{
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        path += name;  // ASCII is the same in every form
+        return true;
+    }
+    int options = UTF8PROC_STABLE | UTF8PROC_REJECTNA;
+    if (form == NameForm::Nfc) {
+        options |= UTF8PROC_COMPOSE;
+    } else if (form == NameForm::Nfd) {
+        options |= UTF8PROC_DECOMPOSE;
+    }
+    if (form == NameForm::AsFound) {
+        // Checked only: the bytes stay as the file system holds them.
+        const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(name.data());
+        auto left = static_cast<utf8proc_ssize_t>(name.size());
+        while (left > 0) {
+            utf8proc_int32_t codePoint = 0;
+            const utf8proc_ssize_t length = utf8proc_iterate(bytes, left, &codePoint);
+            if (length <= 0) {
+                return false;
+            }
+            bytes += length;
+            left -= length;
+        }
+        path += name;
+        return true;
+    }
+    utf8proc_uint8_t* mapped = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()), static_cast<utf8proc_ssize_t>(name.size()),
+                     &mapped, static_cast<utf8proc_option_t>(options));
+    if (length < 0) {
+        return false;
+    }
+    path.append(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+    std::free(mapped);  // NOLINT(cppcoreguidelines-no-malloc): utf8proc allocates with malloc
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> playlistEntryPath(const std::vector<std::string_view>& names, const EntryPathStyle& style)
+{
+    std::string path = style.prefix;
+    std::string formed;
+    bool first = true;
+    for (const std::string_view name : names) {
+        if (!isSafeFileName(name) ||
+            std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }) ||
+            (style.separator == '\\' && name.find('\\') != std::string_view::npos)) {
+            return std::nullopt;
+        }
+        if (!first) {
+            path += style.separator;
+        }
+        first = false;
+        if (!style.urlEncoded) {
+            if (!appendInForm(path, name, style.form)) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        formed.clear();
+        if (!appendInForm(formed, name, style.form)) {
+            return std::nullopt;
+        }
+        path += percentEncodePath(formed);
+    }
+    return path;
+}
+
+std::string_view m3u8Header()
+{
+    return kM3u8Header;
+}
+
+void appendM3u8Entry(std::string& text, const PlaylistFileEntry& entry)
 {
     if (entry.path.empty() || std::any_of(entry.path.begin(), entry.path.end(),
                                           [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
@@ -200,13 +275,11 @@ void appendEntry(std::string& text, const PlaylistFileEntry& entry)
     text += "\r\n";
 }
 
-}  // namespace
-
 std::string m3u8Text(const std::vector<PlaylistFileEntry>& entries)
 {
     std::string text(kM3u8Header);
     for (const PlaylistFileEntry& entry : entries) {
-        appendEntry(text, entry);
+        appendM3u8Entry(text, entry);
     }
     return text;
 }
@@ -256,17 +329,31 @@ std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& sourc
             folder.emplace(exportFolder);
         }
         const std::string_view location = track.find("Location").asString().value_or("");
-        std::optional<std::string> name =
+        const std::optional<std::string> name =
             folderUrl.empty() ? fileNameOfLocation(location) : pathBelowFolderOfLocation(location, folderUrl);
+        // The copy's path below the playlist file, its folders included; written as every playlist entry is.
+        std::optional<std::string> path;
         if (name && folder->use(*name) == ExportFolder::NameUse::Present) {
+            std::vector<std::string_view> parts;
+            for (std::string_view rest = *name;;) {
+                const std::size_t slash = rest.find('/');
+                parts.push_back(rest.substr(0, slash));
+                if (slash == std::string_view::npos) {
+                    break;
+                }
+                rest.remove_prefix(slash + 1);
+            }
+            path = playlistEntryPath(parts, {});
+        }
+        if (path) {
             const auto text = [track](std::string_view key) -> std::optional<std::string> {
                 if (const std::optional<std::string_view> value = track.find(key).asString()) {
                     return library::unescapeEntities(*value);
                 }
                 return std::nullopt;
             };
-            appendEntry(found->second, PlaylistFileEntry{std::move(*name), track.find("Total Time").asInteger(),
-                                                         text("Artist"), text("Name")});
+            appendM3u8Entry(found->second, PlaylistFileEntry{std::move(*path), track.find("Total Time").asInteger(),
+                                                             text("Artist"), text("Name")});
         }
         return found->second;
     };
@@ -286,16 +373,18 @@ std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& sourc
             }
         }
         if (text.size() > kM3u8Header.size()) {
-            files.push_back(PlaylistFile{playlistTitle(playlist, source), playlistId, std::move(text)});
+            files.push_back(PlaylistFile{playlistFileTitle(playlist, source), playlistId, std::move(text)});
         }
     }
     return files;
 }
 
-PlaylistFilesReport updatePlaylistFiles(const fs::path& exportFolder, const std::vector<PlaylistFile>& playlists)
+PlaylistFilesReport updatePlaylistFiles(const fs::path& exportFolder, const std::vector<PlaylistFile>& playlists,
+                                        const PlaylistFilesOptions& options)
 {
     PlaylistFilesReport report;
-    const fs::path manifestPath = exportFolder / kPlaylistManifestName;
+    const std::string manifestName(options.manifestName);
+    const fs::path manifestPath = exportFolder / manifestName;
     const std::optional<std::string> manifestContent = readSmallFile(manifestPath);
     const std::set<std::string> listed = parseManifest(manifestContent.value_or(""));
     struct stat manifestStatus {};
@@ -321,6 +410,9 @@ PlaylistFilesReport updatePlaylistFiles(const fs::path& exportFolder, const std:
             taken.insert(fileNameCaseKey(name));
         }
     }
+    if (error == std::errc::no_such_file_or_directory && options.dryRun) {
+        error.clear();  // a folder still to be made holds nothing
+    }
     if (error) {
         // Without knowing what the folder holds, nothing is written or removed.
         for (const PlaylistFile& playlist : playlists) {
@@ -336,6 +428,20 @@ PlaylistFilesReport updatePlaylistFiles(const fs::path& exportFolder, const std:
     }
     const std::vector<std::string> names = assignPortableFileNames(wanted, kPlaylistFileExtension, taken);
     const std::set<std::string> written(names.begin(), names.end());
+    report.names = names;
+    if (options.dryRun) {
+        for (const std::string& name : ours) {
+            if (!written.contains(name)) {
+                report.removed.push_back(name);
+            }
+        }
+        for (std::size_t i = 0; i < playlists.size(); ++i) {
+            if (!ours.contains(names[i]) || readSmallFile(exportFolder / names[i]) != playlists[i].text) {
+                report.written.push_back(names[i]);
+            }
+        }
+        return report;
+    }
 
     // New names go into the manifest before their files are written, so that a run cut short
     // leaves no file of ours that the next run takes for somebody else's.
@@ -344,9 +450,8 @@ PlaylistFilesReport updatePlaylistFiles(const fs::path& exportFolder, const std:
     bool mayAddNames = true;
     if (!std::includes(ours.begin(), ours.end(), written.begin(), written.end())) {
         const std::string text = manifestText(present);
-        mayAddNames =
-            text == manifestContent ||
-            writeFilesIntoFolder(exportFolder, {FileToWrite{std::string(kPlaylistManifestName), text, true}}).front();
+        mayAddNames = text == manifestContent ||
+                      writeFilesIntoFolder(exportFolder, {FileToWrite{manifestName, text, true}}).front();
     }
 
     // Earlier files no longer written go first: on a folder that ignores letter case, "mix.m3u8"
@@ -357,6 +462,7 @@ PlaylistFilesReport updatePlaylistFiles(const fs::path& exportFolder, const std:
         }
         if (::unlink((exportFolder / name).c_str()) == 0 || errno == ENOENT) {
             present.erase(name);
+            report.removed.push_back(name);
         } else {
             report.notRemoved.push_back((exportFolder / name).string());
         }
@@ -377,7 +483,9 @@ PlaylistFilesReport updatePlaylistFiles(const fs::path& exportFolder, const std:
     }
     const std::vector<bool> results = writeFilesIntoFolder(exportFolder, changed);
     for (std::size_t i = 0; i < changed.size(); ++i) {
-        if (!results[i]) {
+        if (results[i]) {
+            report.written.push_back(changed[i].name);
+        } else {
             report.notWritten.push_back(changed[i].name);
             if (!changed[i].replace) {
                 present.erase(changed[i].name);
@@ -394,9 +502,9 @@ PlaylistFilesReport updatePlaylistFiles(const fs::path& exportFolder, const std:
     }
     const std::string text = manifestText(present);
     if (text != readSmallFile(manifestPath) &&
-        !writeFilesIntoFolder(exportFolder, {FileToWrite{std::string(kPlaylistManifestName), text, true}}).front()) {
+        !writeFilesIntoFolder(exportFolder, {FileToWrite{manifestName, text, true}}).front()) {
         // The manifest of the run's start (or the one written above) still lists every file of ours.
-        report.notWritten.emplace_back(kPlaylistManifestName);
+        report.notWritten.push_back(manifestName);
     }
     return report;
 }

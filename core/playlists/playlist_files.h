@@ -29,11 +29,47 @@ struct PlaylistFileEntry {
     std::optional<std::string> name = std::nullopt;
 };
 
+/// How an entry's Unicode names are written.
+enum class NameForm {
+    AsFound,  // as the file system holds them
+    Nfc,      // composed (as Linux and Windows programs mostly write names)
+    Nfd       // decomposed (as macOS file systems hold names)
+};
+
+/// How the path of an entry names a file from the names of the folders below some root and its
+/// own, given decoded, as the file system holds them.
+struct EntryPathStyle {
+    /// Written before the names as it is: "" (a path relative to the playlist file), "../",
+    /// "/music/", "D:\Media\Music\", "smb://nas/music/".
+    std::string prefix;
+    /// Between the names: '/', or '\\' for a Windows path.
+    char separator = '/';
+    /// Whether each name is percent-encoded as a URL's path segment (the prefix is a URL).
+    bool urlEncoded = false;
+    NameForm form = NameForm::AsFound;
+};
+
+/// Returns the path of an entry naming the file that names reach, as style writes it: the one
+/// place where playlist files turn names into paths (separators, Unicode form, URL escapes).
+/// nullopt when a name cannot stand in such a path: empty, "." or "..", holding "/", NUL or a
+/// control character, no UTF-8, or holding the Windows separator under a Windows style.
+[[nodiscard]] std::optional<std::string> playlistEntryPath(const std::vector<std::string_view>& names,
+                                                           const EntryPathStyle& style);
+
 /// Returns the text of an M3U8 file: "#EXTM3U", then for each entry "#EXTINF:<seconds>,<Artist> -
 /// <Name>" (-1 seconds when the length is unknown, the parts that are absent left out) and its
 /// path, lines ended by CR LF. Control characters within a title become spaces; an entry whose
 /// path holds one is left out, since no player could read it.
 [[nodiscard]] std::string m3u8Text(const std::vector<PlaylistFileEntry>& entries);
+
+/// Returns the first line of every M3U8 file, "#EXTM3U" and its line end.
+[[nodiscard]] std::string_view m3u8Header();
+/// Appends the two lines of entry that m3u8Text writes, or nothing when m3u8Text leaves it out.
+void appendM3u8Entry(std::string& text, const PlaylistFileEntry& entry);
+
+/// Returns the title of a playlist's file: its name, with those of the folders it lies in before
+/// it ("Folder - Playlist"), as the lists show them.
+[[nodiscard]] std::string playlistFileTitle(library::Value playlist, const library::LibraryDocument& source);
 
 /// A playlist file the export folder is to hold.
 struct PlaylistFile {
@@ -55,10 +91,22 @@ struct PlaylistFile {
                                                          const std::filesystem::path& exportFolder,
                                                          std::string_view folderUrl = {});
 
-/// What updatePlaylistFiles could not do.
+/// What updatePlaylistFiles did and could not do.
 struct PlaylistFilesReport {
     std::vector<std::string> notWritten;  // file names of playlist files that could not be written
     std::vector<std::string> notRemoved;  // paths of earlier playlist files that could not be removed
+    std::vector<std::string> names;       // each playlist's file name, in the order given
+    std::vector<std::string> written;     // file names written (new or changed), in the order given
+    std::vector<std::string> removed;     // file names of earlier files removed
+    bool busy = false;                    // another run held the folder: nothing was touched
+};
+
+/// Where updatePlaylistFiles keeps its list and whether it changes anything.
+struct PlaylistFilesOptions {
+    /// The manifest's name in the folder.
+    std::string_view manifestName = kPlaylistManifestName;
+    /// Whether the report only says what would be written and removed, and nothing is touched.
+    bool dryRun = false;
 };
 
 /// Brings the playlist files in exportFolder in step with playlists and returns what failed.
@@ -67,6 +115,7 @@ struct PlaylistFilesReport {
 /// the manifest does not list is never touched, and no playlist is written over one: a missing or
 /// unreadable manifest lists none. With no playlists and no manifest nothing at all is touched.
 [[nodiscard]] PlaylistFilesReport updatePlaylistFiles(const std::filesystem::path& exportFolder,
-                                                      const std::vector<PlaylistFile>& playlists);
+                                                      const std::vector<PlaylistFile>& playlists,
+                                                      const PlaylistFilesOptions& options = {});
 
 }  // namespace quarrow::core

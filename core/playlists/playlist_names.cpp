@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/playlists/playlist_names.h"
 
+#include "core/letter_case/letter_case.h"
+
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <numeric>
 
 namespace quarrow::core {
@@ -28,13 +29,6 @@ CodePoint decodeAt(std::string_view text, std::size_t position)
         return {-1, 1};
     }
     return {value, static_cast<std::size_t>(length)};
-}
-
-void appendCodePoint(std::string& text, std::int32_t value)
-{
-    std::array<utf8proc_uint8_t, 4> bytes{};
-    const utf8proc_ssize_t length = utf8proc_encode_char(value, bytes.data());
-    text.append(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(length));
 }
 
 std::size_t utf16Units(std::int32_t value)
@@ -114,13 +108,6 @@ std::string_view cutToFit(std::string_view text, std::size_t bytes, std::size_t 
     return text;
 }
 
-bool equalsNoCase(std::string_view text, std::string_view upper)
-{
-    return text.size() == upper.size() && std::equal(text.begin(), text.end(), upper.begin(), [](char a, char b) {
-               return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
-           });
-}
-
 /// Returns where the device name that name starts with ends, or npos: Windows takes a name as the
 /// device when the part before the first dot, without trailing spaces, is a device's name.
 std::size_t deviceNameEnd(std::string_view name)
@@ -175,34 +162,6 @@ std::string fitName(std::string_view stem, std::string_view suffix, std::string_
 std::string portableFileName(std::string_view name, std::string_view extension)
 {
     return fitName(replaceRefused(name), {}, extension);
-}
-
-std::string fileNameCaseKey(std::string_view name)
-{
-    // Composed first, so that "é" as one code point and as "e" with its accent are one name.
-    std::string composed(name);
-    utf8proc_uint8_t* nfc = nullptr;
-    const utf8proc_ssize_t length =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()), static_cast<utf8proc_ssize_t>(name.size()),
-                     &nfc, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-    if (length >= 0 && nfc != nullptr) {
-        composed.assign(reinterpret_cast<const char*>(nfc), static_cast<std::size_t>(length));
-    }
-    std::free(nfc);
-
-    // Upper case letter by letter, as the up-case tables of FAT, exFAT and NTFS do.
-    std::string key;
-    key.reserve(composed.size());
-    for (std::size_t position = 0; position < composed.size();) {
-        const CodePoint point = decodeAt(composed, position);
-        if (point.value < 0) {
-            key.push_back(composed[position]);
-        } else {
-            appendCodePoint(key, utf8proc_toupper(point.value));
-        }
-        position += point.length;
-    }
-    return key;
 }
 
 std::vector<std::string> assignPortableFileNames(const std::vector<WantedFileName>& wanted, std::string_view extension,

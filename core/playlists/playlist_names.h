@@ -5,6 +5,8 @@
 // and NTFS refuse some characters and device names, count a name's length in
 // UTF-16 units, and see names that differ only in letter case as one file.
 
+#include "core/letter_case/letter_case.h"  // fileNameCaseKey: the names that clash
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,10 +25,6 @@ inline constexpr std::size_t kMaxFileNameUnits = 255;
 /// spaces go, a device name (CON, NUL, COM1, ...) gets a "_", and the name is cut at a character
 /// boundary so that the whole stays within 255 bytes and 255 UTF-16 units. An empty result is "_".
 [[nodiscard]] std::string portableFileName(std::string_view name, std::string_view extension);
-
-/// Returns the key under which two file names are one file on a file system that ignores letter
-/// case (and on one that ignores the Unicode normal form).
-[[nodiscard]] std::string fileNameCaseKey(std::string_view name);
 
 /// A name asked of assignPortableFileNames.
 struct WantedFileName {

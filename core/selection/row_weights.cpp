@@ -17,13 +17,16 @@ using library::Value;
 // A track's "Artist" and "Size".
 struct TrackFacts {
     std::optional<std::string_view> artist;
+    bool withoutArtist = false;  // no "Artist" key at all
     std::int64_t size = 0;
 };
 
 TrackFacts factsOf(Value track)
 {
     TrackFacts facts;
-    facts.artist = track.find("Artist").asString();
+    const Value artist = track.find("Artist");
+    facts.artist = artist.asString();
+    facts.withoutArtist = !artist;
     const std::optional<std::int64_t> size = track.find("Size").asInteger();
     facts.size = size && *size > 0 ? *size : 0;
     return facts;
@@ -129,10 +132,15 @@ void weighRows(const library::LibraryDocument& source, std::vector<SelectionRow>
     }
     std::unordered_map<std::string_view, SelectionRow*> artistRows;
     artistRows.reserve(artists.size());
+    SelectionRow* withoutArtist = nullptr;
     for (SelectionRow& row : artists) {
         row.trackCount = 0;
         row.totalSize = 0;
-        artistRows.emplace(row.nameAsRead, &row);
+        if (row.withoutArtist) {
+            withoutArtist = &row;
+        } else {
+            artistRows.emplace(row.nameAsRead, &row);
+        }
     }
 
     // One walk over the tracks: the artists' weights, and each track's size for the playlists.
@@ -144,6 +152,10 @@ void weighRows(const library::LibraryDocument& source, std::vector<SelectionRow>
         const TrackFacts facts = factsOf(entry.value);
         sizes.add(entry.key, facts.size);
         if (!facts.artist) {
+            if (facts.withoutArtist && withoutArtist != nullptr) {
+                withoutArtist->trackCount += 1;
+                withoutArtist->totalSize += facts.size;
+            }
             continue;
         }
         // Tracks of one artist often come together: the row found last is tried first.

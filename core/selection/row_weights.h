@@ -11,7 +11,8 @@
 namespace quarrow::core {
 
 /// Sets each playlist row's trackCount and totalSize from the distinct source tracks its items
-/// name, and each artist row's from the source tracks of that artist. Items naming no track and
+/// name, each artist row's from the source tracks of that artist, and the row of the tracks
+/// without an artist from those without an "Artist" key. Items naming no track and
 /// tracks without a "Size" add nothing to the size; rows not found in source stay at zero.
 void weighRows(const library::LibraryDocument& source, std::vector<SelectionRow>& playlists,
                std::vector<SelectionRow>& artists);

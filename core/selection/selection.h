@@ -21,6 +21,9 @@ struct SelectionRow {
     std::string nameAsRead;
     /// The source playlist's "Playlist Persistent ID"; playlist rows only.
     std::optional<std::string> playlistPersistentId;
+    /// The artist list's row of the tracks without an "Artist" key, shown as "(no artist)" after
+    /// the named artists; its name and nameAsRead are empty.
+    bool withoutArtist = false;
     /// Whether the row is ticked.
     bool selected = false;
     /// How many distinct tracks the row takes along, and their "Size" in bytes (weighRows).
@@ -46,7 +49,8 @@ struct SelectionLists {
 };
 
 /// Orders rows by "Name", ignoring letter case by Unicode case folding; digits compare as
-/// characters and accents count. Returns true when left sorts before right.
+/// characters and accents count; the row of the tracks without an artist comes last. Returns true
+/// when left sorts before right.
 [[nodiscard]] bool compareRowNames(const SelectionRow& left, const SelectionRow& right);
 
 /// Which table asks.

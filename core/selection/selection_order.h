@@ -3,6 +3,7 @@
 
 // The order of the selection lists, for the code that builds them.
 
+#include "core/letter_case/letter_case.h"  // nameSortKey, nameFilterKey
 #include "core/selection/selection.h"
 
 #include <string>
@@ -13,14 +14,6 @@ namespace quarrow::core {
 
 /// Returns whether name left sorts before name right in the order of compareRowNames.
 [[nodiscard]] bool nameSortsBefore(std::string_view left, std::string_view right);
-
-/// Returns a key whose plain comparison gives the order of compareRowNames: the name
-/// case-folded and canonically decomposed, one code point per element.
-[[nodiscard]] std::u32string nameSortKey(std::string_view name);
-
-/// Returns name case-folded, decomposed and without its accents, as UTF-8: a filter's text
-/// matches a name when its key lies anywhere in the name's key.
-[[nodiscard]] std::string nameFilterKey(std::string_view name);
 
 /// Sets the filterKey of each row.
 void prepareFilterKeys(std::vector<SelectionRow>& rows);

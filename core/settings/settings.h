@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The user's settings as the tasks see them: the store, its keys, the folders the defaults are
-// formed from, the defaults, and the values one run sets without storing them.
+// The user's settings as the tasks see them: the store, its keys, the table that gives each key
+// its type and its default, the one accessor that reads a setting through the table, and the
+// values one run sets without storing them. Each type's parser is in setting_parsers.h.
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,12 @@ inline constexpr std::string_view kSettingWritePlaylistFiles = "WritePlaylistFil
 inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
 /// How the export folder names its copies: "ids" (absent: after persistent ids) or "readable" (Artist/Album/NN Title).
 inline constexpr std::string_view kSettingCopyNames = "CopyNames";
+/// Where the playlists for a media server were last written (File > Export Playlists...).
+inline constexpr std::string_view kSettingPlaylistExportFolder = "PlaylistExportFolder";
+/// How those playlists name the files: "here", "relative" or "base" (absent: "here").
+inline constexpr std::string_view kSettingPlaylistExportPaths = "PlaylistExportPaths";
+/// The server's root of the library's music folder, for "base".
+inline constexpr std::string_view kSettingPlaylistExportBase = "PlaylistExportBase";
 /// The window's size and place, as the window system encodes them (base64).
 inline constexpr std::string_view kSettingWindowGeometry = "WindowGeometry";
 
@@ -51,6 +59,46 @@ struct Environment {
     std::string homeFolder;   // the user's home folder
     std::string musicFolder;  // the user's Music folder
 };
+
+/// What a setting holds, which says how its stored text is parsed (setting_parsers.h).
+enum class SettingType {
+    Path,              // a file or folder on this computer, any text
+    Flag,              // on or off: "true", "false", "1" or "0"
+    ConversionFormat,  // "mp3", "aac" or "opus", optionally with a bit rate ("mp3:192")
+    LocationBase,      // a file: URL of a folder, or a path as another computer writes it ("E:\Music")
+    LocationRules,     // lines "library\tfrom\tto" with "\t", "\n" and "\\" escaped in the fields
+    ServerPathForm,    // how playlists for a media server name files: "here", "relative" or "base"
+    ServerBase,        // the server's root of the music folder: a POSIX or Windows path, or a URL
+    CopyNames,         // how the export folder names its copies: "ids" or "readable"
+    Geometry           // what the window system gives, never read by a run
+};
+
+/// One setting: its key, its type and its default. A default is formed when the key is absent
+/// and is never stored or registered. Settings without a default are absent until chosen.
+struct SettingRow {
+    std::string_view key;
+    /// The value of an absent key; nullptr: none (absent means "not chosen").
+    std::string (*defaultOf)(const Environment& environment);
+    SettingType type;
+    /// Whether a run checks the stored value first and stops, changing nothing, when Quarrow
+    /// cannot use it (rather than taking the default in its place).
+    bool checkedBeforeRuns = false;
+};
+
+/// The table of every setting, one row per key.
+[[nodiscard]] std::span<const SettingRow> settingTable();
+/// Returns the row of key, which must be one of the table's.
+[[nodiscard]] const SettingRow& settingRow(std::string_view key);
+
+// The accessor: every read of a setting goes through one of these.
+
+/// Returns the stored text of key, or nullopt when it is absent (no default is formed).
+[[nodiscard]] std::optional<std::string> storedSetting(const Settings& settings, std::string_view key);
+/// Returns the stored text of key, or its default; empty when it has neither.
+[[nodiscard]] std::string settingText(const Settings& settings, std::string_view key,
+                                      const Environment& environment = {});
+/// Returns the flag key as stored, or its default (off) when it is absent or no flag.
+[[nodiscard]] bool settingFlag(const Settings& settings, std::string_view key);
 
 /// Returns "SourceLibrary", or its default: <music>/iTunes/iTunes Library.xml.
 [[nodiscard]] std::string sourceLibraryPath(const Settings& settings, const Environment& environment);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sync/export_folder.h"
 
-#include "core/selection/selection_order.h"
+#include "core/letter_case/letter_case.h"
 #include "core/sync/copy_names.h"
 #include "library/file_io.h"
 
@@ -348,19 +348,6 @@ bool isCopyNameOf(std::string_view name, std::string_view persistentId)
 
 namespace {
 
-// The key under which names equal ignoring letter case meet. Most names (persistent ids are
-// hexadecimal) are ASCII and are folded here; others are folded as the selection lists fold.
-std::u32string caseKey(std::string_view name)
-{
-    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::u32string key(name.size(), U'\0');
-        std::transform(name.begin(), name.end(), key.begin(),
-                       [](char c) { return static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-        return key;
-    }
-    return nameSortKey(name);
-}
-
 ExportFolder::Kind kindOfStatus(mode_t mode)
 {
     if (S_ISREG(mode)) {
@@ -370,11 +357,6 @@ ExportFolder::Kind kindOfStatus(mode_t mode)
 }
 
 }  // namespace
-
-std::u32string copyNameCaseKey(std::string_view name)
-{
-    return caseKey(name);
-}
 
 /// Texts kept for as long as an ExportFolder lives, in large blocks: a folder of a 100,000
 /// copies lists as many names, and one allocation each would cost more than the listing.
@@ -532,7 +514,7 @@ struct ExportFolder::State {
             const std::string_view kept = names.keep(name);
             entries.emplace(kept, kind);
             if (folded) {
-                folded->emplace(caseKey(kept), kept);
+                folded->emplace(copyNameCaseKey(kept), kept);
             }
             return;
         }
@@ -540,7 +522,7 @@ struct ExportFolder::State {
         const std::string_view leaf = names.keep(name.substr(slash + 1));
         listing.entries.emplace(leaf, kind);
         if (listing.folded) {
-            listing.folded->emplace(caseKey(leaf), leaf);
+            listing.folded->emplace(copyNameCaseKey(leaf), leaf);
         }
     }
 
@@ -556,7 +538,7 @@ struct ExportFolder::State {
         const std::string leaf(name.substr(slash + 1));
         listing.entries.erase(leaf);
         if (listing.folded) {
-            const auto found = listing.folded->find(caseKey(leaf));
+            const auto found = listing.folded->find(copyNameCaseKey(leaf));
             if (found != listing.folded->end() && found->second == leaf) {
                 listing.folded->erase(found);
             }
@@ -631,7 +613,7 @@ struct ExportFolder::State {
             folded.emplace();
             folded->reserve(entries.size());
             for (const auto& [name, kind] : entries) {
-                folded->emplace(caseKey(name), name);
+                folded->emplace(copyNameCaseKey(name), name);
             }
         }
         return *folded;
@@ -641,7 +623,7 @@ struct ExportFolder::State {
     {
         entries.erase(name);
         if (folded) {
-            const auto found = folded->find(caseKey(name));
+            const auto found = folded->find(copyNameCaseKey(name));
             if (found != folded->end() && found->second == name) {
                 folded->erase(found);
             }
@@ -841,10 +823,10 @@ ExportFolder::NameUse ExportFolder::use(std::string_view name, std::string* list
         if (!listing.folded) {
             listing.folded.emplace();
             for (const auto& [entry, kind] : listing.entries) {
-                listing.folded->emplace(caseKey(entry), entry);
+                listing.folded->emplace(copyNameCaseKey(entry), entry);
             }
         }
-        const auto other = listing.folded->find(caseKey(name.substr(slash + 1)));
+        const auto other = listing.folded->find(copyNameCaseKey(name.substr(slash + 1)));
         if (other == listing.folded->end()) {
             return NameUse::Free;
         }
@@ -855,7 +837,7 @@ ExportFolder::NameUse ExportFolder::use(std::string_view name, std::string* list
             return NameUse::Free;
         }
         const auto& byKey = state.byCaseKey();
-        const auto other = byKey.find(caseKey(name));
+        const auto other = byKey.find(copyNameCaseKey(name));
         if (other == byKey.end()) {
             return NameUse::Free;
         }
@@ -885,7 +867,7 @@ void ExportFolder::reserveClaims(std::size_t count)
 
 bool ExportFolder::claim(std::string_view name, std::string* claimedName)
 {
-    const auto [claimed, inserted] = m_state->claims.try_emplace(caseKey(name));
+    const auto [claimed, inserted] = m_state->claims.try_emplace(copyNameCaseKey(name));
     if (inserted) {
         claimed->second = m_state->names.keep(name);
     } else if (claimedName != nullptr) {

@@ -43,9 +43,8 @@ namespace quarrow::core {
 /// Returns whether name is persistentId, or persistentId followed by "." and an extension.
 [[nodiscard]] bool isCopyNameOf(std::string_view name, std::string_view persistentId);
 
-/// Returns the key under which names equal ignoring letter case meet: two names with one key are
-/// one name on a folder that ignores case, and ExportFolder::claim lets only one of them be claimed.
-[[nodiscard]] std::u32string copyNameCaseKey(std::string_view name);
+// Two names with one copyNameCaseKey (core/letter_case) are one name on a folder that ignores
+// case, and ExportFolder::claim lets only one of them be claimed.
 
 /// What ExportFolder::removeCopy did.
 enum class RemoveResult {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sync/sync_plan.h"
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
 #include "core/playlists/playlist_names.h"
 #include "core/system/parallel.h"
@@ -204,17 +205,21 @@ TrackSelection selectTracks(const SelectionLists& lists, const library::LibraryD
     }
     // One pass over the tracks for all ticked artists together, matched by the names as read.
     std::unordered_set<std::string_view> names;
+    bool withoutArtist = false;
     for (const SelectionRow& row : lists.artists) {
-        if (row.selected) {
+        if (row.selected && row.withoutArtist) {
+            withoutArtist = true;
+        } else if (row.selected) {
             names.insert(row.nameAsRead);
         }
     }
-    if (names.empty()) {
+    if (names.empty() && !withoutArtist) {
         return selection;
     }
     for (const library::Entry entry : source->root().find("Tracks").entries()) {
-        const std::optional<std::string_view> artist = entry.value.find("Artist").asString();
-        if (artist && names.contains(*artist)) {
+        const Value artistValue = entry.value.find("Artist");
+        const std::optional<std::string_view> artist = artistValue.asString();
+        if (artist ? names.contains(*artist) : (withoutArtist && !artistValue)) {
             const std::optional<std::int64_t> trackId = library::getIdFromTrack(entry.value);
             if (trackId && !selection.containsTrackId(*trackId)) {
                 selection.add(trackId, entry.value);
@@ -446,6 +451,22 @@ struct TrackContext {
 std::string folderUrlOf(const PlanInputs& inputs)
 {
     return inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
+}
+
+/// Returns what the decisions of the tracks planned from inputs share, in folder.
+TrackContext trackContextFor(const PlanInputs& inputs, FactsCache& files, ExportFolder& folder,
+                             const CopyRecord& record)
+{
+    return TrackContext{
+        .inputs = inputs,
+        .files = files,
+        .folder = folder,
+        .record = record,
+        .exportFolder = inputs.exportFolder,
+        .folderUrl = folderUrlOf(inputs),
+        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
+        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
+    };
 }
 
 /// The file facts a track's decision needs.
@@ -927,7 +948,12 @@ public:
             }
         }
         for (const SelectionRow& row : lists.artists) {
-            if (row.selected) {
+            if (row.selected && row.withoutArtist) {
+                if (!m_withoutArtist) {
+                    m_withoutArtist = withoutArtistRow();
+                }
+                mark(*m_withoutArtist);
+            } else if (row.selected) {
                 auto found = m_artists.find(row.nameAsRead);
                 if (found == m_artists.end()) {
                     found = m_artists.emplace(row.nameAsRead, artistRow(row.nameAsRead)).first;
@@ -941,6 +967,9 @@ public:
                     untick(row);
                 }
             }
+        }
+        if (m_withoutArtist && m_withoutArtist->ticked && m_withoutArtist->seen != m_epoch) {
+            untick(*m_withoutArtist);
         }
     }
 
@@ -1111,6 +1140,18 @@ private:
         return row;
     }
 
+    Row withoutArtistRow()
+    {
+        Row row;
+        for (std::uint32_t position = 0; position < m_slots.size(); ++position) {
+            if (m_slots[position].selectable && !m_slots[position].track.find("Artist")) {
+                addTo(row, position);
+            }
+        }
+        finish(row);
+        return row;
+    }
+
     void addTo(Row& row, std::uint32_t position) const
     {
         if (m_slots[position].clean) {
@@ -1265,6 +1306,7 @@ private:
     bool m_artistsIndexed = false;
     std::unordered_map<std::string, Row, TransparentHash, std::equal_to<>> m_playlists;
     std::unordered_map<std::string, Row, TransparentHash, std::equal_to<>> m_artists;
+    std::optional<Row> m_withoutArtist;  // the row of the tracks without an "Artist", once ticked
     std::uint64_t m_epoch = 0;
     std::size_t m_selectedCount = 0;
     std::uint64_t m_selectedBytes = 0;
@@ -1353,16 +1395,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     folder.clearClaims();
     measureFolder(plan);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .record = *known.record,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder, *known.record);
 
     // Only a copy of ours in the current export folder goes; a file the target names elsewhere
     // (the user's own library, a former export folder) stays.
@@ -1456,16 +1489,7 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
     }
     ExportFolder& folder = known.folderAt(inputs.exportFolder);
     measureFolder(figures);
-    const TrackContext context{
-        .inputs = inputs,
-        .files = known.files,
-        .folder = folder,
-        .record = *known.record,
-        .exportFolder = inputs.exportFolder,
-        .folderUrl = folderUrlOf(inputs),
-        .targetStore = inputs.target ? inputs.target->root().compactStore() : nullptr,
-        .measureKept = inputs.measure == Measure::All || inputs.updateChanged,
-    };
+    const TrackContext context = trackContextFor(inputs, known.files, folder, *known.record);
     replanning.decide(context, known.files, known.folder, figures.blockSize);
     if (replanning.needsWholePlan(true)) {
         return wholePlan();
@@ -1485,14 +1509,13 @@ PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source
     inputs.target = std::move(target);
     inputs.synchronizing = synchronizing;
     inputs.exportFolder = exportFolderPath(settings, environment);
-    inputs.updateChanged = settings.boolValue(kSettingUpdateChangedFiles).value_or(false);
+    inputs.updateChanged = settingFlag(settings, kSettingUpdateChangedFiles);
     inputs.conversion = conversionSettings(settings);
     inputs.copyNames = copyNamesSetting(settings).value_or(CopyNames::Ids);
     inputs.measure = measure;
     if (synchronizing) {
         if (!locations) {
-            locations =
-                exportLocations(inputs.source.get(), inputs.target.get(), inputs.exportFolder, settings, environment);
+            locations = exportLocations(inputs.source, inputs.target.get(), inputs.exportFolder, settings, environment);
         }
         inputs.locations = std::move(locations).value_or(ExportLocations{});
     }

@@ -67,6 +67,10 @@ std::string formatCount(std::uint64_t count, const Texts& texts)
 std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
 {
     // Units of 1024 with one decimal, as the lists give each row's size, so the figures agree.
+    //% "%1 kB"
+    //% "%1 MB"
+    //% "%1 GB"
+    //% "%1 TB"
     static constexpr std::string_view kUnits[] = {text::kSizeKb, text::kSizeMb, text::kSizeGb, text::kSizeTb};
     if (bytes < 1024) {
         //% "%1 bytes"
@@ -79,10 +83,6 @@ std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
         ++unit;
     }
     const std::string number = texts.number(static_cast<std::uint64_t>(std::llround(value * 10)), 1);
-    //% "%1 kB"
-    //% "%1 MB"
-    //% "%1 GB"
-    //% "%1 TB"
     return formatText(texts.text(kUnits[unit]), {number});
 }
 

@@ -83,11 +83,19 @@ inline constexpr std::string_view kMessageCantSaveThere = "message.cant_save_the
 inline constexpr std::string_view kMessageExportBusy = "message.export_busy";
 inline constexpr std::string_view kMessageOutputIsSource = "message.output_is_source";
 inline constexpr std::string_view kMessageLocationBaseInvalid = "message.location_base_invalid";
-inline constexpr std::string_view kMessageCopyNamesInvalid = "message.copy_names_invalid";
 inline constexpr std::string_view kMessageCantMoveBecause = "message.cant_move_because";
 inline constexpr std::string_view kMessageRecordDamaged = "message.record_damaged";
+inline constexpr std::string_view kMessageSettingUnusable = "message.setting_unusable";
 inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
 inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.export_folder_is_no_folder";
+// Playlists for a media server.
+inline constexpr std::string_view kMessageServerNoFileHere = "message.server_no_file_here";
+inline constexpr std::string_view kMessageServerNoFileHereOne = "message.server_no_file_here_one";
+inline constexpr std::string_view kMessageServerOutsideMusic = "message.server_outside_music";
+inline constexpr std::string_view kMessageServerOutsideMusicOne = "message.server_outside_music_one";
+inline constexpr std::string_view kMessageServerIsExportFolder = "message.server_is_export_folder";
+inline constexpr std::string_view kMessageServerDone = "message.server_done";
+inline constexpr std::string_view kMessageServerBusy = "message.server_busy";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";

@@ -87,7 +87,9 @@ _quarrow_value()
             sed -n '/^Playlists (/,/^Artists (/s/.*  (\([0-9A-Fa-f]\{1,\}\))$/\1/p')
         ;;
     name)
-        _quarrow_reply_lines < <(_quarrow_list "$program" | sed -n '/^Artists (/,$s/^  \[[ x]\] //p')
+        # The row of the tracks without an artist is ticked with --without-artist, not by a name.
+        _quarrow_reply_lines < <(_quarrow_list "$program" |
+            sed -n '/^Artists (/,${/  (--without-artist)$/d;s/^  \[[ x]\] //p}')
         ;;
     *'|'*) mapfile -t COMPREPLY < <(compgen -W "${kind//|/ }" -- "$cur") ;;
     esac

@@ -259,9 +259,9 @@
         <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
         <translation>Die Basis der Speicherorte „%1“ ist weder eine file:-URL noch ein absoluter Pfad, daher wurde nichts exportiert. Korrigieren Sie sie in den Einstellungen.</translation>
     </message>
-    <message id="message.copy_names_invalid">
-        <source>The setting CopyNames is “%1”, which is neither ids nor readable, so nothing was exported.</source>
-        <translation>Die Einstellung CopyNames ist „%1“, also weder ids noch readable, daher wurde nichts exportiert.</translation>
+    <message id="message.setting_unusable">
+        <source>The setting “%1” holds “%2”, which Quarrow cannot use, so nothing was exported. Correct it in the preferences or in the settings file.</source>
+        <translation>Die Einstellung „%1“ enthält „%2“, womit Quarrow nichts anfangen kann, daher wurde nichts exportiert. Korrigieren Sie sie in den Einstellungen oder in der Einstellungsdatei.</translation>
     </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
@@ -342,6 +342,10 @@
     <message id="view.weight.many">
         <source>%1 tracks · %2</source>
         <translation>%1 Titel · %2</translation>
+    </message>
+    <message id="view.no_artist">
+        <source>(no artist)</source>
+        <translation>(ohne Interpret)</translation>
     </message>
     <message id="view.no_name">
         <source>(no name)</source>
@@ -489,6 +493,10 @@ Beim Stoppen wird nichts gespeichert: Die letzte Exportdatei bleibt, wie sie war
         <source>Read Again</source>
         <translation>Neu lesen</translation>
     </message>
+    <message id="button.open_preferences">
+        <source>Open &amp;Preferences</source>
+        <translation>&amp;Einstellungen öffnen</translation>
+    </message>
     <message id="message.export_folder_missing">
         <source>Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).
 
@@ -594,8 +602,8 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <translation>Dort, wo die exportierte Mediathek verwendet wird, etwa auf einem anderen Rechner, kann der Exportordner eine andere Adresse haben. Leer lassen, um die Adresse des Ordners auf diesem Rechner zu verwenden.</translation>
     </message>
     <message id="preferences.location_base.problem">
-        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</source>
-        <translation>Geben Sie die file:-URL eines Ordners ein, etwa file://localhost/E:/Music/, oder lassen Sie das Feld leer.</translation>
+        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or its path as that computer writes it, such as E:\Music, or leave the field empty.</source>
+        <translation>Geben Sie die file:-URL eines Ordners ein, etwa file://localhost/E:/Music/, oder seinen Pfad, wie jener Computer ihn schreibt, etwa E:\Music, oder lassen Sie das Feld leer.</translation>
     </message>
     <message id="help.window.description">
         <source>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</source>
@@ -684,6 +692,10 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="help.cli.option.playlist">
         <source>Tick the playlist with this persistent id (repeatable).</source>
         <translation>Die Wiedergabeliste mit dieser Persistent ID anhaken (wiederholbar).</translation>
+    </message>
+    <message id="help.cli.option.without_artist">
+        <source>Tick the tracks without an artist, the row '(no artist)'.</source>
+        <translation>Die Titel ohne Interpreten anhaken, die Zeile „(ohne Interpret)“.</translation>
     </message>
     <message id="help.cli.option.artist">
         <source>Tick the artist with this name (repeatable).</source>
@@ -988,6 +1000,162 @@ Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
     <message id="message.export_folder_is_no_folder">
         <source>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</source>
         <translation>Der Exportordner %1 ist kein Ordner: Eine Datei trägt seinen Namen oder den eines Ordners darüber. Es wurde nichts geändert; wählen Sie einen anderen Exportordner.</translation>
+    </message>
+    <message id="message.server_no_file_here">
+        <source>%1 tracks of %2 have no file here</source>
+        <translation>%1 Titel von %2 haben hier keine Datei</translation>
+    </message>
+    <message id="message.server_no_file_here_one">
+        <source>%1 track of %2 has no file here</source>
+        <translation>%1 Titel von %2 hat hier keine Datei</translation>
+    </message>
+    <message id="message.server_outside_music">
+        <source>%1 tracks of %2 lie outside the music folder %3</source>
+        <translation>%1 Titel von %2 liegen außerhalb des Musikordners %3</translation>
+    </message>
+    <message id="message.server_outside_music_one">
+        <source>%1 track of %2 lies outside the music folder %3</source>
+        <translation>%1 Titel von %2 liegt außerhalb des Musikordners %3</translation>
+    </message>
+    <message id="message.server_is_export_folder">
+        <source>%1 is an export folder of copies (it holds %2): the playlists for a server go into a folder of their own</source>
+        <translation>%1 ist ein Exportordner mit Kopien (er enthält %2): Die Wiedergabelisten für einen Server gehören in einen eigenen Ordner</translation>
+    </message>
+    <message id="message.server_done">
+        <source>%1 playlist files in %2: %3 written, %4 removed</source>
+        <translation>%1 Wiedergabelistendateien in %2: %3 geschrieben, %4 entfernt</translation>
+    </message>
+    <message id="message.server_busy">
+        <source>Another run is writing playlists into %1. Nothing was changed; try again once it has finished.</source>
+        <translation>Ein anderer Lauf schreibt Wiedergabelisten nach %1. Es wurde nichts geändert; versuchen Sie es erneut, sobald er beendet ist.</translation>
+    </message>
+    <message id="help.cli.playlists">
+        <source>write the chosen playlists as M3U8 files for a media server, naming the music where it lies</source>
+        <translation>die gewählten Wiedergabelisten als M3U8-Dateien für einen Medienserver schreiben, mit der Musik, wo sie liegt</translation>
+    </message>
+    <message id="help.cli.playlists.description">
+        <source>Loads the source library as 'list' does and writes the chosen playlists as M3U8 files for a media server into a folder of their own, naming the music where it lies: on this computer, relative to the folder, or under the server's root with --base. Copies no music and writes no library. Exit status: 0 done, 3 done but some tracks were left out (no file here) or files could not be written, 1 failed, 2 usage or an unknown playlist (nothing written).</source>
+        <translation>Lädt die Quell-Mediathek wie 'list' und schreibt die gewählten Wiedergabelisten als M3U8-Dateien für einen Medienserver in einen eigenen Ordner, mit der Musik, wo sie liegt: auf diesem Computer, relativ zum Ordner oder mit --base unter dem Stammordner des Servers. Kopiert keine Musik und schreibt keine Mediathek. Rückgabewert: 0 erledigt, 3 erledigt, aber Titel ausgelassen (hier keine Datei) oder Dateien nicht geschrieben, 1 fehlgeschlagen, 2 Aufruffehler oder unbekannte Wiedergabeliste (nichts geschrieben).</translation>
+    </message>
+    <message id="help.cli.option.playlist_write">
+        <source>Write the playlist with this persistent id (repeatable).</source>
+        <translation>Die Wiedergabeliste mit dieser Persistent ID schreiben (wiederholbar).</translation>
+    </message>
+    <message id="help.cli.option.all_playlists">
+        <source>Write every playlist of the library.</source>
+        <translation>Jede Wiedergabeliste der Mediathek schreiben.</translation>
+    </message>
+    <message id="help.cli.option.keep_selection_playlists">
+        <source>Write the playlists that the last export holds too.</source>
+        <translation>Auch die Wiedergabelisten schreiben, die der letzte Export enthält.</translation>
+    </message>
+    <message id="help.cli.option.to">
+        <source>Write the playlist files into DIR (made when missing); the default is the stored PlaylistExportFolder.</source>
+        <translation>Die Wiedergabelistendateien nach DIR schreiben (wird angelegt, wenn er fehlt); ohne die Option der gespeicherte PlaylistExportFolder.</translation>
+    </message>
+    <message id="help.cli.option.base">
+        <source>Name each file below the library's music folder under PREFIX, the server's root of that folder: /music/, D:\Media\Music\ (written with backslashes) or smb://nas/music/ (percent-encoded).</source>
+        <translation>Jede Datei unterhalb des Musikordners der Mediathek unter PREFIX nennen, dem Stammordner des Servers für diesen Ordner: /music/, D:\Media\Music\ (mit Backslashes geschrieben) oder smb://nas/music/ (prozentkodiert).</translation>
+    </message>
+    <message id="help.cli.option.relative">
+        <source>Name each file relative to DIR.</source>
+        <translation>Jede Datei relativ zu DIR nennen.</translation>
+    </message>
+    <message id="help.cli.option.here">
+        <source>Name each file by its path on this computer.</source>
+        <translation>Jede Datei mit ihrem Pfad auf diesem Computer nennen.</translation>
+    </message>
+    <message id="help.cli.option.nfc">
+        <source>Write the names composed (NFC).</source>
+        <translation>Die Namen zusammengesetzt schreiben (NFC).</translation>
+    </message>
+    <message id="help.cli.option.nfd">
+        <source>Write the names decomposed (NFD).</source>
+        <translation>Die Namen zerlegt schreiben (NFD).</translation>
+    </message>
+    <message id="help.cli.option.dry_run_playlists">
+        <source>Print what would be written and removed, and change nothing.</source>
+        <translation>Ausgeben, was geschrieben und entfernt würde, und nichts ändern.</translation>
+    </message>
+    <message id="help.cli.option.json_playlists">
+        <source>Print the playlists, their files and the tracks left out as JSON.</source>
+        <translation>Die Wiedergabelisten, ihre Dateien und die ausgelassenen Titel als JSON ausgeben.</translation>
+    </message>
+    <message id="action.export_playlists">
+        <source>Export &amp;Playlists…</source>
+        <translation>&amp;Wiedergabelisten exportieren …</translation>
+    </message>
+    <message id="playlists.title">
+        <source>Export Playlists</source>
+        <translation>Wiedergabelisten exportieren</translation>
+    </message>
+    <message id="playlists.intro">
+        <source>Writes the %1 ticked playlists as M3U8 files for a media server (Navidrome, Jellyfin, Plex) into a folder of their own. No music is copied: each entry names the file where it lies.</source>
+        <translation>Schreibt die %1 angekreuzten Wiedergabelisten als M3U8-Dateien für einen Medienserver (Navidrome, Jellyfin, Plex) in einen eigenen Ordner. Es wird keine Musik kopiert: Jeder Eintrag nennt die Datei dort, wo sie liegt.</translation>
+    </message>
+    <message id="playlists.choose">
+        <source>C&amp;hoose…</source>
+        <translation>Aus&amp;wählen …</translation>
+    </message>
+    <message id="playlists.choose_title">
+        <source>Folder for the Playlists</source>
+        <translation>Ordner für die Wiedergabelisten</translation>
+    </message>
+    <message id="playlists.form.here">
+        <source>As on &amp;this computer</source>
+        <translation>Wie auf &amp;diesem Computer</translation>
+    </message>
+    <message id="playlists.form.relative">
+        <source>&amp;Relative to the folder</source>
+        <translation>&amp;Relativ zum Ordner</translation>
+    </message>
+    <message id="playlists.form.base">
+        <source>&amp;Under the server's root:</source>
+        <translation>&amp;Unter dem Stammordner des Servers:</translation>
+    </message>
+    <message id="playlists.export">
+        <source>&amp;Export</source>
+        <translation>&amp;Exportieren</translation>
+    </message>
+    <message id="playlists.folder">
+        <source>&amp;Folder:</source>
+        <translation>&amp;Ordner:</translation>
+    </message>
+    <message id="playlists.form">
+        <source>Name the files:</source>
+        <translation>Dateien nennen:</translation>
+    </message>
+    <message id="playlists.example">
+        <source>First entry:</source>
+        <translation>Erster Eintrag:</translation>
+    </message>
+    <message id="playlists.example.no_base">
+        <source>(type the folder under which the server sees the library's music folder: /music/, D:\Music\ or smb://nas/music/)</source>
+        <translation>(geben Sie den Ordner ein, unter dem der Server den Musikordner der Mediathek sieht: /music/, D:\Music\ oder smb://nas/music/)</translation>
+    </message>
+    <message id="playlists.example.none">
+        <source>(no ticked playlist has a track whose file is here)</source>
+        <translation>(keine angekreuzte Wiedergabeliste hat einen Titel, dessen Datei hier ist)</translation>
+    </message>
+    <message id="playlists.fault.no_folder">
+        <source>Choose the folder the playlists go into.</source>
+        <translation>Wählen Sie den Ordner, in den die Wiedergabelisten kommen.</translation>
+    </message>
+    <message id="playlists.fault.base">
+        <source>The server's root is to be a path (/music/, D:\Music\) or a URL (smb://nas/music/).</source>
+        <translation>Der Stammordner des Servers muss ein Pfad (/music/, D:\Music\) oder eine URL (smb://nas/music/) sein.</translation>
+    </message>
+    <message id="playlists.fault.music_folder">
+        <source>The library's music folder %1 is not found on this computer, so no file can be named under the server's root. Locate it first (Locate… under the lists).</source>
+        <translation>Der Musikordner %1 der Mediathek ist auf diesem Computer nicht zu finden, daher kann keine Datei unter dem Stammordner des Servers genannt werden. Suchen Sie ihn zuerst (Suchen … unter den Listen).</translation>
+    </message>
+    <message id="playlists.fault.not_a_folder">
+        <source>%1 is not a folder.</source>
+        <translation>%1 ist kein Ordner.</translation>
+    </message>
+    <message id="playlists.fault.create">
+        <source>Could not create %1: %2</source>
+        <translation>%1 konnte nicht angelegt werden: %2</translation>
     </message>
 </context>
 </TS>

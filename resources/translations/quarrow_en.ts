@@ -259,9 +259,9 @@
         <source>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</source>
         <translation>The location base “%1” is neither a file: URL nor an absolute path, so nothing was exported. Correct it in the preferences.</translation>
     </message>
-    <message id="message.copy_names_invalid">
-        <source>The setting CopyNames is “%1”, which is neither ids nor readable, so nothing was exported.</source>
-        <translation>The setting CopyNames is “%1”, which is neither ids nor readable, so nothing was exported.</translation>
+    <message id="message.setting_unusable">
+        <source>The setting “%1” holds “%2”, which Quarrow cannot use, so nothing was exported. Correct it in the preferences or in the settings file.</source>
+        <translation>The setting “%1” holds “%2”, which Quarrow cannot use, so nothing was exported. Correct it in the preferences or in the settings file.</translation>
     </message>
     <message id="view.convert.enable">
         <source>Con&amp;vert lossless files to</source>
@@ -342,6 +342,10 @@
     <message id="view.weight.many">
         <source>%1 tracks · %2</source>
         <translation>%1 tracks · %2</translation>
+    </message>
+    <message id="view.no_artist">
+        <source>(no artist)</source>
+        <translation>(no artist)</translation>
     </message>
     <message id="view.no_name">
         <source>(no name)</source>
@@ -489,6 +493,10 @@ Stopping saves nothing: the last export file stays as it was, and the copies mad
         <source>Read Again</source>
         <translation>Read Again</translation>
     </message>
+    <message id="button.open_preferences">
+        <source>Open &amp;Preferences</source>
+        <translation>Open &amp;Preferences</translation>
+    </message>
     <message id="message.export_folder_missing">
         <source>Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).
 
@@ -594,8 +602,8 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <translation>Where the exported library is used, for example on another computer, the export folder may have another address. Leave it empty to use the folder's address on this computer.</translation>
     </message>
     <message id="preferences.location_base.problem">
-        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</source>
-        <translation>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or leave the field empty.</translation>
+        <source>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or its path as that computer writes it, such as E:\Music, or leave the field empty.</source>
+        <translation>Enter the file: URL of a folder, such as file://localhost/E:/Music/, or its path as that computer writes it, such as E:\Music, or leave the field empty.</translation>
     </message>
     <message id="help.window.description">
         <source>Lists the playlists and artists of an iTunes library and exports the ticked ones into a smaller library, optionally with a folder of their music.</source>
@@ -684,6 +692,10 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="help.cli.option.playlist">
         <source>Tick the playlist with this persistent id (repeatable).</source>
         <translation>Tick the playlist with this persistent id (repeatable).</translation>
+    </message>
+    <message id="help.cli.option.without_artist">
+        <source>Tick the tracks without an artist, the row '(no artist)'.</source>
+        <translation>Tick the tracks without an artist, the row '(no artist)'.</translation>
     </message>
     <message id="help.cli.option.artist">
         <source>Tick the artist with this name (repeatable).</source>
@@ -988,6 +1000,162 @@ Create the folder and copy the music into it anyway?</translation>
     <message id="message.export_folder_is_no_folder">
         <source>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</source>
         <translation>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</translation>
+    </message>
+    <message id="message.server_no_file_here">
+        <source>%1 tracks of %2 have no file here</source>
+        <translation>%1 tracks of %2 have no file here</translation>
+    </message>
+    <message id="message.server_no_file_here_one">
+        <source>%1 track of %2 has no file here</source>
+        <translation>%1 track of %2 has no file here</translation>
+    </message>
+    <message id="message.server_outside_music">
+        <source>%1 tracks of %2 lie outside the music folder %3</source>
+        <translation>%1 tracks of %2 lie outside the music folder %3</translation>
+    </message>
+    <message id="message.server_outside_music_one">
+        <source>%1 track of %2 lies outside the music folder %3</source>
+        <translation>%1 track of %2 lies outside the music folder %3</translation>
+    </message>
+    <message id="message.server_is_export_folder">
+        <source>%1 is an export folder of copies (it holds %2): the playlists for a server go into a folder of their own</source>
+        <translation>%1 is an export folder of copies (it holds %2): the playlists for a server go into a folder of their own</translation>
+    </message>
+    <message id="message.server_done">
+        <source>%1 playlist files in %2: %3 written, %4 removed</source>
+        <translation>%1 playlist files in %2: %3 written, %4 removed</translation>
+    </message>
+    <message id="message.server_busy">
+        <source>Another run is writing playlists into %1. Nothing was changed; try again once it has finished.</source>
+        <translation>Another run is writing playlists into %1. Nothing was changed; try again once it has finished.</translation>
+    </message>
+    <message id="help.cli.playlists">
+        <source>write the chosen playlists as M3U8 files for a media server, naming the music where it lies</source>
+        <translation>write the chosen playlists as M3U8 files for a media server, naming the music where it lies</translation>
+    </message>
+    <message id="help.cli.playlists.description">
+        <source>Loads the source library as 'list' does and writes the chosen playlists as M3U8 files for a media server into a folder of their own, naming the music where it lies: on this computer, relative to the folder, or under the server's root with --base. Copies no music and writes no library. Exit status: 0 done, 3 done but some tracks were left out (no file here) or files could not be written, 1 failed, 2 usage or an unknown playlist (nothing written).</source>
+        <translation>Loads the source library as 'list' does and writes the chosen playlists as M3U8 files for a media server into a folder of their own, naming the music where it lies: on this computer, relative to the folder, or under the server's root with --base. Copies no music and writes no library. Exit status: 0 done, 3 done but some tracks were left out (no file here) or files could not be written, 1 failed, 2 usage or an unknown playlist (nothing written).</translation>
+    </message>
+    <message id="help.cli.option.playlist_write">
+        <source>Write the playlist with this persistent id (repeatable).</source>
+        <translation>Write the playlist with this persistent id (repeatable).</translation>
+    </message>
+    <message id="help.cli.option.all_playlists">
+        <source>Write every playlist of the library.</source>
+        <translation>Write every playlist of the library.</translation>
+    </message>
+    <message id="help.cli.option.keep_selection_playlists">
+        <source>Write the playlists that the last export holds too.</source>
+        <translation>Write the playlists that the last export holds too.</translation>
+    </message>
+    <message id="help.cli.option.to">
+        <source>Write the playlist files into DIR (made when missing); the default is the stored PlaylistExportFolder.</source>
+        <translation>Write the playlist files into DIR (made when missing); the default is the stored PlaylistExportFolder.</translation>
+    </message>
+    <message id="help.cli.option.base">
+        <source>Name each file below the library's music folder under PREFIX, the server's root of that folder: /music/, D:\Media\Music\ (written with backslashes) or smb://nas/music/ (percent-encoded).</source>
+        <translation>Name each file below the library's music folder under PREFIX, the server's root of that folder: /music/, D:\Media\Music\ (written with backslashes) or smb://nas/music/ (percent-encoded).</translation>
+    </message>
+    <message id="help.cli.option.relative">
+        <source>Name each file relative to DIR.</source>
+        <translation>Name each file relative to DIR.</translation>
+    </message>
+    <message id="help.cli.option.here">
+        <source>Name each file by its path on this computer.</source>
+        <translation>Name each file by its path on this computer.</translation>
+    </message>
+    <message id="help.cli.option.nfc">
+        <source>Write the names composed (NFC).</source>
+        <translation>Write the names composed (NFC).</translation>
+    </message>
+    <message id="help.cli.option.nfd">
+        <source>Write the names decomposed (NFD).</source>
+        <translation>Write the names decomposed (NFD).</translation>
+    </message>
+    <message id="help.cli.option.dry_run_playlists">
+        <source>Print what would be written and removed, and change nothing.</source>
+        <translation>Print what would be written and removed, and change nothing.</translation>
+    </message>
+    <message id="help.cli.option.json_playlists">
+        <source>Print the playlists, their files and the tracks left out as JSON.</source>
+        <translation>Print the playlists, their files and the tracks left out as JSON.</translation>
+    </message>
+    <message id="action.export_playlists">
+        <source>Export &amp;Playlists…</source>
+        <translation>Export &amp;Playlists…</translation>
+    </message>
+    <message id="playlists.title">
+        <source>Export Playlists</source>
+        <translation>Export Playlists</translation>
+    </message>
+    <message id="playlists.intro">
+        <source>Writes the %1 ticked playlists as M3U8 files for a media server (Navidrome, Jellyfin, Plex) into a folder of their own. No music is copied: each entry names the file where it lies.</source>
+        <translation>Writes the %1 ticked playlists as M3U8 files for a media server (Navidrome, Jellyfin, Plex) into a folder of their own. No music is copied: each entry names the file where it lies.</translation>
+    </message>
+    <message id="playlists.choose">
+        <source>C&amp;hoose…</source>
+        <translation>C&amp;hoose…</translation>
+    </message>
+    <message id="playlists.choose_title">
+        <source>Folder for the Playlists</source>
+        <translation>Folder for the Playlists</translation>
+    </message>
+    <message id="playlists.form.here">
+        <source>As on &amp;this computer</source>
+        <translation>As on &amp;this computer</translation>
+    </message>
+    <message id="playlists.form.relative">
+        <source>&amp;Relative to the folder</source>
+        <translation>&amp;Relative to the folder</translation>
+    </message>
+    <message id="playlists.form.base">
+        <source>&amp;Under the server's root:</source>
+        <translation>&amp;Under the server's root:</translation>
+    </message>
+    <message id="playlists.export">
+        <source>&amp;Export</source>
+        <translation>&amp;Export</translation>
+    </message>
+    <message id="playlists.folder">
+        <source>&amp;Folder:</source>
+        <translation>&amp;Folder:</translation>
+    </message>
+    <message id="playlists.form">
+        <source>Name the files:</source>
+        <translation>Name the files:</translation>
+    </message>
+    <message id="playlists.example">
+        <source>First entry:</source>
+        <translation>First entry:</translation>
+    </message>
+    <message id="playlists.example.no_base">
+        <source>(type the folder under which the server sees the library's music folder: /music/, D:\Music\ or smb://nas/music/)</source>
+        <translation>(type the folder under which the server sees the library's music folder: /music/, D:\Music\ or smb://nas/music/)</translation>
+    </message>
+    <message id="playlists.example.none">
+        <source>(no ticked playlist has a track whose file is here)</source>
+        <translation>(no ticked playlist has a track whose file is here)</translation>
+    </message>
+    <message id="playlists.fault.no_folder">
+        <source>Choose the folder the playlists go into.</source>
+        <translation>Choose the folder the playlists go into.</translation>
+    </message>
+    <message id="playlists.fault.base">
+        <source>The server's root is to be a path (/music/, D:\Music\) or a URL (smb://nas/music/).</source>
+        <translation>The server's root is to be a path (/music/, D:\Music\) or a URL (smb://nas/music/).</translation>
+    </message>
+    <message id="playlists.fault.music_folder">
+        <source>The library's music folder %1 is not found on this computer, so no file can be named under the server's root. Locate it first (Locate… under the lists).</source>
+        <translation>The library's music folder %1 is not found on this computer, so no file can be named under the server's root. Locate it first (Locate… under the lists).</translation>
+    </message>
+    <message id="playlists.fault.not_a_folder">
+        <source>%1 is not a folder.</source>
+        <translation>%1 is not a folder.</translation>
+    </message>
+    <message id="playlists.fault.create">
+        <source>Could not create %1: %2</source>
+        <translation>Could not create %1: %2</translation>
     </message>
 </context>
 </TS>

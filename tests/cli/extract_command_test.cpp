@@ -122,6 +122,42 @@ TEST_F(ExtractCommand, extractsTheNamedRowsAndWritesNoSettings)
     EXPECT_FALSE(fs::exists(sandbox / "none.xml"));
 }
 
+TEST_F(ExtractCommand, withoutArtistTicksTheTracksWithoutOneAndTheNextRunKeepsIt)
+{
+    const fs::path library = sandbox / "no-artist.xml";
+    writeFile(library,
+              libraryText({{.id = 1, .persistentId = "P1", .artist = "Alpha"},
+                           {.id = 2, .persistentId = "P2"},
+                           {.id = 3, .persistentId = "P3", .artist = ""}},
+                          {{.name = "Library", .persistentId = "MASTER", .items = {1, 2, 3}, .master = true}}));
+    const fs::path output = sandbox / "out.xml";
+    const std::string files =
+        " --quiet --no-sync --source " + quoted(library.string()) + " --target " + quoted(output.string());
+    CliRun result = run("extract --without-artist" + files);
+    ASSERT_EQ(result.status, 0) << result.err;
+    library::LibraryPtr document = read(output);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"2"});
+    EXPECT_EQ(document->root().find("TracksWithoutArtist").asBoolean(), std::optional<bool>(true));
+
+    // The export read back as the target keeps the row ticked; an artist named "" is another row.
+    result = run("extract --keep-selection --artist ''" + files);
+    ASSERT_EQ(result.status, 0) << result.err;
+    document = read(output);
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), (std::vector<std::string>{"2", "3"}));
+
+    result = run("extract --artist Alpha" + files);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(read(output)->root().find("TracksWithoutArtist"));
+
+    // A library whose every track has an artist has no such row to tick.
+    result = run("extract --without-artist --quiet --no-sync --source " + quoted(source.string()) + " --output " +
+                 quoted((sandbox / "other.xml").string()));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("every track of the library has an artist"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(sandbox / "other.xml"));
+}
+
 TEST_F(ExtractCommand, synchronizesAndASecondRunKeepsTheSelectionAndTheCopies)
 {
     const fs::path target = sandbox / "Stick" / "Library.xml";
@@ -453,12 +489,20 @@ TEST_F(ExtractCommand, findsTheMusicOfAnotherComputerWithARuleAndWritesForAnothe
                             "none\nfiles: 0 found, 1 not found\n"),
               std::string::npos)
         << info.out;
+    info = run("info" + rule + " " + quoted(windowsLibrary.string()));
+    EXPECT_NE(info.out.find("\nrule: D:\\Users\\anna\\Music = " + music.string() +
+                            " (set by the user, 1 of 1 files found)\nfiles: 1 found, 0 not found\n"),
+              std::string::npos)
+        << info.out;
     info = run("info --json" + rule + " " + quoted(windowsLibrary.string()));
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("\"foundAt\":" + jsonText(music.string()) +
                             ",\"rule\":{\"from\":\"D:\\\\Users\\\\anna\\\\Music\","
                             "\"to\":" +
-                            jsonText(music.string()) + ",\"origin\":\"user\"},\"files\":{\"found\":1,\"notFound\":0}}"),
+                            jsonText(music.string()) +
+                            ",\"origin\":\"user\"},\"files\":{\"found\":1,\"notFound\":0},"
+                            "\"rules\":[{\"from\":\"D:\\\\Users\\\\anna\\\\Music\",\"to\":" +
+                            jsonText(music.string()) + ",\"origin\":\"user\",\"found\":1,\"notFound\":0}]}"),
               std::string::npos)
         << info.out;
 
@@ -476,6 +520,41 @@ TEST_F(ExtractCommand, findsTheMusicOfAnotherComputerWithARuleAndWritesForAnothe
     ASSERT_TRUE(document);
     EXPECT_EQ(stringOf(document->root().find("Music Folder")), "file://localhost/E:/");
     EXPECT_EQ(stringOf(document->root().find("Tracks").find("1").find("Location")), "file://localhost/E:/P1.mp3");
+}
+
+TEST_F(ExtractCommand, infoNamesEveryRuleItUsedWithWhatItFound)
+{
+    // A Mac's library saved on the Desktop: its music in this home, half of it on a drive that
+    // the user maps.
+    const fs::path library = sandbox / "Desktop" / "Library.xml";
+    std::string text = libraryText(
+        {{.id = 1, .persistentId = "P1", .location = "file:///Users/anna/Music/iTunes/iTunes%20Media/Music/a.mp3"},
+         {.id = 2, .persistentId = "P2", .location = "file:///Volumes/Backup%20Disk/b.mp3"},
+         {.id = 3, .persistentId = "P3", .location = "file:///Volumes/Backup%20Disk/gone.mp3"}},
+        {});
+    const std::string placeholder = "file:///somewhere/";
+    writeFile(library, text.replace(text.find(placeholder), placeholder.size(),
+                                    "file:///Users/anna/Music/iTunes/iTunes%20Media/"));
+    writeFile(sandbox / "home/Music/iTunes/iTunes Media/Music/a.mp3", "a");
+    writeFile(sandbox / "drive/b.mp3", "b");
+    const std::string map = " --map " + quoted("/Volumes/Backup Disk=" + (sandbox / "drive").string()) + " ";
+
+    CliRun info = run("info" + map + quoted(library.string()));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(
+        info.out.find("\nrule: /Volumes/Backup Disk = " + (sandbox / "drive").string() +
+                      " (set by the user, 1 of 2 files found)\nrule: /Users/anna = " + (sandbox / "home").string() +
+                      " (the home folder here, 1 of 1 files found)\nfiles: 2 found, 1 not found\n"),
+        std::string::npos)
+        << info.out;
+    info = run("info --json" + map + quoted(library.string()));
+    EXPECT_NE(info.out.find("\"rule\":{\"from\":\"/Volumes/Backup Disk\""), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find(
+                  ",\"rules\":[{\"from\":\"/Volumes/Backup Disk\",\"to\":" + jsonText((sandbox / "drive").string()) +
+                  ",\"origin\":\"user\",\"found\":1,\"notFound\":1},{\"from\":\"/Users/anna\",\"to\":" +
+                  jsonText((sandbox / "home").string()) + ",\"origin\":\"home\",\"found\":1,\"notFound\":0}]"),
+              std::string::npos)
+        << info.out;
 }
 
 TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
@@ -501,6 +580,58 @@ TEST_F(ExtractCommand, resyncRepeatsTheLastExportWithTheStoredSettings)
     EXPECT_TRUE(library::isPlaylist(std::optional<std::string_view>("MIX"), document.get()));
     EXPECT_EQ(readFile(settings), before);
     EXPECT_EQ(run("resync --quiet --settings " + quoted(settings.string()) + " extra").status, 2);
+}
+
+// A stored value that a synchronizing run would use and Quarrow cannot use stops the run before
+// it touches anything, naming the setting and the value; an option that stands in for it runs.
+TEST_F(ExtractCommand, aStoredSettingQuarrowCannotUseStopsTheRunAndNamesIt)
+{
+    const fs::path target = sandbox / "Stick" / "Library.xml";
+    const fs::path folder = sandbox / "Stick" / "Music";
+    ASSERT_EQ(run("extract --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
+                  " --playlist MIX --sync " + quoted(folder.string()))
+                  .status,
+              0);
+    fs::remove(folder / "P1.mp3");  // a run that went on would make it again
+    const std::string library = readFile(target);
+    const fs::path settings = sandbox / "settings.ini";
+    const std::string stored = "[General]\nSourceLibrary=" + source.string() + "\nTargetLibrary=" + target.string() +
+                               "\nExportFolder=" + folder.string() + "\nSynchronize=true\n";
+    struct Case {
+        const char* line;     // in the settings file
+        const char* named;    // what the message says
+        const char* standIn;  // an option of extract that stands in for the setting
+    };
+    const Case cases[] = {
+        {"ConvertFormat=aac:384", "“ConvertFormat” holds “aac:384”", " --no-convert"},
+        {"ConvertAboveBitRate=maybe", "“ConvertAboveBitRate” holds “maybe”", " --convert mp3:192"},
+        {"LocationBase=Music", "location base “Music”", " --location-base E:\\\\Music"},
+        {"LocationRules=no tabs at all", "“LocationRules” holds “no tabs at all”", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeFile(settings, stored + c.line + "\n");
+        const std::string before = readFile(settings);
+        const std::string options = " --quiet --settings " + quoted(settings.string());
+        for (const std::string command : {"resync", "extract --playlist MIX --dry-run"}) {
+            SCOPED_TRACE(command);
+            const CliRun result = run(command + options);
+            EXPECT_EQ(result.status, 1) << result.err;
+            EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+            EXPECT_TRUE(result.out.empty()) << result.out;
+        }
+        EXPECT_TRUE(namesOfFolder(folder).empty()) << "nothing copied";
+        EXPECT_EQ(readFile(target), library) << "nothing written";
+        EXPECT_EQ(readFile(settings), before);
+        // Without synchronizing the setting is not used.
+        EXPECT_EQ(run("extract --playlist MIX --no-sync --output " + quoted((sandbox / "plain.xml").string()) + options)
+                      .status,
+                  0);
+        if (c.standIn != nullptr) {
+            const CliRun result = run("extract --playlist MIX --dry-run" + std::string(c.standIn) + options);
+            EXPECT_EQ(result.status, 0) << result.err;
+        }
+    }
 }
 
 TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)

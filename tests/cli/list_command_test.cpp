@@ -48,6 +48,24 @@ TEST(CommandListTest, printsBothListsAsJsonWithTheTicksOfThePreviousExport)
     EXPECT_NE(run.err.find("Reading the iTunes library..."), std::string::npos) << run.err;
 }
 
+TEST(CommandListTest, theTracksWithoutArtistAreOneRowAfterTheNamedArtists)
+{
+    Sandbox folder;
+    const std::string sourcePath =
+        folder.write("source.xml", plistWithEntries("<key>Tracks</key><dict>\n" + trackEntry(1, std::nullopt) +
+                                                    trackEntry(2, "Zed") + trackEntry(3, std::nullopt) + "</dict>\n"));
+    const std::string targetPath =
+        folder.write("target.xml", plistWithEntries("<key>TracksWithoutArtist</key><true/>\n"));
+    const std::string files = "--source " + quoted(sourcePath) + " --target " + quoted(targetPath);
+    CliRun run = runCli(folder, files + " --json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"playlists\":[],\"artists\":[{\"name\":\"Zed\",\"selected\":false},"
+                       "{\"name\":null,\"selected\":true,\"withoutArtist\":true}]}\n");
+    run = runCli(folder, files + " --quiet");
+    EXPECT_NE(run.out.find("Artists (2):\n  [ ] Zed\n  [x] (no artist)  (--without-artist)\n"), std::string::npos)
+        << run.out;
+}
+
 TEST(CommandListTest, printsTextAndReadsThePathsFromTheSettingsWithoutChangingThem)
 {
     Sandbox folder;

@@ -372,6 +372,28 @@ TEST_F(ReadableNames, aConvertedCopyLivesAtItsReadableNameAndTheExportNamesItByT
     EXPECT_EQ(namesOf(filesBelow()), std::vector<std::string>{"Compilations/Now 5/04 Hit.flac"});
 }
 
+TEST_F(ReadableNames, aDamagedRecordMakesNothingOursSoNothingIsMovedOrRemovedAndItIsSaid)
+{
+    ASSERT_EQ(exportAll("readable").status, 0);
+    auto before = filesBelow();
+    before.erase("Mix.m3u8");  // the playlist files have their own list, which is whole
+    writeFile(folder / ".quarrow-copies", "not a record\n");
+    tracks[1].album = "Second";  // would move P2
+    writeLibrary();
+    // Guest no longer ticked: its copy would go.
+    const CliRun result =
+        run("extract --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
+            " --artist Alpha --copy-names readable --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("cannot be read, so no file in the export folder counts as Quarrow's"), std::string::npos)
+        << result.err;
+    auto after = filesBelow();
+    for (const auto& [name, inode] : before) {
+        EXPECT_EQ(after.count(name), 1u) << name << " was moved or removed";
+    }
+    EXPECT_EQ(readFile(folder / "Alpha/Second/02 Song.mp3"), audioBytes("P2")) << "copied under its new name";
+}
+
 TEST_F(ReadableNames, aLayoutThatIsNoneIsRefusedBeforeAnythingIsTouched)
 {
     ASSERT_EQ(exportAll("ids").status, 0);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/plist_reader.h"
+#include "library/plist_scalars.h"
 #include "library/plist_writer.h"
 #include "library/write_faults.h"
 
@@ -103,6 +104,25 @@ TEST(PlistWriter, EveryKindComesBackWithItsKindAndValue)
             EXPECT_EQ(writeLibraryToText(*back.document), text);
         }
     }
+}
+
+// One encoder for base64: the data's lines and the converter's one-line text are the same symbols.
+TEST(PlistWriter, Base64OnOneLineIsTheLinesEndToEnd)
+{
+    EXPECT_EQ(encodeBase64(""), "");
+    EXPECT_EQ(encodeBase64("f"), "Zg==");
+    EXPECT_EQ(encodeBase64("fo"), "Zm8=");
+    EXPECT_EQ(encodeBase64("foobar"), "Zm9vYmFy");
+    const std::string bytes = allBytes() + allBytes();  // several lines, the last one short
+    std::string lines;
+    char line[64];
+    for (std::size_t start = 0; start < bytes.size(); start += kBase64LineBytes) {
+        lines.append(line, encodeBase64Line(bytes.substr(start), line));
+    }
+    EXPECT_EQ(encodeBase64(bytes), lines);
+    std::string text = encodeBase64(bytes);
+    EXPECT_EQ(decodeBase64InPlace(text.data(), text.size()), bytes.size());
+    EXPECT_EQ(text.substr(0, bytes.size()), bytes);
 }
 
 TEST(PlistWriter, NestedContainersRoundTripAtTheDeepestLevelTheReaderTakes)

@@ -104,7 +104,7 @@ expect_options() {
 lines() { printf '%s\n' "$@" | sort; }
 
 demo="--source $library --target $scratch/none.xml"
-expect "commands" "$cli" "quarrow-cli " "$(lines info rewrite list extract resync)"
+expect "commands" "$cli" "quarrow-cli " "$(lines info rewrite list extract playlists resync)"
 expect "a command's start" "$cli" "quarrow-cli re" "$(lines rewrite resync)"
 expect "the program's options" "$cli" "quarrow-cli --v" "--version"
 expect_options "a command's options" "$cli" "quarrow-cli extract --s" "--source --sync --settings" "--json"
@@ -115,10 +115,14 @@ expect "a file after --source=" "$cli" "quarrow-cli list --source=mu" "$(lines "
 expect "a folder for --sync" "$cli" "quarrow-cli extract --sync mu" "music folder"
 expect "the choices of --copy-names" "$cli" "quarrow-cli extract --copy-names " "$(lines ids readable)"
 expect "a choice's start" "$cli" "quarrow-cli extract --copy-names r" "readable"
+expect "a folder for --to" "$cli" "quarrow-cli playlists --to mu" "music folder"
+expect_options "the playlists' options" "$cli" "quarrow-cli playlists --n" "--nfc --nfd" "--no-sync --no-m3u8"
 expect "files for info" "$cli" "quarrow-cli info se" "settings.ini"
 expect "no files for list" "$cli" "quarrow-cli list --json " ""
 expect "no value after an option without one" "$cli" "quarrow-cli extract --no-sync --q" "--quiet"
 expect "playlist ids of the named library" "$cli" "quarrow-cli extract $demo --playlist 7" \
+    "$(lines 729D38E7A6AB0282)"
+expect "playlist ids for the server's playlists" "$cli" "quarrow-cli playlists $demo --playlist 7" \
     "$(lines 729D38E7A6AB0282)"
 expect "every playlist id" "$cli" "quarrow-cli extract $demo --playlist " "$(lines 3702D8FD24CC95A7 \
     5FCD86E3824B14A5 179031607E7F772F 729D38E7A6AB0282 4F9BC865F72DD8BA EA7C2831BF6B1FFF)"
@@ -126,6 +130,15 @@ expect "artist names, unquoted" "$cli" "quarrow-cli extract $demo --artist L" "L
 expect "artist names after a quote" "$cli" "quarrow-cli extract $demo --artist \"Zo" "Zoë & the Paper Boats"
 expect "artist names after an escaped space" "$cli" "quarrow-cli extract $demo --artist The\\ L" \
     "The Lanterns of Orrin"
+cat >"$scratch/no-artist.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Tracks</key><dict>
+<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Artist</key><string>Zed</string></dict>
+<key>2</key><dict><key>Track ID</key><integer>2</integer></dict>
+</dict></dict></plist>
+XML
+expect "no artist name for the tracks without one" "$cli" \
+    "quarrow-cli extract --source $scratch/no-artist.xml --target $scratch/none.xml --artist " "Zed"
 expect "no artists from a library that cannot be read" "$cli" \
     "quarrow-cli extract --source $scratch/settings.ini --artist " ""
 

@@ -2,8 +2,10 @@
 // The Preferences dialog: the location base's check, and that settings are stored only when
 // every field is valid.
 
+#include "tiny_library.h"
 #include "window_fixture.h"
 
+#include "core/settings/setting_parsers.h"
 #include "window/conversion_options.h"
 #include "window/preferences_dialog.h"
 
@@ -12,13 +14,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <tuple>
 
 using quarrow::test::WindowFixture;
 using quarrow::window::PreferencesDialog;
-using quarrow::window::validatedLocationBase;
 
 namespace {
 constexpr std::string_view kLocationBase = "LocationBase";
@@ -27,15 +30,17 @@ constexpr std::string_view kLocationBase = "LocationBase";
 class PreferencesTest : public QObject {
     Q_OBJECT
 private slots:
-    void locationBaseIsAFileUrlOfAFolder_data();
-    void locationBaseIsAFileUrlOfAFolder();
+    void locationBaseTakesWhatTheCommandLineTakes_data();
+    void locationBaseTakesWhatTheCommandLineTakes();
     void storesOnlyValidFields();
     void opensFromTheEditMenu();
     void conversionShowsTheSettingsAndStoresTheChoiceOnOk();
     void conversionWithoutFfmpegCanOnlyBeTurnedOff();
+    void anUnusableSettingStopsTheExportAndOpensPreferencesAtItsField_data();
+    void anUnusableSettingStopsTheExportAndOpensPreferencesAtItsField();
 };
 
-void PreferencesTest::locationBaseIsAFileUrlOfAFolder_data()
+void PreferencesTest::locationBaseTakesWhatTheCommandLineTakes_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("valid");
@@ -48,21 +53,38 @@ void PreferencesTest::locationBaseIsAFileUrlOfAFolder_data()
         << QStringLiteral("file:///media/stick/Music") << true << QStringLiteral("file:///media/stick/Music/");
     QTest::newRow("spaces are encoded") << QStringLiteral("file:///Volumes/My Stick/") << true
                                         << QStringLiteral("file:///Volumes/My%20Stick/");
+    QTest::newRow("a drive path, as --location-base takes it")
+        << QStringLiteral(R"(E:\Music)") << true << QStringLiteral("file://localhost/E:/Music/");
+    QTest::newRow("a share") << QStringLiteral(R"(\\nas\music\Stick)") << true
+                             << QStringLiteral("file://localhost//nas/music/Stick/");
+    QTest::newRow("an absolute path") << QStringLiteral(" /Volumes/STICK/Music ") << true
+                                      << QStringLiteral("file:///Volumes/STICK/Music/");
     QTest::newRow("another scheme") << QStringLiteral("http://example.com/Music/") << false << QString();
-    QTest::newRow("a bare path") << QStringLiteral("/media/stick/Music/") << false << QString();
-    QTest::newRow("a query") << QStringLiteral("file:///Music/?x=1") << false << QString();
+    QTest::newRow("a relative path") << QStringLiteral("Music/Stick") << false << QString();
     QTest::newRow("no folder at all") << QStringLiteral("file:") << false << QString();
 }
 
-void PreferencesTest::locationBaseIsAFileUrlOfAFolder()
+// Preferences reads the field with the setting's one parser, the one --location-base uses.
+void PreferencesTest::locationBaseTakesWhatTheCommandLineTakes()
 {
     QFETCH(QString, typed);
     QFETCH(bool, valid);
     QFETCH(QString, stored);
-    const std::optional<QString> value = validatedLocationBase(typed);
-    QCOMPARE(value.has_value(), valid);
-    if (valid) {
-        QCOMPARE(*value, stored);
+    QCOMPARE(quarrow::core::parseSetting(kLocationBase, typed.trimmed().toStdString()).has_value(),
+             valid && !typed.trimmed().isEmpty());
+    WindowFixture fixture;
+    fixture.settings.setString(kLocationBase, "file:///old/");
+    PreferencesDialog dialog(fixture.settings, fixture.texts);
+    dialog.findChild<QLineEdit*>(QStringLiteral("fieldLocationBase"))->setText(typed);
+    dialog.accept();
+    QCOMPARE(dialog.result(), valid ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    const std::optional<std::string> value = fixture.settings.stringValue(kLocationBase);
+    if (!valid) {
+        QCOMPARE(QString::fromStdString(value.value_or("")), QStringLiteral("file:///old/"));
+    } else if (stored.isEmpty()) {
+        QVERIFY(!value);
+    } else {
+        QCOMPARE(QString::fromStdString(value.value_or("")), stored);
     }
 }
 
@@ -187,4 +209,74 @@ void PreferencesTest::conversionWithoutFfmpegCanOnlyBeTurnedOff()
 }
 
 QTEST_MAIN(PreferencesTest)
+void PreferencesTest::anUnusableSettingStopsTheExportAndOpensPreferencesAtItsField_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("field");  // where Preferences opens; empty: the message has no button for it
+    QTest::newRow("conversion") << QStringLiteral("ConvertFormat") << QStringLiteral("aac:384")
+                                << QStringLiteral("checkConvert");
+    QTest::newRow("location base") << QStringLiteral("LocationBase") << QStringLiteral("Music")
+                                   << QStringLiteral("fieldLocationBase");
+    QTest::newRow("a rule line") << QStringLiteral("LocationRules") << QStringLiteral("no tabs") << QString();
+}
+
+void PreferencesTest::anUnusableSettingStopsTheExportAndOpensPreferencesAtItsField()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, field);
+    WindowFixture fixture;
+    const QString audio = fixture.path("audio");
+    QVERIFY(QDir().mkpath(audio));
+    const QString source = fixture.path("Source Library.xml");
+    QVERIFY(quarrow::test::writeFile(source, quarrow::test::tinyLibrary(audio)));
+    const QString exportFolder = fixture.path("Exported Music");
+    QVERIFY(QDir().mkpath(exportFolder));
+    fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
+    fixture.settings.setString(quarrow::core::kSettingExportFolder, exportFolder.toStdString());
+    fixture.settings.setBool(quarrow::core::kSettingSynchronize, true);
+    fixture.settings.setString(key.toStdString(), value.toStdString());
+    fixture.texts.overrides["message.setting_unusable"] = "%1 holds %2";
+    fixture.texts.overrides["message.location_base_invalid"] = "LocationBase holds %1";
+    QVERIFY(fixture.controller->launch());
+    QTRY_VERIFY(!fixture.controller->isTaskRunning());
+
+    QString message;
+    QStringList buttons;
+    fixture.answer([&](QDialog& dialog) {
+        auto& box = dynamic_cast<QMessageBox&>(dialog);
+        message = box.text();
+        for (QAbstractButton* button : box.buttons()) {
+            buttons << button->text();
+        }
+        QMetaObject::invokeMethod(
+            &box, [&box] { box.defaultButton()->click(); }, Qt::QueuedConnection);
+        return box.exec();
+    });
+    QString focused;
+    if (!field.isEmpty()) {
+        fixture.answer([&](QDialog& dialog) {
+            QMetaObject::invokeMethod(
+                &dialog,
+                [&] {
+                    focused = dialog.focusWidget() != nullptr ? dialog.focusWidget()->objectName() : QString();
+                    dialog.reject();
+                },
+                Qt::QueuedConnection);
+            return dialog.exec();
+        });
+    }
+    fixture.controller->window()->action("actionExtract")->trigger();
+    QVERIFY(fixture.allAnswersUsed());
+    QCOMPARE(message, key + QStringLiteral(" holds ") + value);
+    QCOMPARE(buttons.size(), field.isEmpty() ? 1 : 2);
+    QCOMPARE(buttons.contains(QStringLiteral("button.open_preferences")), !field.isEmpty());
+    QCOMPARE(focused, field);
+    QVERIFY(!fixture.controller->isTaskRunning());
+    QVERIFY(QDir(exportFolder).isEmpty());
+    QVERIFY(!QFile::exists(fixture.path("home/Desktop/Exported Library.xml")));
+    QCOMPARE(QString::fromStdString(fixture.settings.stringValue(key.toStdString()).value_or("")), value);
+}
+
 #include "preferences_test.moc"

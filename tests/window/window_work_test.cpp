@@ -317,7 +317,8 @@ void WindowWorkTest::countsWeightsAndRowsWithoutAName()
     WindowFixture fixture;
     fixture.texts.overrides = {{"view.tab.playlist_count", "P %1/%2"}, {"view.tab.artist_count", "A %1/%2"},
                                {"view.filter.shown", "%1 shown"},      {"view.weight.one", "%1 track, %2"},
-                               {"view.weight.many", "%1 tracks, %2"},  {"view.no_name", "(no name)"}};
+                               {"view.weight.many", "%1 tracks, %2"},  {"view.no_name", "(no name)"},
+                               {"view.no_artist", "(no artist)"}};
     MainController& controller = *fixture.controller;
     fixture.showLabelled();
     auto playlists = rows({"", "Long Drive", "Short"});
@@ -326,10 +327,21 @@ void WindowWorkTest::countsWeightsAndRowsWithoutAName()
     playlists[1].totalSize = 5'500'000'000;
     playlists[2].trackCount = 1;
     playlists[2].totalSize = 2048;
-    fill(controller, std::move(playlists), rows({"Anna"}));
+    auto artists = rows({"Anna", ""});
+    artists[1].withoutArtist = true;
+    fill(controller, std::move(playlists), std::move(artists));
 
     QCOMPARE(controller.window()->tabType()->tabText(0), QStringLiteral("P 1/3"));
-    QCOMPARE(controller.window()->tabType()->tabText(1), QStringLiteral("A 0/1"));
+    QCOMPARE(controller.window()->tabType()->tabText(1), QStringLiteral("A 0/2"));
+    // The row of the tracks without an artist is muted as a row without a name is, and ticks alike.
+    QAbstractItemModel* artistModel = controller.window()->tableArtist()->model();
+    QCOMPARE(artistModel->index(1, 0).data().toString(), QStringLiteral("(no artist)"));
+    QVERIFY(artistModel->index(1, 0).data(Qt::FontRole).value<QFont>().italic());
+    QVERIFY(artistModel->index(1, 0).data(Qt::ForegroundRole).isValid());
+    QVERIFY(artistModel->flags(artistModel->index(1, 0)).testFlag(Qt::ItemIsUserCheckable));
+    artistModel->setData(artistModel->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    QVERIFY(controller.state().lists.artists[1].selected);
+    QCOMPARE(controller.window()->tabType()->tabText(1), QStringLiteral("A 1/2"));
     QAbstractItemModel* model = controller.window()->tablePlaylist()->model();
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("(no name)"));
     QVERIFY(model->index(0, 0).data(Qt::FontRole).value<QFont>().italic());

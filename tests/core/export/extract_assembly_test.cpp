@@ -203,6 +203,24 @@ TEST_F(ExtractAssembly, artistsAreMatchedAndWrittenByTheirNamesAsRead)
     EXPECT_TRUE(library::isArtist("R&amp;B", host.state.targetLibrary().get()));
 }
 
+TEST_F(ExtractAssembly, theRowWithoutArtistTakesTheTracksWithoutOneAndIsStoredOnlyWhenTicked)
+{
+    core::SelectionRow without;
+    without.withoutArtist = true;
+    without.selected = true;
+    host.state.lists.artists.push_back(without);
+    library::LibraryPtr document = extracted();
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"5"});
+    EXPECT_EQ(document->root().find("TracksWithoutArtist").asBoolean(), std::optional<bool>(true));
+    EXPECT_EQ(document->root().find("Artists").size(), 0U) << "the row has no name to store";
+
+    host.state.lists.artists.back().selected = false;
+    tickArtist(1);
+    document = extracted();
+    EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"2"});
+    EXPECT_FALSE(document->root().find("TracksWithoutArtist"));
+}
+
 TEST_F(ExtractAssembly, unknownPlaylistsAndAMissingMasterGiveEmptyDictionaries)
 {
     host.setSource(libraryText({{.id = 1, .persistentId = "P1", .artist = "Alpha"}}, {}));

@@ -2,6 +2,7 @@
 // Extraction over real libraries (the shared corpus) and a generated one with audio files,
 // loaded by the loading task as the window does.
 
+#include "core/letter_case/letter_case.h"
 #include "core/locations/location_map.h"
 #include "support/extract_fixture.h"
 
@@ -200,6 +201,12 @@ TEST(ExtractCorpus, librariesOfOtherComputersInTheirUsualLayoutsSynchronizeWitho
          "home/me/iTunes/iTunes Library.xml", core::RuleOrigin::LibraryPlace},
         {"Windows, under the Wine prefix, the library copied elsewhere", windows, "",
          "home/.wine/drive_c/users/anna/Music/iTunes/iTunes Media/Music", "copied/Library.xml", core::RuleOrigin::Wine},
+        {"macOS, the library file on the Desktop, the iTunes folder in ~/Music", mac, "--decomposed",
+         "home/Music/iTunes/iTunes Media/Music", "home/Desktop/Library.xml", core::RuleOrigin::Home},
+        {"Windows, the library file on the Desktop, the iTunes folder in ~/Music", windows, "",
+         "home/Music/iTunes/iTunes Media/Music", "home/Desktop/iTunes Library.xml", core::RuleOrigin::Home},
+        {"macOS, the iTunes folder copied under another name", mac, "", "home/Music/iTunes from Mac/iTunes Media/Music",
+         "home/Desktop/Library.xml", core::RuleOrigin::CopiedFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,6 +250,254 @@ TEST(ExtractCorpus, librariesOfOtherComputersInTheirUsualLayoutsSynchronizeWitho
         EXPECT_EQ(std::count_if(host.window.calls.begin(), host.window.calls.end(),
                                 [](const std::string& call) { return call.starts_with("updateStatus(copy_file"); }),
                   0);
+    }
+}
+
+/// Creates a small file for each track whose Location a layout's rule covers, where that rule puts
+/// it, each name composed (as Linux keeps names); returns for how many tracks.
+std::size_t layOut(const library::LibraryDocument& library, const std::vector<std::pair<std::string, fs::path>>& layout)
+{
+    std::vector<std::pair<core::LibraryPath, fs::path>> rules;
+    for (const auto& [from, to] : layout) {
+        rules.emplace_back(core::libraryPathFromText(from).value(), to);
+    }
+    std::size_t made = 0;
+    for (const library::Entry entry : library.root().find("Tracks").entries()) {
+        const std::optional<std::string_view> url = entry.value.find("Location").asString();
+        const std::optional<core::LibraryPath> path = url ? core::libraryPathFromUrl(*url) : std::nullopt;
+        if (!path) {
+            continue;
+        }
+        for (const auto& [from, to] : rules) {
+            if (from.covers(*path)) {
+                fs::path file = to;
+                for (std::size_t i = from.segments.size(); i < path->segments.size(); ++i) {
+                    file /= core::folderNameKey(path->segments[i], false);
+                }
+                writeFile(file, "audio");
+                ++made;
+                break;
+            }
+        }
+    }
+    return made;
+}
+
+// The layouts of libraries from other computers as their owners would have them here, with the
+// places to look given by the test: every laid-out track is found with the guessed rules alone.
+TEST(ExtractCorpus, librariesSpreadOverDrivesAndLettersFindEveryFileWithTheGuessedRules)
+{
+    const fs::path corpus = kShared / "corpus" / "real";
+    const fs::path tool = kShared / "tools" / "make-library";
+    if (!fs::is_directory(corpus) || !fs::exists(tool)) {
+        GTEST_SKIP() << "no corpus or make-library under " << kShared;
+    }
+    struct Case {
+        std::string name;
+        std::string corpusFile;                                        // empty: generated
+        std::string base = {};                                         // the generated library's location base
+        std::vector<std::pair<std::string, std::string>> moved = {};   // Location texts moved to another place
+        fs::path library = {};                                         // under the sandbox
+        std::vector<std::pair<std::string, std::string>> layout = {};  // from -> under the sandbox
+        std::vector<std::pair<std::string, std::string>> wineLinks = {};
+        std::vector<std::string> mountPoints = {};
+        std::set<core::RuleOrigin> origins = {};
+    };
+    const std::string mac = "file:///Users/anna/Music/iTunes/iTunes%20Media/Music/";
+    const std::string windows = "file://localhost/C:/Users/anna/Music/iTunes/iTunes%20Media/Music/";
+    using core::RuleOrigin;
+    const Case cases[] = {
+        {"generated, macOS, half on an external drive",
+         "",
+         mac,
+         {{mac, "file:///Volumes/Backup/Music/"}},
+         "home/me/Music/iTunes/iTunes Library.xml",
+         {{"/Users/anna", "home/me"}, {"/Volumes/Backup", "media/me/Backup"}},
+         {},
+         {},
+         {RuleOrigin::LibraryPlace, RuleOrigin::Drive}},
+        {"generated, Wine, three drive letters",
+         "",
+         windows,
+         {{windows, "file://localhost/D:/Music/"}, {windows, "file://localhost/E:/More/"}},
+         "copied/Library.xml",
+         {{"C:/", "wine/drive_c"}, {"D:/", "data_d"}, {"E:/", "data_e"}},
+         {{"c:", "wine/drive_c"}, {"d:", "data_d"}, {"e:", "data_e"}},
+         {},
+         {RuleOrigin::Wine}},
+        {"generated, a Windows PC's three disks mounted here",
+         "",
+         windows,
+         {{windows, "file://localhost/D:/Music/"}, {windows, "file://localhost/E:/More/"}},
+         "media/me/disk/Users/anna/Music/iTunes/iTunes Library.xml",
+         {{"C:/", "media/me/disk"}, {"D:/", "media/me/second"}, {"E:/", "srv/third"}},
+         {},
+         {"srv/third"},
+         {RuleOrigin::LibraryPlace, RuleOrigin::OtherDisk}},
+        {"py4e, macOS, on the Desktop, with two external drives",
+         "csev-py4e--code2-tracks-Library.xml",
+         "",
+         {},
+         "home/me/Desktop/Library.xml",
+         {{"/Users/csev", "home/me"},
+          {"/Volumes/TOSHIBA", "mnt/TOSHIBA"},
+          {"/Volumes/2012-09-3TB-02", "srv/disks/2012-09-3TB-02"}},
+         {},
+         {"srv/disks/2012-09-3TB-02"},
+         {RuleOrigin::Home, RuleOrigin::Drive}},
+        {"libpytunes, macOS, an external drive under /run/media",
+         "liamks-libpytunes--tests-Test_Library.xml",
+         "",
+         {},
+         "home/me/Music/iTunes/iTunes Library.xml",
+         {{"/Users/nathan", "home/me"}, {"/Volumes/data", "run/media/me/data"}},
+         {},
+         {},
+         {RuleOrigin::LibraryPlace, RuleOrigin::Drive}},
+        {"lastfm-itunes, macOS, on the Desktop",
+         "jonaustin-lastfm-itunes--spec-fixtures-iTunes_Music_Library.xml",
+         "",
+         {},
+         "home/me/Desktop/Library.xml",
+         {{"/Users/jon/Music/iTunes", "home/me/Music/iTunes"}},
+         {},
+         {},
+         {RuleOrigin::Home}},
+        {"CServerMusic, macOS, copied as another folder",
+         "TensorBlast-CServerMusic--iTunes_Music_Library.xml",
+         "",
+         {},
+         "home/me/Desktop/Library.xml",
+         {{"/Users/Alex/Music/iTunes/iTunes Music", "home/me/Music/iTunes from Mac/iTunes Music"}},
+         {},
+         {},
+         {RuleOrigin::CopiedFolder}},
+        {"iTunesCopyMetadata, Windows, on the Desktop",
+         "dwittenberg-iTunesCopyMetadata--iTunes_Music_Library.xml",
+         "",
+         {},
+         "home/me/Desktop/iTunes Library.xml",
+         {{R"(C:\Users\Emile)", "home/me"}},
+         {},
+         {},
+         {RuleOrigin::Home}},
+        {"mixxx, Windows under Wine, the tracks on Z:",
+         "mixxxdj-mixxx--src-test-itunes-iTunes_Music_Library.xml",
+         "",
+         {},
+         "copied/Library.xml",
+         {{"Z:/", "zroot"}},
+         {{"z:", "zroot"}},
+         {},
+         {RuleOrigin::Wine}},
+        {"beets, Windows, the music folder on C: and the tracks on G:, mounted",
+         "beetbox-beets--test-rsrc-itunes_library_windows.xml",
+         "",
+         {},
+         "media/me/c/Documents and Settings/Owner/My Documents/My Music/iTunes/iTunes Library.xml",
+         {{"C:/", "media/me/c"}, {"G:/", "media/me/g"}},
+         {},
+         {},
+         {RuleOrigin::LibraryPlace, RuleOrigin::OtherDisk}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Sandbox sandbox;
+        const fs::path source = sandbox / c.library;
+        fs::create_directories(source.parent_path());
+        if (c.corpusFile.empty()) {
+            const std::string command = "'" + tool.string() + "' --tracks 150 --decomposed --location-base '" + c.base +
+                                        "' --output '" + source.string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            // Every second (and third) Location moves to another place.
+            std::string text = readFile(source);
+            std::size_t count = 0;
+            for (std::size_t at = text.find(c.base); at != std::string::npos; at = text.find(c.base, at + 1)) {
+                const std::size_t which = count++ % (c.moved.size() + 1);
+                const std::string_view before = "<key>Location</key><string>";
+                if (which > 0 && at >= before.size() && text.compare(at - before.size(), before.size(), before) == 0) {
+                    text.replace(at, c.base.size(), c.moved[which - 1].second);
+                }
+            }
+            writeFile(source, text);
+        } else {
+            fs::copy_file(corpus / c.corpusFile, source);
+        }
+        const library::LibraryPtr library = library::readLibrary(source).document;
+        ASSERT_TRUE(library);
+        std::vector<std::pair<std::string, fs::path>> layout;
+        for (const auto& [from, to] : c.layout) {
+            layout.emplace_back(from, sandbox / to);
+        }
+        const std::size_t laidOut = layOut(*library, layout);
+        ASSERT_GT(laidOut, 0U);
+        if (const std::optional<std::string> music = core::musicFolderUrl(*library)) {
+            // The music folder is there too, as iTunes keeps it, where the layout puts it.
+            std::vector<core::LocationRule> rules;
+            for (const auto& [from, to] : layout) {
+                rules.push_back(
+                    core::LocationRule{core::libraryPathFromText(from).value(), to, core::RuleOrigin::User});
+            }
+            const core::LocationMap laid(rules);
+            if (laid.ruleFor(*music) != nullptr) {
+                fs::create_directories(laid.mappedPath(*music).value());
+            }
+        }
+        fs::create_directories(sandbox / "wine/dosdevices");
+        for (const auto& [name, target] : c.wineLinks) {
+            fs::create_symlink(sandbox / target, sandbox / "wine/dosdevices" / name);
+        }
+        core::LocationContext context;
+        context.libraryFile = source;
+        context.winePrefix = sandbox / "wine";
+        context.homeFolder = sandbox / "home/me";
+        context.musicFolder = sandbox / "home/me/Music";
+        context.driveFolders = {sandbox / "media/me", sandbox / "run/media/me", sandbox / "media", sandbox / "mnt"};
+        for (const std::string& mount : c.mountPoints) {
+            context.mountPoints.push_back(sandbox / mount);
+        }
+        const std::vector<core::LocationRule> rules = core::locationRulesFor(*library, context, {});
+        std::set<core::RuleOrigin> origins;
+        for (const core::LocationRule& rule : rules) {
+            origins.insert(rule.origin);
+        }
+        EXPECT_EQ(origins, c.origins);
+        const core::LocationMap map(rules);
+        EXPECT_EQ(core::countTrackFiles(*library, map).found, laidOut);
+    }
+}
+
+TEST(ExtractCorpus, theTracksWithoutAnArtistOfRealLibrariesCanBeTickedAndExported)
+{
+    const fs::path corpus = kShared / "corpus" / "real";
+    if (!fs::is_directory(corpus)) {
+        GTEST_SKIP() << "no corpus at " << corpus;
+    }
+    for (const char* file :
+         {"dwittenberg-iTunesCopyMetadata--iTunes_Music_Library.xml", "csev-py4e--code2-tracks-Library.xml"}) {
+        SCOPED_TRACE(file);
+        Sandbox sandbox;
+        ExtractHost host(sandbox);
+        ASSERT_TRUE(load(host, corpus / file, sandbox / "none.xml"));
+        const library::LibraryPtr source = host.state.sourceLibrary();
+        std::set<std::string> without;
+        for (const library::Entry entry : source->root().find("Tracks").entries()) {
+            if (!entry.value.find("Artist")) {
+                without.insert(std::string(entry.key));
+            }
+        }
+        ASSERT_FALSE(without.empty());
+        core::SelectionRow& row = host.state.lists.artists.back();
+        ASSERT_TRUE(row.withoutArtist);
+        EXPECT_EQ(row.trackCount, static_cast<std::int64_t>(without.size()));
+        row.selected = true;
+        (void)host.extract();
+        const library::LibraryPtr exported = host.state.targetLibrary();
+        ASSERT_TRUE(exported);
+        const std::vector<std::string> keys = keysOf(exported->root().find("Tracks"));
+        EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), without);
+        ASSERT_TRUE(load(host, corpus / file, host.output));
+        EXPECT_TRUE(host.state.lists.artists.back().selected) << "the export ticks the row again";
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/load/load_rows.h"
 #include "core/load/load_task.h"
+#include "core/selection/selection_order.h"
 
 #include "library/plist_reader.h"
 #include "support/fakes.h"
@@ -126,7 +127,8 @@ TEST_F(LoadTaskTest, successfulLoadReportsEachStepWaitsForAllButTheLastCallAndPa
     EXPECT_EQ(host.pauses, 5);
     EXPECT_EQ(host.askedRunning, std::vector<std::string>{"com.apple.iTunes"});
     // The tables are reloaded empty first, and with both lists complete at the end.
-    EXPECT_EQ(listSizes, (std::vector<std::string>{"0/0", "0/0", "2/3", "2/3"}));
+    // Three named artists, and the row of the track without one.
+    EXPECT_EQ(listSizes, (std::vector<std::string>{"0/0", "0/0", "2/4", "2/4"}));
     EXPECT_TRUE(host.state.sourceLibrary());
     EXPECT_FALSE(host.state.targetLibrary()) << "no target file gives no target library";
     EXPECT_TRUE(host.settings.writes.empty()) << "loading never writes settings";
@@ -243,8 +245,10 @@ TEST_F(LoadTaskTest, previousExportTicksItsPlaylistsAndArtistsByTheNamesAsRead)
     load();
 
     EXPECT_EQ(view(host.state.lists.playlists), (std::vector<RowView>{{"evening", "P2", false}, {"Road", "P1", true}}));
-    EXPECT_EQ(view(host.state.lists.artists),
-              (std::vector<RowView>{{"abba", "-", false}, {"R&B Crew", "-", true}, {"Zed", "-", false}}));
+    EXPECT_EQ(
+        view(host.state.lists.artists),
+        (std::vector<RowView>{{"abba", "-", false}, {"R&B Crew", "-", true}, {"Zed", "-", false}, {"", "-", false}}));
+    EXPECT_TRUE(host.state.lists.artists[3].withoutArtist);
     EXPECT_EQ(host.state.lists.artists[1].nameAsRead, "R&amp;B Crew");
     EXPECT_TRUE(host.state.targetLibrary());
 }
@@ -421,8 +425,8 @@ TEST(LoadRowsTest, artistRowsAreTheDistinctArtistsAsReadInOrderOfFirstAppearance
         trackEntry(4, std::nullopt) + trackEntry(5, "") + trackEntry(6, "Caf&amp;#233;") + trackEntry(7, "Caf\u00e9") +
         "<key>8</key><dict><key>Artist</key><integer>8</integer></dict>\n" + "</dict>\n"));
     ASSERT_TRUE(source);
-    const std::vector<SelectionRow> rows = core::buildArtistRows(*source, nullptr);
-    ASSERT_EQ(rows.size(), 5U);
+    std::vector<SelectionRow> rows = core::buildArtistRows(*source, nullptr);
+    ASSERT_EQ(rows.size(), 6U);
     EXPECT_EQ(rows[0].name, "ALPHA");
     EXPECT_EQ(rows[1].name, "Alpha");
     EXPECT_EQ(rows[2].name, "");
@@ -431,9 +435,50 @@ TEST(LoadRowsTest, artistRowsAreTheDistinctArtistsAsReadInOrderOfFirstAppearance
     EXPECT_EQ(rows[3].nameAsRead, "Caf&#233;");
     EXPECT_EQ(rows[4].name, "Caf\u00e9");
     EXPECT_EQ(rows[4].nameAsRead, "Caf\u00e9");
+    // The tracks without an "Artist" key (not those whose artist is empty or no text) get one row, last.
+    EXPECT_TRUE(rows[5].withoutArtist);
+    EXPECT_EQ(rows[5].name, "");
     for (const SelectionRow& row : rows) {
         EXPECT_FALSE(row.playlistPersistentId) << row.name;
+        EXPECT_EQ(row.withoutArtist, &row == &rows[5]);
     }
+    core::sortRows(rows);
+    EXPECT_EQ(rows[0].name, "") << "the empty name sorts first";
+    EXPECT_FALSE(rows[0].withoutArtist);
+    EXPECT_TRUE(rows[5].withoutArtist) << "the row without an artist stays after the named ones";
+    EXPECT_FALSE(core::compareRowNames(rows[5], rows[0]));
+    EXPECT_TRUE(core::compareRowNames(rows[0], rows[5]));
+}
+
+TEST(LoadRowsTest, theRowWithoutArtistIsTickedOnlyByTheTargetsOwnKey)
+{
+    const library::LibraryPtr source = documentFrom(plistWithEntries(
+        "<key>Tracks</key><dict>\n" + trackEntry(1, "Alpha") + trackEntry(2, std::nullopt) + "</dict>\n"));
+    const struct {
+        const char* name;
+        std::string target;
+        bool ticked;
+    } cases[] = {
+        {"ticked in the last export", "<key>TracksWithoutArtist</key><true/>\n", true},
+        {"written false", "<key>TracksWithoutArtist</key><false/>\n", false},
+        {"absent", "<key>Artists</key><array><string></string></array>\n", false},
+        {"no boolean", "<key>TracksWithoutArtist</key><string>yes</string>\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const library::LibraryPtr target = documentFrom(plistWithEntries(c.target));
+        ASSERT_TRUE(source && target);
+        const std::vector<SelectionRow> rows = core::buildArtistRows(*source, target.get());
+        ASSERT_EQ(rows.size(), 2U);
+        EXPECT_TRUE(rows[1].withoutArtist);
+        EXPECT_EQ(rows[1].selected, c.ticked);
+        EXPECT_FALSE(rows[0].selected);
+    }
+    // A source whose every track has an artist has no such row, whatever the target says.
+    const library::LibraryPtr named =
+        documentFrom(plistWithEntries("<key>Tracks</key><dict>\n" + trackEntry(1, "Alpha") + "</dict>\n"));
+    const library::LibraryPtr target = documentFrom(plistWithEntries(cases[0].target));
+    EXPECT_EQ(core::buildArtistRows(*named, target.get()).size(), 1U);
 }
 
 TEST(LoadRowsTest, librariesWithoutPlaylistsOrTracksGiveEmptyLists)

@@ -279,12 +279,12 @@ TEST(LocationRules, guessOnlyWhatMakesTheMusicFolderFound)
           "wine/drive_c/users/anna/Music/iTunes/iTunes Library.xml",
           windowsMusic},
          {{R"(C:\)", "wine/drive_c", RuleOrigin::LibraryPlace}}},
-        {"Windows library elsewhere, found through the Wine prefix's drives",
+        {"Windows library elsewhere, found through the Wine prefix's drive of the music's letter",
          {{"wine/drive_c/users/anna/Music/iTunes/iTunes Media", "wine/dosdevices", "data"},
           "copied/iTunes Library.xml",
           windowsMusic,
           {{"c:", "../drive_c"}, {"d:", "@data"}, {"d::", "/dev/sdb"}}},
-         {{R"(C:\)", "wine/drive_c", RuleOrigin::Wine}, {R"(D:\)", "data", RuleOrigin::Wine}}},
+         {{R"(C:\)", "wine/drive_c", RuleOrigin::Wine}}},
         {"Windows library on a share, mounted here",
          {{"mnt/nas/music/iTunes/iTunes Media"},
           "mnt/nas/music/iTunes/iTunes Library.xml",
@@ -332,7 +332,9 @@ TEST(LocationRules, guessOnlyWhatMakesTheMusicFolderFound)
         for (const auto& [from, to] : c.layout.userRules) {
             userRules.push_back(rule(from, sandbox / to));
         }
-        const core::LocationContext context{sandbox / c.layout.library, sandbox / "wine"};
+        core::LocationContext context;
+        context.libraryFile = sandbox / c.layout.library;
+        context.winePrefix = sandbox / "wine";
         const std::vector<LocationRule> rules = core::locationRulesFor(*library, context, userRules);
         ASSERT_EQ(rules.size(), c.rules.size());
         for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -341,6 +343,195 @@ TEST(LocationRules, guessOnlyWhatMakesTheMusicFolderFound)
             EXPECT_EQ(rules[i].origin, c.rules[i].origin);
         }
     }
+}
+
+// The layouts in which libraries of other computers reach this one: every track's file is found
+// with the guessed rules alone. The places to look are the sandbox's own.
+TEST(LocationRules, guessARulePerPlaceThatFindsItsFiles)
+{
+    struct Track {
+        std::string url;
+        fs::path file;  // under the sandbox; none: the track's file is nowhere here
+    };
+    struct Case {
+        std::string name;
+        fs::path library;  // under the sandbox
+        std::string musicFolder;
+        std::vector<Track> tracks;
+        std::vector<ExpectedRule> rules;
+        std::vector<std::pair<std::string, std::string>> wineLinks = {};  // "@": under the sandbox
+        std::vector<fs::path> mountPoints = {};                           // under the sandbox
+    };
+    const std::string macMusic = "file:///Users/anna/Music/iTunes/iTunes%20Media/";
+    const std::string windowsMusic = "file://localhost/C:/Users/anna/Music/iTunes/iTunes%20Media/";
+    const fs::path copied = "home/me/Music/iTunes/iTunes Media";  // the iTunes folder, copied as it was
+    std::vector<Case> cases;
+
+    // A Mac whose music is half on an external drive, the drive mounted in each place Linux uses.
+    const Track onMainDisk{"file:///Users/anna/Music/iTunes/iTunes%20Media/Music/A/a.mp3", copied / "Music/A/a.mp3"};
+    for (const std::string drives : {"media/me", "run/media/me", "media", "mnt", "srv/disks"}) {
+        // The drive's name as macOS writes it (decomposed), on a disk that keeps it composed.
+        for (const auto& [url, name] : {std::pair{std::string("Backup"), std::string("Backup")},
+                                        std::pair{std::string("Cafe%CC%81"), kComposed}}) {
+            Case c{
+                "external drive " + name + " under " + drives,
+                "home/me/Music/iTunes/iTunes Library.xml",
+                macMusic,
+                {onMainDisk, {"file:///Volumes/" + url + "/Music/B/b.mp3", fs::path(drives) / name / "Music/B/b.mp3"}},
+                {{"/Users/anna", "home/me", RuleOrigin::LibraryPlace},
+                 {"/Volumes/" + (url == "Backup" ? name : kDecomposed), drives + "/" + name, RuleOrigin::Drive}}};
+            if (drives == "srv/disks") {
+                c.mountPoints = {fs::path("srv/elsewhere"), fs::path(drives) / name};
+            }
+            cases.push_back(std::move(c));
+        }
+    }
+    cases.push_back({"a drive that is not mounted gets no rule",
+                     "home/me/Music/iTunes/iTunes Library.xml",
+                     macMusic,
+                     {onMainDisk, {"file:///Volumes/Gone/Music/B/b.mp3", {}}},
+                     {{"/Users/anna", "home/me", RuleOrigin::LibraryPlace}}});
+
+    // Wine: every drive letter through its own link.
+    const Track onC{"file://localhost/C:/Users/anna/Music/iTunes/iTunes%20Media/Music/A/a.mp3",
+                    "wine/drive_c/users/anna/Music/iTunes/iTunes Media/Music/A/a.mp3"};
+    const Track onD{"file://localhost/D:/Music/B/b.mp3", "data_d/Music/B/b.mp3"};
+    const Track onE{"file://localhost/E:/More/c.mp3", "data_e/more/C.MP3"};
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"c:", "../drive_c"}, {"d:", "@data_d"}, {"e:", "@data_e"}, {"z:", "/"}};
+    cases.push_back({"Wine, two drive letters",
+                     "copied/Library.xml",
+                     windowsMusic,
+                     {onC, onD},
+                     {{R"(C:\)", "wine/drive_c", RuleOrigin::Wine}, {R"(D:\)", "data_d", RuleOrigin::Wine}},
+                     links});
+    cases.push_back({"Wine, three drive letters, the library in the prefix",
+                     "wine/drive_c/users/anna/Music/iTunes/iTunes Library.xml",
+                     windowsMusic,
+                     {onD, onC, onE},
+                     {{R"(C:\)", "wine/drive_c", RuleOrigin::LibraryPlace},
+                      {R"(D:\)", "data_d", RuleOrigin::Wine},
+                      {R"(E:\)", "data_e", RuleOrigin::Wine}},
+                     links});
+
+    // A Windows PC's disks, mounted here: the library's own disk, one beside it, one in the mount table.
+    const Track onDisk{"file://localhost/C:/Users/anna/Music/iTunes/iTunes%20Media/Music/A/a.mp3",
+                       "media/me/disk/Users/anna/Music/iTunes/iTunes Media/Music/A/a.mp3"};
+    const Track onSecond{"file://localhost/D:/Music/B/b.mp3", "media/me/second/music/b/B.mp3"};
+    const Track onThird{"file://localhost/E:/More/c.mp3", "srv/third/More/c.mp3"};
+    cases.push_back(
+        {"mounted disk, two drive letters",
+         "media/me/disk/Users/anna/Music/iTunes/iTunes Library.xml",
+         windowsMusic,
+         {onDisk, onSecond},
+         {{R"(C:\)", "media/me/disk", RuleOrigin::LibraryPlace}, {R"(D:\)", "media/me/second", RuleOrigin::OtherDisk}},
+         {},
+         {"srv/third"}});
+    cases.push_back({"mounted disk, three drive letters",
+                     "media/me/disk/Users/anna/Music/iTunes/iTunes Library.xml",
+                     windowsMusic,
+                     {onDisk, onSecond, onThird},
+                     {{R"(C:\)", "media/me/disk", RuleOrigin::LibraryPlace},
+                      {R"(D:\)", "media/me/second", RuleOrigin::OtherDisk},
+                      {R"(E:\)", "srv/third", RuleOrigin::OtherDisk}},
+                     {},
+                     {"srv/third"}});
+
+    // A library file saved away from its music, the iTunes folder copied into ~/Music.
+    cases.push_back({"macOS library on the Desktop",
+                     "home/me/Desktop/Library.xml",
+                     macMusic,
+                     {onMainDisk},
+                     {{"/Users/anna", "home/me", RuleOrigin::Home}}});
+    cases.push_back(
+        {"Windows library on the Desktop",
+         "home/me/Desktop/iTunes Library.xml",
+         windowsMusic,
+         {{"file://localhost/C:/Users/anna/Music/iTunes/iTunes%20Media/Music/A/a.mp3", copied / "Music/A/a.mp3"}},
+         {{R"(C:\Users\anna)", "home/me", RuleOrigin::Home}}});
+    cases.push_back({"Windows XP library on the Desktop",
+                     "home/me/Desktop/iTunes Library.xml",
+                     "file://localhost/C:/Documents%20and%20Settings/Owner/My%20Documents/My%20Music/iTunes/",
+                     {{"file://localhost/C:/Documents%20and%20Settings/Owner/My%20Documents/My%20Music/iTunes/a.mp3",
+                       "home/me/My Documents/My Music/iTunes/a.mp3"}},
+                     {{R"(C:\Documents and Settings\Owner)", "home/me", RuleOrigin::Home}}});
+    cases.push_back({"iTunes folder copied under another name",
+                     "home/me/Desktop/Library.xml",
+                     macMusic,
+                     {{onMainDisk.url, "home/me/Music/iTunes from Mac/iTunes Media/Music/A/a.mp3"}},
+                     {{"/Users/anna/Music/iTunes/iTunes Media", "home/me/Music/iTunes from Mac/iTunes Media",
+                       RuleOrigin::CopiedFolder}}});
+    cases.push_back({"Music app's folder copied under another name",
+                     "home/me/Desktop/Library.xml",
+                     "file:///Users/anna/Music/Music/Media.localized/",
+                     {{"file:///Users/anna/Music/Music/Media.localized/Music/A/a.mp3",
+                       "home/me/Music/From the Mac/Media.localized/Music/A/a.mp3"}},
+                     {{"/Users/anna/Music/Music/Media.localized", "home/me/Music/From the Mac/Media.localized",
+                       RuleOrigin::CopiedFolder}}});
+    cases.push_back({"music nowhere here gets no rule",
+                     "home/me/Desktop/Library.xml",
+                     windowsMusic,
+                     {{onC.url, {}}, {onD.url, {}}, {"file:///Volumes/Gone/b.mp3", {}}},
+                     {}});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Sandbox sandbox;
+        fs::create_directories(sandbox / "home/me/Music");
+        fs::create_directories(sandbox / "wine/dosdevices");
+        std::vector<std::string> locations;
+        for (const Track& track : c.tracks) {
+            locations.push_back(track.url);
+            if (!track.file.empty()) {
+                writeFile(sandbox / track.file, "audio");
+            }
+        }
+        for (const auto& [name, target] : c.wineLinks) {
+            fs::create_symlink(target.starts_with('@') ? sandbox / target.substr(1) : fs::path(target),
+                               sandbox / "wine/dosdevices" / name);
+        }
+        fs::create_directories((sandbox / c.library).parent_path());
+        core::LocationContext context;
+        context.libraryFile = sandbox / c.library;
+        context.winePrefix = sandbox / "wine";
+        context.homeFolder = sandbox / "home/me";
+        context.musicFolder = sandbox / "home/me/Music";
+        context.driveFolders = {sandbox / "media/me", sandbox / "run/media/me", sandbox / "media", sandbox / "mnt"};
+        for (const fs::path& mount : c.mountPoints) {
+            context.mountPoints.push_back(sandbox / mount);
+        }
+        const library::LibraryPtr library = libraryWith(c.musicFolder, locations);
+        const std::vector<LocationRule> rules = core::locationRulesFor(*library, context, {});
+        ASSERT_EQ(rules.size(), c.rules.size());
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            EXPECT_EQ(rules[i].from.shown(), c.rules[i].from);
+            EXPECT_EQ(rules[i].to, (sandbox / c.rules[i].to).lexically_normal());
+            EXPECT_EQ(rules[i].origin, c.rules[i].origin);
+        }
+        const LocationMap map(rules);
+        const core::FileCountByRule count = core::countTrackFilesByRule(*library, map);
+        const auto withFile = static_cast<std::size_t>(
+            std::count_if(c.tracks.begin(), c.tracks.end(), [](const Track& track) { return !track.file.empty(); }));
+        EXPECT_EQ(count.total.found, withFile);
+        EXPECT_EQ(count.total.notFound, c.tracks.size() - withFile);
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            EXPECT_GE(count.rules[i].found, 1U) << "each rule kept finds files: " << rules[i].from.shown();
+        }
+    }
+}
+
+TEST(LocationRules, readTheMountTable)
+{
+    const std::string table = "22 28 0:20 / /proc rw,nosuid - proc proc rw\n"
+                              "23 28 0:21 / /sys rw - sysfs sysfs rw\n"
+                              "28 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
+                              "90 28 8:17 / /media/anna/My\\040Backup rw - exfat /dev/sdb1 rw\n"
+                              "91 28 8:33 / /srv/disk\\134two rw - ext4 /dev/sdc1 rw\n"
+                              "92 23 0:40 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+                              "93 28 0:41 / /devices rw - ext4 /dev/sdd1 rw\n"
+                              "short line\n";
+    EXPECT_EQ(core::mountPointsOf(table),
+              (std::vector<fs::path>{"/", "/media/anna/My Backup", "/srv/disk\\two", "/devices"}));
 }
 
 TEST(LocationRules, countTheTracksWhoseFilesAreFound)
@@ -355,6 +546,14 @@ TEST(LocationRules, countTheTracksWhoseFilesAreFound)
     const core::FileCount count = core::countTrackFiles(*library, map);
     EXPECT_EQ(count.found, 2U);
     EXPECT_EQ(count.notFound, 1U);  // the stream is no file and counts neither way
+
+    const core::FileCountByRule byRule = core::countTrackFilesByRule(
+        *library, LocationMap({rule("C:/Other", sandbox.root()), rule("C:/", sandbox / "disk")}));
+    EXPECT_EQ(byRule.rules[0].found + byRule.rules[0].notFound, 0U);
+    EXPECT_EQ(byRule.rules[1].found, 2U);
+    EXPECT_EQ(byRule.rules[1].notFound, 1U);
+    EXPECT_EQ(byRule.total.found, 2U);
+    EXPECT_EQ(byRule.uncovered.found + byRule.uncovered.notFound, 0U);
 }
 
 TEST(LocationRules, areStoredPerSourceLibrary)

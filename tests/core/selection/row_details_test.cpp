@@ -50,7 +50,8 @@ TEST(RowWeightsTest, countsDistinctTracksAndTheirSizes)
     const library::ReadResult read = library::readLibraryFromText(kLibrary);
     ASSERT_TRUE(read.document);
     std::vector<SelectionRow> playlists{row("Twice", "P1"), row("Empty", "P2"), row("Gone", "P9")};
-    std::vector<SelectionRow> artists{row("Anna"), row("R&B Band"), row("Nobody")};
+    std::vector<SelectionRow> artists{row("Anna"), row("R&B Band"), row("Nobody"), row("")};
+    artists.back().withoutArtist = true;
     weighRows(*read.document, playlists, artists);
 
     struct Case {
@@ -66,6 +67,7 @@ TEST(RowWeightsTest, countsDistinctTracksAndTheirSizes)
         {"an artist's tracks, matched by the name as read", artists[0], 2, 1500},
         {"a track without a size", artists[1], 1, 0},
         {"an artist the source lacks", artists[2], 0, 0},
+        {"the tracks without an artist", artists[3], 2, 75},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

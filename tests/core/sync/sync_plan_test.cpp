@@ -391,6 +391,50 @@ TEST_F(SyncPlanTest, figuresKeptAcrossTicksAndUnticksAreThoseOfAFreshPlan)
     }
 }
 
+TEST_F(SyncPlanTest, theRowWithoutArtistSelectsTheTracksWithoutAnArtistInKeptAndFreshPlans)
+{
+    std::vector<TrackData> tracks;
+    for (int i = 1; i <= 6; ++i) {
+        const std::string name = "Song" + std::to_string(i);
+        // Tracks 1 and 4 have no "Artist", track 2 an empty one.
+        tracks.push_back({.id = i,
+                          .persistentId = "P" + std::to_string(i),
+                          .artist = i % 3 == 1 ? std::nullopt : std::optional<std::string>(i == 2 ? "" : "Named"),
+                          .location = core::fileUrlForFile(music / (name + ".mp3")),
+                          .name = name});
+    }
+    host.setSource(libraryText(tracks, {{.name = "Library", .persistentId = "MASTER", .items = {1}, .master = true}}));
+    core::SelectionRow without;
+    without.withoutArtist = true;
+    host.state.lists.playlists.clear();
+    host.state.lists.artists = {artistRow("", false), artistRow("Named", false), without};
+    core::PlanCache cache;
+    const struct {
+        bool empty, named, without;
+        std::vector<std::string> selected;
+    } steps[] = {
+        {false, false, true, {"P1", "P4"}},
+        {true, false, true, {"P1", "P2", "P4"}},
+        {true, true, false, {"P2", "P3", "P5", "P6"}},
+        {false, false, true, {"P1", "P4"}},
+        {false, false, false, {}},
+    };
+    for (const auto& step : steps) {
+        host.state.lists.artists[0].selected = step.empty;
+        host.state.lists.artists[1].selected = step.named;
+        host.state.lists.artists[2].selected = step.without;
+        const core::PlanInputs inputs = planInputs();
+        const core::SyncPlan fresh = core::SyncPlanner::plan(inputs);
+        std::vector<std::string> selected;
+        for (const core::SelectedTrack& track : fresh.selection.tracks()) {
+            selected.emplace_back(track.persistentId);
+        }
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, step.selected);
+        expectSameFigures(core::SyncPlanner::figures(inputs, cache), fresh);
+    }
+}
+
 TEST_F(SyncPlanTest, figuresKeptFollowTheLocationRules)
 {
     // A rule that finds the music in a folder that holds none of it: every track loses its file.
