@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,43 @@ std::string planText(const core::SyncPlan& plan, const core::Texts& texts)
 
 /// Ticks the rows the request names; returns false, with a message for each, when a name or
 /// an id matches no row.
+// The signal that asked a run to stop (SIGINT, SIGTERM), or 0.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void askToStop(int signal)
+{
+    stopSignal = signal;
+}
+
+/// While it lives, SIGINT and SIGTERM ask the run to stop at the next point it can (within a
+/// second or so: helpers are ended, temporaries removed, locks released) instead of ending the
+/// process at once; a second one ends it at once.
+class StopOnSignals {
+public:
+    StopOnSignals()
+    {
+        struct sigaction action {};
+        action.sa_handler = askToStop;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &m_previousInt);
+        ::sigaction(SIGTERM, &action, &m_previousTerm);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+    ~StopOnSignals()
+    {
+        ::sigaction(SIGINT, &m_previousInt, nullptr);
+        ::sigaction(SIGTERM, &m_previousTerm, nullptr);
+    }
+
+    [[nodiscard]] static int signal() { return stopSignal; }
+
+private:
+    struct sigaction m_previousInt {};
+    struct sigaction m_previousTerm {};
+};
+
 bool tickRows(const ExtractRequest& request, core::SelectionLists& lists, Output& output)
 {
     if (!request.keepSelection) {
@@ -257,7 +295,19 @@ int runRequest(const ExtractRequest& request, Output& output)
     }
     host.window.savePanelAnswer = request.output.value_or(core::targetLibraryPath(*host.settings, host.environment));
     host.window.startProgress();
+    const StopOnSignals stopOnSignals;
+    context.shouldStop = [] { return StopOnSignals::signal() != 0; };
     const core::ExtractReport report = core::runExtraction(context);
+    if (const int signal = StopOnSignals::signal(); signal != 0 && host.window.outcome() != Outcome::Success) {
+        //% "Stopped by %1: the running helpers were ended and their temporary files removed; the copies made so far "
+        //% "stay in the export folder, listed in its record, and serve the next run; the exported library was not "
+        //% "written"
+        output.err("quarrow-cli: " +
+                   core::formatText(host.texts.text(core::text::kMessageStoppedBySignal),
+                                    {signal == SIGINT ? "SIGINT" : "SIGTERM"}) +
+                   "\n");
+        return 128 + signal;
+    }
     if (host.window.outcome() != Outcome::Success || host.window.folderMissing) {
         return 1;
     }

@@ -169,7 +169,7 @@ std::string coverOf(const fs::path& source, const std::atomic<bool>* cancel, con
     const ProcessResult result =
         runProcess({tools.ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-i", fileArgument(source), "-map",
                     "0:v:0", "-c", "copy", "-frames:v", "1", "-f", "image2pipe", "pipe:1"},
-                   {}, kLargestOpusCover + 1, cancel);
+                   {}, kLargestOpusCover + 1, cancel, ProcessWatch{tools.stallLimit, {}});
     if (!result.succeeded() || result.output.size() > kLargestOpusCover) {
         return {};
     }
@@ -179,8 +179,11 @@ std::string coverOf(const fs::path& source, const std::atomic<bool>* cancel, con
 std::vector<std::string> conversionArguments(const fs::path& source, const fs::path& destination,
                                              const ConversionTarget& target, bool withCover)
 {
-    std::vector<std::string> arguments = {"-nostdin", "-hide_banner", "-nostats", "-loglevel",         "level+info",
-                                          "-xerror",  "-y",           "-i",       fileArgument(source)};
+    // "-progress" reports the time converted so far, which tells a long file at work from a stuck
+    // one; "level+verbose" adds, at the end, how many samples were encoded: the length of the copy.
+    std::vector<std::string> arguments = {"-nostdin", "-hide_banner", "-nostats",          "-progress",
+                                          "pipe:1",   "-loglevel",    "level+verbose",     "-xerror",
+                                          "-y",       "-i",           fileArgument(source)};
     if (target.format == AudioFormat::Opus && withCover) {
         arguments.insert(arguments.end(), {"-f", "ffmetadata", "-i", "pipe:0"});
     }
@@ -215,19 +218,101 @@ std::vector<std::string> conversionArguments(const fs::path& source, const fs::p
     return arguments;
 }
 
-std::optional<int> sampleRateOf(const fs::path& file, const std::atomic<bool>* cancel, const ConverterTools& tools)
+/// What ffprobe reads back from a converted file.
+struct ProbedFile {
+    bool readable = false;
+    std::optional<double> seconds;  // the duration of the whole file
+    std::optional<int> sampleRate;  // of its audio stream
+};
+
+ProbedFile probeFile(const fs::path& file, const std::atomic<bool>* cancel, const ConverterTools& tools)
 {
     const ProcessResult result =
-        runProcess({tools.ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=sample_rate",
-                    "-of", "default=noprint_wrappers=1:nokey=1", fileArgument(file)},
-                   {}, 64, cancel);
-    int rate = 0;
-    const char* begin = result.output.data();
-    const char* end = begin + result.output.size();
-    if (!result.succeeded() || std::from_chars(begin, end, rate).ec != std::errc() || rate <= 0) {
+        runProcess({tools.ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
+                    "stream=sample_rate:format=duration", "-of", "default=noprint_wrappers=1", fileArgument(file)},
+                   {}, 4096, cancel, ProcessWatch{tools.stallLimit, {}});
+    ProbedFile probed;
+    probed.readable = result.succeeded();
+    for (const std::string_view line : linesOf(result.output)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view key = line.substr(0, equals);
+        const std::string value(line.substr(equals + 1));
+        char* end = nullptr;
+        if (key == "sample_rate") {
+            const long rate = std::strtol(value.c_str(), &end, 10);
+            if (end != value.c_str() && rate > 0) {
+                probed.sampleRate = static_cast<int>(rate);
+            }
+        } else if (key == "duration") {
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (end != value.c_str() && seconds >= 0) {
+                probed.seconds = seconds;
+            }
+        }
+    }
+    return probed;
+}
+
+/// Returns the duration ffmpeg's demuxer reports for its input ("[info]   Duration: 00:03:25.47,"
+/// after "Input #0"); nullopt when it reports none, or only a guess from the bit rate.
+std::optional<double> reportedSourceSeconds(const std::string& log)
+{
+    if (log.find("Estimating duration from bitrate") != std::string::npos) {
         return std::nullopt;
     }
-    return rate;
+    bool input = false;
+    for (const std::string_view line : linesOf(log)) {
+        if (line.starts_with("[info] Input #0")) {
+            input = true;
+            continue;
+        }
+        constexpr std::string_view kDuration = "[info]   Duration: ";
+        if (!input || !line.starts_with(kDuration)) {
+            continue;
+        }
+        const std::string text(line.substr(kDuration.size(), 11));  // HH:MM:SS.cc
+        int hours = 0;
+        int minutes = 0;
+        double seconds = 0;
+        if (std::sscanf(text.c_str(), "%d:%d:%lf", &hours, &minutes, &seconds) != 3) {
+            return std::nullopt;
+        }
+        return hours * 3600.0 + minutes * 60.0 + seconds;
+    }
+    return std::nullopt;
+}
+
+/// Returns the samples ffmpeg reports it encoded into the output's audio stream ("[verbose]   Output
+/// stream #0:0 (audio): 866 frames encoded (796104 samples); ...").
+std::optional<std::uint64_t> reportedEncodedSamples(const std::string& log)
+{
+    std::optional<std::uint64_t> samples;
+    for (const std::string_view line : linesOf(log)) {
+        constexpr std::string_view kStream = "Output stream #0:0 (audio): ";
+        const std::size_t at = line.find(kStream);
+        const std::size_t open = at == std::string_view::npos ? at : line.find("encoded (", at);
+        std::uint64_t count = 0;
+        if (open != std::string_view::npos &&
+            std::from_chars(line.data() + open + 9, line.data() + line.size(), count).ec == std::errc()) {
+            samples = count;
+        }
+    }
+    return samples;
+}
+
+/// Returns whether a converted file of converted seconds holds the whole of a source of source seconds.
+bool isWholeSong(double converted, double source)
+{
+    return converted >= source - std::max(1.0, source * 0.01);
+}
+
+/// Returns whether ffmpeg logged error lines, which then give the reason of a short copy.
+bool hasErrorLines(const std::string& log)
+{
+    return log.find("] [error] ") != std::string::npos || log.starts_with("[error] ");
 }
 
 /// Makes the data of file durable before it gets its name.
@@ -282,11 +367,19 @@ ConvertedFile convertAudioFile(const fs::path& source, const fs::path& destinati
             for (std::string& argument : conversionArguments(source, destination, *target, cover)) {
                 arguments.push_back(std::move(argument));
             }
-            return runProcess(arguments, cover ? std::string_view(input) : std::string_view(), 0, cancel);
+            return runProcess(arguments, cover ? std::string_view(input) : std::string_view(), 0, cancel,
+                              ProcessWatch{tools.stallLimit, destination});
         };
         ProcessResult result = convert(withCover);
         if (!result.started) {
             converted.reason = "ffmpeg could not be started: is it installed?";
+            return converted;
+        }
+        if (result.stalled) {
+            converted.reason =
+                "ffmpeg made no progress for " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(tools.stallLimit).count()) +
+                " seconds and was ended";
             return converted;
         }
         if (!result.succeeded() && !result.cancelled) {
@@ -298,7 +391,7 @@ ConvertedFile convertAudioFile(const fs::path& source, const fs::path& destinati
                 result = convert(false);
             }
             if (!result.succeeded() && !result.cancelled) {
-                converted.reason = firstReason;
+                converted.reason = result.stalled ? std::string("ffmpeg made no progress and was ended") : firstReason;
                 return converted;
             }
         }
@@ -306,9 +399,34 @@ ConvertedFile convertAudioFile(const fs::path& source, const fs::path& destinati
             converted.status = ConvertedFile::Status::Cancelled;
             return converted;
         }
-        converted.sampleRate = reportedSampleRate(result.errors);
-        if (!converted.sampleRate) {
-            converted.sampleRate = sampleRateOf(destination, cancel, tools);
+        // Only the whole song counts: a damaged source may end the decoder early with exit status 0.
+        // The copy's length is what ffmpeg says it encoded, else what ffprobe decodes of it.
+        converted.sampleRate = reportedSampleRate(result.errorsStart);
+        const std::optional<std::uint64_t> samples = reportedEncodedSamples(result.errors);
+        std::optional<double> seconds;
+        if (samples && converted.sampleRate) {
+            seconds = static_cast<double>(*samples) / *converted.sampleRate;
+        } else {
+            const ProbedFile probed = probeFile(destination, cancel, tools);
+            if (cancelled()) {
+                converted.status = ConvertedFile::Status::Cancelled;
+                return converted;
+            }
+            if (!probed.readable) {
+                converted.reason = "the converted file cannot be read back";
+                return converted;
+            }
+            seconds = probed.seconds;
+            converted.sampleRate = converted.sampleRate ? converted.sampleRate : probed.sampleRate;
+        }
+        const std::optional<double> sourceSeconds = reportedSourceSeconds(result.errorsStart);
+        if (sourceSeconds && seconds && !isWholeSong(*seconds, *sourceSeconds)) {
+            char lengths[96];
+            std::snprintf(lengths, sizeof lengths, "the converted copy is %.1f s long, its source %.1f s", *seconds,
+                          *sourceSeconds);
+            converted.reason = hasErrorLines(result.errors) ? reasonFrom(result.errors, source) + " (" + lengths + ")"
+                                                            : std::string(lengths);
+            return converted;
         }
     }
     const std::uintmax_t size = fs::file_size(destination, error);
@@ -363,6 +481,14 @@ struct FolderConverter::State {
             return result;
         }
         result = convertAudioFile(job.source, *temporary, job.target, &cancelled, tools);
+        // A reason names the copy, never the hidden file it waits under.
+        for (const std::string& hidden : {fileArgument(*temporary), temporary->string()}) {
+            for (std::size_t at = 0; (at = result.reason.find(hidden, at)) != std::string::npos;) {
+                const std::string copy = (folder / job.name).string();
+                result.reason.replace(at, hidden.size(), copy);
+                at += copy.size();
+            }
+        }
         if (result.status == ConvertedFile::Status::Converted) {
             // Whole on disk first, then under its name in one step, over the copy it replaces.
             if (!flushFile(*temporary) || ::rename(temporary->c_str(), (folder / job.name).c_str()) != 0) {
@@ -397,6 +523,9 @@ struct FolderConverter::State {
             changed.notify_all();
             lock.unlock();
             ConvertedFile result = run(job);
+            std::error_code ignored;
+            const std::uintmax_t bytes = fs::file_size(job.source, ignored);
+            bytesDone += ignored ? 0 : bytes;
             lock.lock();
             results[job.ticket] = std::move(result);
             --unfinished;
@@ -408,6 +537,7 @@ struct FolderConverter::State {
     const unsigned workerCount;
     const ConverterTools tools;
     std::atomic<bool> cancelled{false};
+    std::atomic<std::uint64_t> bytesDone{0};
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Job> queue;
@@ -415,6 +545,34 @@ struct FolderConverter::State {
     std::size_t unfinished = 0;
     bool stopping = false;
     std::vector<std::thread> threads;
+    std::function<bool()> stopRequested;
+
+    /// Waits on changed until done() holds, cancelling once a stop is requested. Locked on entry.
+    template <typename Done>
+    void waitUntil(std::unique_lock<std::mutex>& lock, Done done)
+    {
+        while (!done()) {
+            if (!stopRequested) {
+                changed.wait(lock, done);
+                return;
+            }
+            changed.wait_for(lock, std::chrono::milliseconds(100), done);
+            if (!done() && !cancelled.load() && stopRequested()) {
+                cancelLocked();
+            }
+        }
+    }
+
+    void cancelLocked()
+    {
+        cancelled = true;
+        for (const Job& job : queue) {
+            results[job.ticket].status = ConvertedFile::Status::Cancelled;
+            --unfinished;
+        }
+        queue.clear();
+        changed.notify_all();
+    }
 };
 
 FolderConverter::FolderConverter(fs::path folder, unsigned workers, ConverterTools tools)
@@ -437,6 +595,11 @@ FolderConverter::~FolderConverter()
 unsigned FolderConverter::workers() const
 {
     return m_state->workerCount;
+}
+
+std::uint64_t FolderConverter::sourceBytesDone() const
+{
+    return m_state->bytesDone.load();
 }
 
 void FolderConverter::add(const fs::path& source, std::string_view name, std::optional<ConversionTarget> target)
@@ -465,7 +628,7 @@ void FolderConverter::add(const fs::path& source, std::string_view name, std::op
             }
         }
     }
-    state.changed.wait(lock, [&state] { return state.queue.size() < state.threads.size() || state.cancelled; });
+    state.waitUntil(lock, [&state] { return state.queue.size() < state.threads.size() || state.cancelled; });
     if (state.cancelled.load()) {
         state.results[ticket].status = ConvertedFile::Status::Cancelled;
         --state.unfinished;
@@ -479,20 +642,20 @@ void FolderConverter::cancel()
 {
     State& state = *m_state;
     const std::lock_guard lock(state.mutex);
-    state.cancelled = true;
-    for (const State::Job& job : state.queue) {
-        state.results[job.ticket].status = ConvertedFile::Status::Cancelled;
-        --state.unfinished;
-    }
-    state.queue.clear();
-    state.changed.notify_all();
+    state.cancelLocked();
+}
+
+void FolderConverter::cancelWhen(std::function<bool()> requested)
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->stopRequested = std::move(requested);
 }
 
 std::vector<ConvertedFile> FolderConverter::finish()
 {
     State& state = *m_state;
     std::unique_lock lock(state.mutex);
-    state.changed.wait(lock, [&state] { return state.unfinished == 0; });
+    state.waitUntil(lock, [&state] { return state.unfinished == 0; });
     std::vector<ConvertedFile> results;
     results.swap(state.results);
     return results;

@@ -8,8 +8,10 @@
 #include "core/convert/audio_conversion.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,11 +37,17 @@ struct ConvertedFile {
 struct ConverterTools {
     std::string ffmpeg = "ffmpeg";
     std::string ffprobe = "ffprobe";
+    /// A conversion whose progress (the time converted, or the size of its output) stands still
+    /// this long is ended and fails; a helper that only reads (ffprobe) gets this long in all.
+    std::chrono::milliseconds stallLimit{std::chrono::seconds(60)};
 };
 
 /// Converts source into destination with ffmpeg (or, with no target, copies it byte for byte),
 /// keeping its tags and cover art. destination is written over; on failure it may hold a part
-/// of the output, which the caller removes. Returns Cancelled once cancel is set.
+/// of the output, which the caller removes. Returns Cancelled once cancel is set. A converted
+/// file counts only when it is the whole song: its duration, as ffprobe decodes it, falls short
+/// of the source's (as ffmpeg's demuxer reports it) by no more than a second, or 1 % of a long
+/// song; otherwise it fails with ffmpeg's reason.
 [[nodiscard]] ConvertedFile convertAudioFile(const std::filesystem::path& source,
                                              const std::filesystem::path& destination,
                                              const std::optional<ConversionTarget>& target,
@@ -67,10 +75,16 @@ public:
     void add(const std::filesystem::path& source, std::string_view name, std::optional<ConversionTarget> target);
     /// Drops the queued files and ends the conversions under way; their results say Cancelled.
     void cancel();
+    /// Has add() and finish(), while they wait, ask requested a few times a second and cancel()
+    /// once it answers true: a stop while every worker is busy ends the run within a second.
+    void cancelWhen(std::function<bool()> requested);
     /// Waits for every file added so far and returns each add()'s result since the last finish(), in order.
     [[nodiscard]] std::vector<ConvertedFile> finish();
     /// Returns how many files are converted at once.
     [[nodiscard]] unsigned workers() const;
+    /// Returns the bytes of the sources whose conversion has ended (made, failed or cancelled),
+    /// for the progress of a run.
+    [[nodiscard]] std::uint64_t sourceBytesDone() const;
 
 private:
     struct State;

@@ -40,9 +40,7 @@ namespace {
 // for the end of a short export, short enough that nobody wonders what is going on.
 constexpr std::chrono::seconds kLockWait{5};
 
-/// Returns whether two paths name one existing file (one device and inode), however they are
-/// spelled: through links, hard links or "..".
-/// Returns the key under which a run keeps the copies of the record it removed.
+/// Returns the key under which a run keeps the copies of the record it removed or made.
 std::string recordKey(std::string_view persistentId, std::string_view name)
 {
     std::string key(persistentId);
@@ -51,6 +49,8 @@ std::string recordKey(std::string_view persistentId, std::string_view name)
     return key;
 }
 
+/// Returns whether two paths name one existing file (one device and inode), however they are
+/// spelled: through links, hard links or "..".
 bool isSameFile(const fs::path& a, const fs::path& b)
 {
     struct stat first {};
@@ -130,7 +130,6 @@ private:
     std::vector<std::string> m_problems;
     std::vector<const Removal*> m_unremoved;  // the removals that failed, in the plan's order
     CopyRecord m_record;                      // the record of copies as this run leaves it
-    std::string m_recordWritten;              // the record's text as last written or read
     std::unordered_set<std::string> m_gone;   // persistent id, NUL, name: copies of the record removed
     std::vector<std::pair<std::size_t, std::optional<int>>> m_made;  // actions whose copy was made, sample rate
     PlanCache m_cache;                                               // this run's own: the folder as it is now
@@ -493,8 +492,8 @@ bool Extraction::passGuards()
     }
     if (!m_plan.fits) {
         // "The music to copy needs %1, but the export folder's drive has only %2 free, ..."
-        m_report.stopError(m_report.text(text::kMessageWillNotFit, {bytesText(m_plan.bytesNeeded),
-                                                                    bytesText(m_plan.freeBytes + m_plan.bytesFreed)}));
+        m_report.stopError(m_report.text(text::kMessageWillNotFit,
+                                         {bytesText(m_plan.bytesNeededAtMost()), bytesText(m_plan.bytesAvailable())}));
         return false;
     }
     if (m_plan.removesMost()) {
@@ -689,15 +688,21 @@ void Extraction::copyFiles()
     std::vector<std::size_t> converting;  // the actions handed to the converter, in order
     FolderCopier copier(m_exportFolder);
     FolderConverter converter(m_exportFolder);
+    converter.cancelWhen([this] { return stopRequested(); });
+    copier.stopWhen([this] { return stopRequested(); });
     const auto isMade = [](TrackAction::Kind kind) {
         return kind == TrackAction::Kind::Copy || kind == TrackAction::Kind::Update ||
                kind == TrackAction::Kind::Convert;
     };
+    // The bar follows the bytes of the sources read, copied or converted.
     std::size_t count = 0;
+    std::uint64_t totalBytes = 0;
     for (const TrackAction& action : m_plan.actions) {
-        count += isMade(action.kind) ? 1 : 0;
+        if (isMade(action.kind)) {
+            ++count;
+            totalBytes += action.sourceSize.value_or(action.target ? 0 : action.bytes);
+        }
     }
-    const std::uint64_t totalBytes = m_plan.copyBytes + m_plan.updateBytes;
     const std::string countText = formatCount(count, m_context.texts);
     const std::string totalText = bytesText(totalBytes);
     const std::string format = m_report.text(text::kStatusCopyFile);
@@ -719,7 +724,7 @@ void Extraction::copyFiles()
         }
         ++position;
         // Bytes move the bar from 55 % to 90 %; the time left follows once the speed is known.
-        const std::uint64_t done = std::min(copier.bytesCopied(), totalBytes);
+        const std::uint64_t done = std::min(copier.bytesCopied() + converter.sourceBytesDone(), totalBytes);
         std::string text =
             formatText(action.kind == TrackAction::Kind::Convert && action.target ? convertFormat : format,
                        {formatCount(position, m_context.texts), countText});
@@ -855,6 +860,7 @@ void Extraction::writeRecordBeforeCopies()
     bool changed = m_record.keepOnly(
         [this](const RecordedCopy& copy) { return !m_gone.contains(recordKey(copy.persistentId, copy.name)); });
     const ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
+    const std::string exportFile = fs::path(m_chosenPath).lexically_normal().string();
     const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const TrackAction& action = m_plan.actions[i];
@@ -866,6 +872,7 @@ void Extraction::writeRecordBeforeCopies()
         RecordedCopy copy;
         copy.persistentId = tracks[i].persistentId;
         copy.name = action.copyName;
+        copy.exportFile = exportFile;
         if (folder.use(action.copyName) == ExportFolder::NameUse::Free) {
             copy.target = action.target;
             copy.sourceSize = action.sourceSize;
@@ -890,9 +897,10 @@ void Extraction::writeRecordBeforeCopies()
             copy.target = action.convertedKeep ? action.target : std::nullopt;
             copy.sourceSize = action.sourceSize;
             copy.sourceModifiedNanoseconds = action.sourceModifiedNanoseconds;
-            changed = m_record.set(RecordedCopy{copy.persistentId, action.moveFrom, copy.sourceSize,
-                                                copy.sourceModifiedNanoseconds, true, copy.target, std::nullopt}) ||
-                      changed;
+            copy.exportFile = exportFile;
+            RecordedCopy old = copy;
+            old.name = action.moveFrom;
+            changed = m_record.set(std::move(old)) || changed;
         }
         copy.name = action.copyName;
         changed = m_record.set(std::move(copy)) || changed;
@@ -926,6 +934,7 @@ void Extraction::writeRecordBeforeCopies()
 void Extraction::writeRecordAfterCopies()
 {
     bool changed = !m_record.wasPresent();
+    const std::string exportFile = fs::path(m_chosenPath).lexically_normal().string();
     std::unordered_set<std::string> made;
     const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
     for (const auto& [i, sampleRate] : m_made) {
@@ -938,7 +947,8 @@ void Extraction::writeRecordAfterCopies()
                                       .sourceModifiedNanoseconds = action.sourceModifiedNanoseconds,
                                       .targetKnown = true,
                                       .target = action.kind == TrackAction::Kind::Copy ? std::nullopt : action.target,
-                                      .sampleRate = sampleRate}) ||
+                                      .sampleRate = sampleRate,
+                                      .exportFile = exportFile}) ||
             changed;
     }
     for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -955,6 +965,7 @@ void Extraction::writeRecordAfterCopies()
         RecordedCopy copy;
         copy.persistentId = tracks[i].persistentId;
         copy.name = action.copyName;
+        copy.exportFile = exportFile;
         if (action.convertedKeep) {
             copy.target = action.target;
             if (const std::optional<std::int64_t> rate = action.earlier.find("Sample Rate").asInteger()) {

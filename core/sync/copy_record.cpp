@@ -218,6 +218,9 @@ std::optional<CopyRecord> CopyRecord::parse(std::string_view text)
             }
         }
         copy.sampleRate = numberOf<int>(fields[6]);
+        if (fields.size() >= 8 && fields[7] != kUnknown) {
+            copy.exportFile = unescaped(fields[7]).value_or(std::string());
+        }
         (void)record.set(std::move(copy));
     }
     return record;
@@ -252,6 +255,12 @@ std::string CopyRecord::text() const
         }
         out += '\t';
         appendNumber(out, copy.sampleRate);
+        out += '\t';
+        if (copy.exportFile.empty()) {
+            out += kUnknown;
+        } else {
+            appendEscaped(out, copy.exportFile);
+        }
         out += '\n';
     }
     return out;

@@ -36,6 +36,9 @@ struct RecordedCopy {
     bool targetKnown = true;
     std::optional<ConversionTarget> target;  // what it was converted into; nullopt: a copy byte for byte
     std::optional<int> sampleRate;           // of a converted copy, when known
+    /// The export file of the run that made or took over the copy, as that run saved it; empty
+    /// when not known. Two exports sharing one folder never replace each other's copies.
+    std::string exportFile;
 
     friend bool operator==(const RecordedCopy&, const RecordedCopy&) = default;
 };

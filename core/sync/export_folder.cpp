@@ -41,7 +41,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
+// Small enough that a stop is seen within a second or so on a slow stick, large enough to cost nothing.
+constexpr std::size_t kKernelChunk = std::size_t{64} << 20;
 // A group of written copies is flushed at once when it holds this many files or bytes, or has
 // gathered this long; at most kMaxWaitingFiles copies wait, each holding a file open.
 constexpr std::size_t kGroupFiles = 2048;
@@ -76,11 +77,23 @@ std::size_t waitingFileLimit()
     return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 2), 16, kMaxWaitingFiles);
 }
 
-/// Copies what is left of in to out; adds the bytes copied to total.
-bool copyByReadWrite(int in, int out, std::uint64_t& total)
+/// Answers whether the run asked the copier to stop; no function: never.
+using StopCheck = std::function<bool()>;
+
+bool stopAsked(const StopCheck& stop)
+{
+    return stop && stop();
+}
+
+/// Copies what is left of in to out; adds the bytes copied to total. Fails with ECANCELED on a stop.
+bool copyByReadWrite(int in, int out, std::uint64_t& total, const StopCheck& stop)
 {
     std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-    for (;;) {
+    for (std::size_t chunks = 0;; ++chunks) {
+        if (chunks % 32 == 31 && stopAsked(stop)) {
+            errno = ECANCELED;
+            return false;
+        }
         const ssize_t got = ::read(in, buffer.get(), kBufferSize);
         if (got < 0) {
             if (errno == EINTR) {
@@ -102,11 +115,15 @@ bool copyByReadWrite(int in, int out, std::uint64_t& total)
 // filesystems that can); where it cannot, the plain loop takes over.
 // size is what fstat gave: the copy stops there without asking the kernel once more.
 // Returns the bytes copied, which fall short of size when the source was cut meanwhile.
-std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size)
+std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size, const StopCheck& stop)
 {
     bool copiedAny = false;
     std::uint64_t total = 0;
     for (;;) {
+        if (copiedAny && stopAsked(stop)) {
+            errno = ECANCELED;
+            return std::nullopt;
+        }
         const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, kKernelChunk, 0);
         if (copied > 0) {
             copiedAny = true;
@@ -121,7 +138,7 @@ std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size)
             if (copiedAny) {
                 return total;
             }
-            return copyByReadWrite(in, out, total) ? std::optional(total) : std::nullopt;
+            return copyByReadWrite(in, out, total, stop) ? std::optional(total) : std::nullopt;
         }
         if (errno == EINTR) {
             continue;
@@ -133,6 +150,10 @@ std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size)
         break;
     }
     for (;;) {
+        if (copiedAny && stopAsked(stop)) {
+            errno = ECANCELED;
+            return std::nullopt;
+        }
         const ssize_t sent = ::sendfile(out, in, nullptr, kKernelChunk);
         if (sent > 0) {
             copiedAny = true;
@@ -148,7 +169,7 @@ std::optional<std::uint64_t> copyContents(int in, int out, std::uint64_t size)
         if (copiedAny || !(errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
             return std::nullopt;
         }
-        return copyByReadWrite(in, out, total) ? std::optional(total) : std::nullopt;
+        return copyByReadWrite(in, out, total, stop) ? std::optional(total) : std::nullopt;
     }
 }
 
@@ -1004,6 +1025,7 @@ struct FolderCopier::State {
     std::vector<std::error_code> errors;  // by ticket: why a copy failed
     std::vector<std::error_code> lastErrors;
     std::atomic<std::uint64_t> bytesCopied{0};
+    StopCheck stop;  // asked between chunks of a copy
     std::vector<Written> queue;
     std::uint64_t queueBytes = 0;
     std::size_t inFlight = 0;  // written and not yet named
@@ -1044,6 +1066,11 @@ void FolderCopier::replace(const fs::path& source, std::string_view name)
 const std::vector<std::error_code>& FolderCopier::lastErrors() const
 {
     return m_state->lastErrors;
+}
+
+void FolderCopier::stopWhen(std::function<bool()> requested)
+{
+    m_state->stop = std::move(requested);
 }
 
 std::uint64_t FolderCopier::bytesCopied() const
@@ -1123,7 +1150,7 @@ void FolderCopier::addCopy(const fs::path& source, std::string_view name, bool r
     }
     errno = 0;
     const auto size = static_cast<std::uint64_t>(sourceStatus.st_size);
-    const std::optional<std::uint64_t> copied = copyContents(in.get(), out, size);
+    const std::optional<std::uint64_t> copied = copyContents(in.get(), out, size, state.stop);
     // A copy counts only when it holds the whole file as it was, and it still is so.
     const bool whole = copied && *copied == size;
     if (!whole || !isUnchanged(in.get(), sourceStatus)) {

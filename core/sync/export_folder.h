@@ -199,6 +199,9 @@ public:
     /// Returns the system's reason for each failed result of the last publish(), by position;
     /// empty codes for the others.
     [[nodiscard]] const std::vector<std::error_code>& lastErrors() const;
+    /// Has each copy ask requested between chunks of some tens of megabytes, and fail (ECANCELED,
+    /// leaving nothing) once it answers true, so a stop ends even the copy of a large file soon.
+    void stopWhen(std::function<bool()> requested);
     /// Returns how many bytes of the sources have been copied since the copier was made.
     [[nodiscard]] std::uint64_t bytesCopied() const;
     /// Waits until every copy added so far is on disk under its name (or has failed) and returns

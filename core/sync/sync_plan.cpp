@@ -126,6 +126,13 @@ bool earlierServes(const ConversionSettings& conversion, Value sourceTrack, Valu
                              earlierTrack, earlierFile);
 }
 
+/// Returns whether the record lists a copy as made for another export than the one planned.
+bool isOtherExports(const RecordedCopy* recorded, const PlanInputs& inputs)
+{
+    return recorded != nullptr && !recorded->exportFile.empty() && !inputs.exportFile.empty() &&
+           recorded->exportFile != inputs.exportFile;
+}
+
 /// Answers whether a track's copy found in the folder is what the conversion setting asks for now:
 /// by what the record says it was made into, else by the earlier export's entry of it. A copy the
 /// record lists while it was being made, with no earlier entry to tell, is made again.
@@ -240,11 +247,30 @@ std::string_view cannotCopyName(CannotCopy reason)
         return "not-found";
     case CannotCopy::NotOurs:
         return "not-ours";
+    case CannotCopy::OtherExport:
+        return "other-export";
     case CannotCopy::UnsafeName:
     case CannotCopy::NameTaken:
         break;
     }
     return "unsafe-name";
+}
+
+std::uint64_t PlanFigures::bytesNeededAtMost() const
+{
+    const std::uint64_t needed = bytesNeeded + largestReplaced;
+    return needed > replacedBytes ? needed - replacedBytes : 0;
+}
+
+std::uint64_t estimatedConvertedBytes(const ConversionTarget& target, Value track, std::uint64_t sourceBytes)
+{
+    const std::optional<std::int64_t> milliseconds = track.find("Total Time").asInteger();
+    if (!milliseconds || *milliseconds <= 0) {
+        return sourceBytes;
+    }
+    // 3 % for the frames' own headers and a time that iTunes may have short, 256 KiB for tags and cover art.
+    const double bytes = static_cast<double>(target.bitRate) * 1000 / 8 * static_cast<double>(*milliseconds) / 1000;
+    return static_cast<std::uint64_t>(bytes * 1.03) + (std::uint64_t{256} << 10);
 }
 
 bool PlanFigures::removesMost() const
@@ -310,6 +336,7 @@ struct TrackTally {
     TrackAction::Kind kind = TrackAction::Kind::CannotCopy;
     bool noFileOfItsOwn = false;
     bool moved = false;  // Keep: renamed into its place
+    bool converted = false;
     std::uint64_t bytes = 0;
     std::uint64_t oldBytes = 0;
 };
@@ -322,6 +349,10 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
         using Total = std::remove_reference_t<decltype(total)>;
         total = add ? static_cast<Total>(total + amount) : static_cast<Total>(total - amount);
     };
+    if (track.converted && (track.kind == TrackAction::Kind::Convert || track.kind == TrackAction::Kind::Update)) {
+        apply(figures.convertCount, 1);
+        apply(figures.convertBytes, track.bytes);
+    }
     switch (track.kind) {
     case TrackAction::Kind::Keep:
         if (track.moved) {
@@ -333,7 +364,7 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
         }
         break;
     case TrackAction::Kind::Copy:
-    case TrackAction::Kind::Convert:  // counted at its source's size: a conversion seldom grows a file
+    case TrackAction::Kind::Convert:  // counted at its estimated converted size
         apply(figures.copyCount, 1);
         apply(figures.copyBytes, track.bytes);
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
@@ -344,6 +375,7 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
         apply(figures.updateBytes, track.bytes);
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
         apply(figures.bytesFreed, inBlocks(track.oldBytes, figures.blockSize));
+        apply(figures.replacedBytes, inBlocks(track.oldBytes, figures.blockSize));
         break;
     case TrackAction::Kind::CannotCopy:
         apply(figures.cannotCopyCount, 1);
@@ -386,7 +418,8 @@ void finishFigures(PlanFigures& figures, std::uint64_t largestReplaced)
 {
     figures.freeBytesAfter = static_cast<std::int64_t>(figures.freeBytes + figures.bytesFreed) -
                              static_cast<std::int64_t>(figures.bytesNeeded);
-    figures.fits = figures.freeBytesAfter >= static_cast<std::int64_t>(largestReplaced);
+    figures.largestReplaced = largestReplaced;
+    figures.fits = figures.bytesNeededAtMost() <= figures.bytesAvailable();
 }
 
 /// What every track's decision reads.
@@ -453,7 +486,7 @@ std::string folderUrlOf(const PlanInputs& inputs)
     return inputs.locations.folderUrl.empty() ? fileUrlForDirectory(inputs.exportFolder) : inputs.locations.folderUrl;
 }
 
-/// Returns what the decisions of the tracks planned from inputs share, in folder.
+/// Returns what the decisions of the tracks planned from inputs share, in folder with its record.
 TrackContext trackContextFor(const PlanInputs& inputs, FactsCache& files, ExportFolder& folder,
                              const CopyRecord& record)
 {
@@ -654,9 +687,17 @@ void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, const Copy
     const bool remake = action.target.has_value() || replacesSameName;
     // A file is written over only when it is ours: the earlier export's copy being replaced, or
     // one the record lists as this track's.
+    const RecordedCopy* otherExports = nullptr;
     const auto vouched = [&](const std::string& name) {
-        return (action.replacing && action.replacingName == name) ||
-               record.find(selected.persistentId, name) != nullptr;
+        if (action.replacing && action.replacingName == name) {
+            return true;
+        }
+        const RecordedCopy* recorded = record.find(selected.persistentId, name);
+        if (isOtherExports(recorded, inputs)) {
+            otherExports = recorded;
+            return false;
+        }
+        return recorded != nullptr;
     };
     const auto present = [&](const std::string& name) {
         if (!remake) {
@@ -665,7 +706,7 @@ void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, const Copy
             action.kind = TrackAction::Kind::Convert;  // a copy of ours that no longer serves is made again
         } else {
             action.otherName = name;
-            cannot(CannotCopy::NotOurs);
+            cannot(otherExports != nullptr ? CannotCopy::OtherExport : CannotCopy::NotOurs);
         }
     };
     switch (folder.use(action.copyName, &otherName)) {
@@ -703,10 +744,19 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         action.kind = TrackAction::Kind::CannotCopy;
         action.reason = reason;
     };
+    bool otherExportsCopy = false;
     if (action.earlierCopy) {
-        // Two selected tracks never share one copy: the one reached second is left out.
-        if (!claims.claim(action.copyName, &action.otherName)) {
-            cannot(CannotCopy::NameTaken);
+        if (action.fromRecord && isOtherExports(action.recorded, inputs) &&
+            !copyServes(inputs.conversion, selected.track, action)) {
+            // Another export's copy in another format is not this track's copy here: never
+            // replaced or removed; the track's own copy is made beside it, unless it has its name.
+            action.earlierCopy = false;
+            action.fromRecord = false;
+            action.recorded = nullptr;
+            action.earlier = Value();
+            otherExportsCopy = true;
+        } else if (!claims.claim(action.copyName, &action.otherName)) {
+            cannot(CannotCopy::NameTaken);  // two selected tracks never share one copy: the second is left out
         } else if (!copyServes(inputs.conversion, selected.track, action)) {
             // A copy in another format or at another bit rate than the conversion setting asks
             // for now: made again, and until then the earlier one stays (its name stays claimed).
@@ -724,7 +774,7 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         }
     }
     if (!action.earlierCopy) {
-        if (action.replacing && !action.sourceFile.empty()) {
+        if ((action.replacing || otherExportsCopy) && !action.sourceFile.empty()) {
             facts.source = context.files.facts(action.sourceFile);  // not looked at for a copy taken over
         }
         decideCopy(inputs, context.folder, context.record, claims, selected, action);
@@ -735,6 +785,9 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
                 cannot(CannotCopy::NotAFile);
             } else {
                 action.bytes = facts.source.size;  // a file that cannot be looked at fails in the copy, with the reason
+                if (action.kind == TrackAction::Kind::Convert && action.target) {
+                    action.bytes = estimatedConvertedBytes(*action.target, selected.track, facts.source.size);
+                }
             }
         } else if (action.kind == TrackAction::Kind::Keep && context.measureKept) {
             facts.copy = context.files.facts(context.exportFolder / action.copyName);
@@ -769,7 +822,7 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
             if (changed) {
                 action.kind = TrackAction::Kind::Update;
                 action.oldBytes = copy.error ? 0 : copy.size;
-                action.bytes = source.size;
+                action.bytes = estimatedConvertedBytes(*action.target, selected.track, source.size);
             }
         }
     }
@@ -983,13 +1036,14 @@ public:
                 std::uint64_t blockSize)
     {
         const PlanInputs& inputs = context.inputs;
-        const bool same =
-            m_decided && m_target == inputs.target.get() && (m_target == nullptr || !m_targetAlive.expired()) &&
-            m_folder == folder && m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
-            m_conversion == inputs.conversion && m_copyNames == inputs.copyNames && m_measure == inputs.measure &&
-            m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
-            sameRules(m_locations.source, inputs.locations.source) &&
-            sameRules(m_locations.earlier, inputs.locations.earlier);
+        const bool same = m_decided && m_target == inputs.target.get() &&
+                          (m_target == nullptr || !m_targetAlive.expired()) && m_folder == folder &&
+                          m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
+                          m_conversion == inputs.conversion && m_copyNames == inputs.copyNames &&
+                          m_measure == inputs.measure && m_exportFile == inputs.exportFile &&
+                          m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
+                          sameRules(m_locations.source, inputs.locations.source) &&
+                          sameRules(m_locations.earlier, inputs.locations.earlier);
         if (!same) {
             resetDecisions(context, files, folder, blockSize);
         }
@@ -1030,7 +1084,8 @@ public:
             decideTrack(context, claims, tracks[i], actions[i], facts[i]);
             Slot& slot = m_slots[undecided[i]];
             const TrackAction& action = actions[i];
-            slot.tally = {action.kind, action.noFileOfItsOwn, !action.moveFrom.empty(), action.bytes, action.oldBytes};
+            slot.tally = {action.kind,  action.noFileOfItsOwn, !action.moveFrom.empty(), action.target.has_value(),
+                          action.bytes, action.oldBytes};
             slot.dependsOnOthers = claims.m_askedRemoved || claims.m_claimed.size() > slot.claimKeys.size();
             slot.claimCount = static_cast<std::uint8_t>(std::min(claims.m_claimed.size(), slot.claimKeys.size()));
             for (std::size_t k = 0; k < slot.claimCount; ++k) {
@@ -1067,9 +1122,12 @@ public:
         figures.keepBytes = m_sync.keepBytes;
         figures.updateBytes = m_sync.updateBytes;
         figures.removeBytes = m_sync.removeBytes;
+        figures.convertCount = m_sync.convertCount;
+        figures.convertBytes = m_sync.convertBytes;
         figures.noFileOfItsOwnCount = m_sync.noFileOfItsOwnCount;
         figures.bytesNeeded = m_sync.bytesNeeded;
         figures.bytesFreed = m_sync.bytesFreed;
+        figures.replacedBytes = m_sync.replacedBytes;
         *largestReplaced = m_replaced.empty() ? 0 : m_replaced.rbegin()->first;
     }
 
@@ -1222,6 +1280,7 @@ private:
         m_conversion = inputs.conversion;
         m_copyNames = inputs.copyNames;
         m_measure = inputs.measure;
+        m_exportFile = inputs.exportFile;
         m_locations = inputs.locations;
         m_sync = PlanFigures{};
         m_sync.blockSize = blockSize;
@@ -1323,6 +1382,7 @@ private:
     ConversionSettings m_conversion;
     CopyNames m_copyNames = CopyNames::Ids;
     Measure m_measure = Measure::All;
+    std::string m_exportFile;
     ExportLocations m_locations;
 
     PlanFigures m_sync;                               // the synchronizing figures of the counted tracks
@@ -1444,7 +1504,9 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         TrackAction& action = plan.actions[i];
         decideTrack(context, claims, tracks[i], action, facts[i]);
-        tally(plan, {action.kind, action.noFileOfItsOwn, !action.moveFrom.empty(), action.bytes, action.oldBytes},
+        tally(plan,
+              {action.kind, action.noFileOfItsOwn, !action.moveFrom.empty(), action.target.has_value(), action.bytes,
+               action.oldBytes},
               true);
         if (action.kind == TrackAction::Kind::Update) {
             largestReplaced = std::max(largestReplaced, inBlocks(action.oldBytes, plan.blockSize));
@@ -1513,6 +1575,7 @@ PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source
     inputs.conversion = conversionSettings(settings);
     inputs.copyNames = copyNamesSetting(settings).value_or(CopyNames::Ids);
     inputs.measure = measure;
+    inputs.exportFile = fs::path(targetLibraryPath(settings, environment)).lexically_normal().string();
     if (synchronizing) {
         if (!locations) {
             locations = exportLocations(inputs.source, inputs.target.get(), inputs.exportFolder, settings, environment);
@@ -1561,7 +1624,7 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
     } else if (!plan.fits) {
         //% "will not fit: needs %1, only %2 free"
         line += separator + formatText(texts.text(text::kPlanWillNotFit),
-                                       {bytes(plan.bytesNeeded), bytes(plan.freeBytes + plan.bytesFreed)});
+                                       {bytes(plan.bytesNeededAtMost()), bytes(plan.bytesAvailable())});
     } else {
         //% "%1 free after"
         line +=
@@ -1590,6 +1653,11 @@ std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& 
         //% make it; move it elsewhere and export again"
         return formatText(texts.text(text::kMessageCopyNotOurs), {argument, action.otherName});
     }
+    if (action.reason == CannotCopy::OtherExport) {
+        //% "Could not convert %1: its copy %2 in the export folder was made for another export, in another format or
+        //% at another bit rate, and is left to it; give each export a folder of its own"
+        return formatText(texts.text(text::kMessageCopyOfOtherExport), {argument, action.otherName});
+    }
     if (action.reason == CannotCopy::NameTaken) {
         //% "Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder"
         return formatText(texts.text(text::kMessageCopyNameTaken), {argument, action.copyName, action.otherName});
@@ -1614,6 +1682,7 @@ std::string cannotCopyProblem(const SelectedTrack& selected, const TrackAction& 
     case CannotCopy::UnsafeName:
     case CannotCopy::NameTaken:
     case CannotCopy::NotOurs:
+    case CannotCopy::OtherExport:
         //% "its copy cannot have a safe name in the export folder"
         key = text::kCopyReasonUnsafeName;
         break;

@@ -65,17 +65,19 @@ private:
 
 /// Why a selected track gets no copy.
 enum class CannotCopy : unsigned char {
-    NoLocation,  // the track has no "Location"
-    NotAFile,    // its "Location" is no local file (a stream, a cloud track) or names no regular file
-    NotFound,    // the file it names is not on this computer
-    UnsafeName,  // its persistent id cannot be a file name, or a folder holds the copy's name
-    NameTaken,   // its copy name differs only in letter case from another name in the folder
-    NotOurs,     // a file that neither the record of copies nor the earlier export vouches for has the
-                 // name of its converted copy, and is not written over
+    NoLocation,   // the track has no "Location"
+    NotAFile,     // its "Location" is no local file (a stream, a cloud track) or names no regular file
+    NotFound,     // the file it names is not on this computer
+    UnsafeName,   // its persistent id cannot be a file name, or a folder holds the copy's name
+    NameTaken,    // its copy name differs only in letter case from another name in the folder
+    NotOurs,      // a file that neither the record of copies nor the earlier export vouches for has the
+                  // name of its converted copy, and is not written over
+    OtherExport,  // the record lists the file under its copy's name as another export's copy, made
+                  // into another format or bit rate: it is left to that export
 };
 
 /// Returns the reason's name as the dry run's JSON gives it ("no-location", "not-a-file",
-/// "not-found", "unsafe-name", "not-ours"); a name taken counts as an unsafe name.
+/// "not-found", "unsafe-name", "not-ours", "other-export"); a name taken counts as an unsafe name.
 [[nodiscard]] std::string_view cannotCopyName(CannotCopy reason);
 
 /// What happens to one selected track when synchronizing.
@@ -131,17 +133,30 @@ struct PlanFigures {
     // Synchronizing only.
     std::size_t copyCount = 0, keepCount = 0, updateCount = 0, cannotCopyCount = 0, removeCount = 0, moveCount = 0;
     std::uint64_t copyBytes = 0, keepBytes = 0, updateBytes = 0, removeBytes = 0, moveBytes = 0;
+    // Of the copies and updates: those converted, counted in copyBytes and updateBytes at their
+    // estimated converted size (estimatedConvertedBytes), as the fit check counts them.
+    std::size_t convertCount = 0;
+    std::uint64_t convertBytes = 0;
     std::size_t noFileOfItsOwnCount = 0;  // of cannotCopyCount: streams and cloud tracks
 
     std::string exportFolder;
     bool folderExists = false;
-    bool folderIsNoFolder = false;    // the export folder's path, or a folder above it, names something else (a file)
-    std::uint64_t freeBytes = 0;      // free to this user on the folder's file system (or its nearest parent's)
-    std::int64_t freeBytesAfter = 0;  // after the removals and copies, counted in whole blocks
-    std::uint64_t blockSize = 0;      // the file system's unit of allocation
-    std::uint64_t bytesNeeded = 0;    // what the copies and updates take, in whole blocks, net of what they replace
-    std::uint64_t bytesFreed = 0;     // what the removals give back, in whole blocks
+    bool folderIsNoFolder = false;      // the export folder's path, or a folder above it, names something else (a file)
+    std::uint64_t freeBytes = 0;        // free to this user on the folder's file system (or its nearest parent's)
+    std::int64_t freeBytesAfter = 0;    // after the removals and copies, counted in whole blocks
+    std::uint64_t blockSize = 0;        // the file system's unit of allocation
+    std::uint64_t bytesNeeded = 0;      // what the copies and updates take, in whole blocks, net of what they replace
+    std::uint64_t bytesFreed = 0;       // what the removals give back, in whole blocks
+    std::uint64_t replacedBytes = 0;    // of bytesFreed: the copies updates replace, in whole blocks
+    std::uint64_t largestReplaced = 0;  // the largest of them: still there while its update is made
     bool fits = true;
+
+    /// Returns the room the copies need at the run's fullest, as the fit check and its message
+    /// count it: the copies, and each update less the copy it replaces, with the largest copy an
+    /// update replaces still in place. It fits when this is at most bytesAvailable().
+    [[nodiscard]] std::uint64_t bytesNeededAtMost() const;
+    /// Returns the free space once the copies no longer selected are removed.
+    [[nodiscard]] std::uint64_t bytesAvailable() const { return freeBytes + (bytesFreed - replacedBytes); }
 
     /// Returns whether the run removes more than half of the folder's copies, and more than 20:
     /// so many that the user may have ticked off more than meant.
@@ -155,6 +170,11 @@ struct SyncPlan : PlanFigures {
     std::vector<TrackAction> actions;
     std::vector<Removal> removals;
 };
+
+/// Returns what the converted copy of a track is counted at before it is made: its bit rate times
+/// its "Total Time", with a margin for tags and cover art; without a time, sourceBytes.
+[[nodiscard]] std::uint64_t estimatedConvertedBytes(const ConversionTarget& target, library::Value track,
+                                                    std::uint64_t sourceBytes);
 
 /// What a plan measures.
 enum class Measure : unsigned char {
@@ -200,6 +220,7 @@ struct PlanInputs {
     CopyNames copyNames = CopyNames::Ids;  // how the copies are named
     Measure measure = Measure::All;
     ExportLocations locations;  // where the Locations are here; empty: every one as written
+    std::string exportFile;     // the export file the run saves (the last export's path), as the record names it
 };
 
 /// Returns the inputs of a plan of lists over source and target: the stored export folder, the

@@ -191,6 +191,14 @@
         <source>Could not write the record of copies %1; the next export takes the copies missing from it for files Quarrow did not make</source>
         <translation>Die Liste der Kopien %1 konnte nicht geschrieben werden; der nächste Export hält die darin fehlenden Kopien für fremde Dateien</translation>
     </message>
+    <message id="message.stopped_by_signal">
+        <source>Stopped by %1: the running helpers were ended and their temporary files removed; the copies made so far stay in the export folder, listed in its record, and serve the next run; the exported library was not written</source>
+        <translation>Durch %1 angehalten: Die laufenden Hilfsprogramme wurden beendet und ihre temporären Dateien entfernt; die bisher angelegten Kopien bleiben im Exportordner, in seiner Liste verzeichnet, und dienen dem nächsten Lauf; die exportierte Mediathek wurde nicht geschrieben</translation>
+    </message>
+    <message id="message.copy_of_other_export">
+        <source>Could not convert %1: its copy %2 in the export folder was made for another export, in another format or at another bit rate, and is left to it; give each export a folder of its own</source>
+        <translation>%1 konnte nicht umgewandelt werden: Die Kopie %2 im Exportordner wurde für einen anderen Export in einem anderen Format oder einer anderen Bitrate angelegt und bleibt ihm; geben Sie jedem Export einen eigenen Ordner</translation>
+    </message>
     <message id="message.copy_name_taken">
         <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
         <translation>%1 konnte nicht kopiert werden: Der Name der Kopie, %2, unterscheidet sich von %3 im Exportordner nur in der Groß- und Kleinschreibung</translation>

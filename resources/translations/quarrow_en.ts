@@ -191,6 +191,14 @@
         <source>Could not write the record of copies %1; the next export takes the copies missing from it for files Quarrow did not make</source>
         <translation>Could not write the record of copies %1; the next export takes the copies missing from it for files Quarrow did not make</translation>
     </message>
+    <message id="message.stopped_by_signal">
+        <source>Stopped by %1: the running helpers were ended and their temporary files removed; the copies made so far stay in the export folder, listed in its record, and serve the next run; the exported library was not written</source>
+        <translation>Stopped by %1: the running helpers were ended and their temporary files removed; the copies made so far stay in the export folder, listed in its record, and serve the next run; the exported library was not written</translation>
+    </message>
+    <message id="message.copy_of_other_export">
+        <source>Could not convert %1: its copy %2 in the export folder was made for another export, in another format or at another bit rate, and is left to it; give each export a folder of its own</source>
+        <translation>Could not convert %1: its copy %2 in the export folder was made for another export, in another format or at another bit rate, and is left to it; give each export a folder of its own</translation>
+    </message>
     <message id="message.copy_name_taken">
         <source>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</source>
         <translation>Could not copy %1: the name of its copy, %2, differs only in letter case from %3 in the export folder</translation>

@@ -390,7 +390,10 @@ TEST_F(ExtractSafety, whatARunKilledOnAStickLeftGoesWithTheNextRun)
         CliProcess killed(sandbox.root(), arguments);
         ASSERT_TRUE(killed.started());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (hidden(folder, ".quarrow-copy-").empty() && std::chrono::steady_clock::now() < deadline) {
+        // The copies wait under hidden names once the record of copies listing them is written
+        // (through a hidden name of its own).
+        while ((!fs::exists(folder / kCopyRecordFileName) || hidden(folder, ".quarrow-copy-").empty()) &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         killed.signal(SIGKILL);

@@ -323,3 +323,49 @@ TEST_F(Converter, folderConverterNamesCopiesAndLeavesNothingOfFailuresOrCancelle
 
 }  // namespace
 }  // namespace quarrow::test
+
+namespace quarrow::test {
+namespace {
+
+TEST_F(Converter, aConversionWhoseProgressStandsStillIsEndedAndOneThatMovesIsNot)
+{
+    const fs::path flac = sandbox / "in" / "source.flac";
+    const fs::path mp3 = sandbox / "in" / "made.mp3";
+    ASSERT_TRUE(makeAudio(flac, {.codec = "flac", .format = "flac"}));
+    ASSERT_TRUE(makeAudio(mp3, {.codec = "libmp3lame", .format = "mp3", .bitRate = "128k"}));
+    struct Case {
+        const char* name;
+        const char* script;  // $out: the output file
+        bool converted;
+    };
+    const Case cases[] = {
+        {"writes a little, then stands still", "echo start > \"$out\"; exec sleep 600", false},
+        {"reports a time that never grows", "echo out_time_us=5; echo out_time_us=5; exec sleep 600", false},
+        {"keeps writing for longer than the limit", "for i in 1 2 3 4 5 6 7 8; do echo x >> \"$out\"; sleep 0.3; done",
+         true},
+        {"keeps reporting a growing time", "for i in 1 2 3 4 5 6 7 8; do echo out_time_us=$i; sleep 0.3; done", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path fake = sandbox / "fake-ffmpeg";
+        writeFile(fake, std::string("#!/bin/sh\nfor a; do out=$a; done; out=${out#file:}\n") + c.script + "\ncp '" +
+                            mp3.string() + "' \"$out\"\n");
+        fs::permissions(fake, fs::perms::owner_all);
+        core::ConverterTools tools;
+        tools.ffmpeg = fake.string();
+        tools.stallLimit = std::chrono::seconds(1);
+        const auto started = std::chrono::steady_clock::now();
+        const ConvertedFile result =
+            core::convertAudioFile(flac, sandbox / "out.mp3", ConversionTarget{AudioFormat::Mp3, 128}, nullptr, tools);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+        if (c.converted) {
+            EXPECT_EQ(result.status, ConvertedFile::Status::Converted) << result.reason;
+        } else {
+            EXPECT_EQ(result.status, ConvertedFile::Status::Failed);
+            EXPECT_NE(result.reason.find("made no progress for 1 seconds"), std::string::npos) << result.reason;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quarrow::test

@@ -20,19 +20,29 @@ TEST(CopyRecord, readsBackWhatItWritesWithNamesOfAnyKindAndFolders)
                       .sourceModifiedNanoseconds = -5,
                       .targetKnown = true,
                       .target = core::ConversionTarget{core::AudioFormat::Aac, 256},
-                      .sampleRate = 44100});
-    (void)record.set({.persistentId = "P2", .name = "P2.flac", .targetKnown = true});
-    (void)record.set({.persistentId = "P3", .name = "P3.mp3", .targetKnown = false});
+                      .sampleRate = 44100,
+                      .exportFile = "/media/stick/Library\t.xml"});
+    const auto entry = [](std::string persistentId, std::string name, bool targetKnown) {
+        core::RecordedCopy copy;
+        copy.persistentId = std::move(persistentId);
+        copy.name = std::move(name);
+        copy.targetKnown = targetKnown;
+        return copy;
+    };
+    (void)record.set(entry("P2", "P2.flac", true));
+    (void)record.set(entry("P3", "P3.mp3", false));
     record.addFolder("Artist");
     record.addFolder("Artist/Album");
-    EXPECT_FALSE(record.set({.persistentId = "P2", .name = "P2.flac", .targetKnown = true})) << "nothing changed";
+    EXPECT_FALSE(record.set(entry("P2", "P2.flac", true))) << "nothing changed";
 
     const std::string text = record.text();
     EXPECT_EQ(text.substr(text.find('\n') + 1, 17), "quarrow-copies 1\n");
-    EXPECT_NE(text.find("copy\tP1\tArtist/Album %251%09%0A.mp3\t1234\t-5\taac:256\t44100\n"), std::string::npos)
+    EXPECT_NE(
+        text.find("copy\tP1\tArtist/Album %251%09%0A.mp3\t1234\t-5\taac:256\t44100\t/media/stick/Library%09.xml\n"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("copy\tP2\tP2.flac\t-\t-\tcopy\t-\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("copy\tP3\tP3.mp3\t-\t-\t?\t-\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("copy\tP2\tP2.flac\t-\t-\tcopy\t-\t-\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("copy\tP3\tP3.mp3\t-\t-\t?\t-\t-\n"), std::string::npos) << text;
     const std::optional<core::CopyRecord> read = core::CopyRecord::parse(text);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->copies(), record.copies());

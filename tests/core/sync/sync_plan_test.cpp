@@ -300,6 +300,10 @@ void expectSameFigures(const core::PlanFigures& kept, const core::PlanFigures& f
     EXPECT_EQ(kept.updateBytes, fresh.updateBytes);
     EXPECT_EQ(kept.removeCount, fresh.removeCount);
     EXPECT_EQ(kept.removeBytes, fresh.removeBytes);
+    EXPECT_EQ(kept.convertCount, fresh.convertCount);
+    EXPECT_EQ(kept.convertBytes, fresh.convertBytes);
+    EXPECT_EQ(kept.replacedBytes, fresh.replacedBytes);
+    EXPECT_EQ(kept.largestReplaced, fresh.largestReplaced);
     EXPECT_EQ(kept.cannotCopyCount, fresh.cannotCopyCount);
     EXPECT_EQ(kept.noFileOfItsOwnCount, fresh.noFileOfItsOwnCount);
     EXPECT_EQ(kept.folderExists, fresh.folderExists);
@@ -550,8 +554,40 @@ TEST_F(SyncPlanTest, aRunThatDoesNotFitStopsBeforeTheFirstRemovalOrCopyWithBothF
     EXPECT_EQ(host.endings()[0], "stopError(will_not_fit " + core::formatByteSize(planned.bytesNeeded, host.texts) +
                                      " " + core::formatByteSize(planned.freeBytes + planned.bytesFreed, host.texts) +
                                      ") wait");
+    EXPECT_GT(planned.bytesNeededAtMost(), planned.bytesAvailable()) << "the figures say it does not fit";
     EXPECT_EQ(folderFiles(), three) << "nothing removed, nothing copied";
     EXPECT_FALSE(fs::exists(host.output)) << "no library is written";
+}
+
+TEST_F(SyncPlanTest, anUpdateThatDoesNotFitBesideTheCopyItReplacesSaysFiguresThatAgree)
+{
+    const fs::path stick = sandbox / "stick";
+    const SmallFileSystem small(stick, "64k");
+    if (!small.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    host.exportFolder = stick / "Music";
+    host.settings.strings["ExportFolder"] = host.exportFolder.string();
+    writeFile(music / "Song1.mp3", audioBytes("old", 20000));
+    tick(true, false, false);
+    EXPECT_TRUE(host.extract().empty());
+
+    // More than is free, but less than is free with the old copy gone: the new copy is made beside it.
+    host.settings.booleans["UpdateChangedFiles"] = true;
+    const core::SyncPlan first = plan(true);
+    writeFile(music / "Song1.mp3", audioBytes("new", first.freeBytes + 4096));
+    const core::SyncPlan planned = plan(true);
+    ASSERT_EQ(planned.updateCount, 1u);
+    EXPECT_FALSE(planned.fits);
+    EXPECT_GT(planned.bytesNeededAtMost(), planned.bytesAvailable());
+    EXPECT_EQ(planned.bytesAvailable(), planned.freeBytes) << "no removal frees anything";
+    host.texts.overrides["message.will_not_fit"] = "will_not_fit %1 %2";
+    EXPECT_TRUE(host.extract().empty());
+    ASSERT_FALSE(host.endings().empty());
+    EXPECT_EQ(host.endings().back(), "stopError(will_not_fit " +
+                                         core::formatByteSize(planned.bytesNeededAtMost(), host.texts) + " " +
+                                         core::formatByteSize(planned.bytesAvailable(), host.texts) + ") wait");
+    EXPECT_EQ(readFile(host.exportFolder / "P1.mp3"), audioBytes("old", 20000));
 }
 
 }  // namespace
