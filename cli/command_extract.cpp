@@ -8,6 +8,7 @@
 #include "core/convert/audio_conversion.h"
 #include "core/export/extract_task.h"
 #include "core/locations/location_map.h"
+#include "core/playlists/server_playlists.h"
 #include "core/selection/selection.h"
 #include "core/settings/setting_parsers.h"
 #include "core/sync/copy_names.h"
@@ -281,6 +282,13 @@ int runRequest(const ExtractRequest& request, Output& output)
     // plugged in, and a scheduled run must not fill the computer's own disk instead.
     host.window.createMissingFolder = request.exportFolder.has_value();
     if (request.dryRun) {
+        if (const std::optional<std::string> refusal =
+                host.window.synchronize ? core::serverPlaylistsFolderRefusal(
+                                              core::exportFolderPath(*host.settings, host.environment), host.texts)
+                                        : std::nullopt) {
+            output.err("quarrow-cli extract: " + *refusal + "\n");
+            return 1;
+        }
         const core::PlanInputs inputs =
             core::planInputsFor(&host.state.lists, host.state.sourceLibrary(), host.state.targetLibrary(),
                                 host.window.synchronize, core::Measure::All, *host.settings, host.environment);

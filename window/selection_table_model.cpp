@@ -46,6 +46,15 @@ void SelectionTableModel::setTexts(const QString& noName, const QString& oneTrac
 void SelectionTableModel::setNoArtistText(const QString& noArtist)
 {
     m_noArtist = noArtist;
+    m_noArtistKey = core::nameFilterKey(noArtist.toStdString());
+    if (m_filtered) {
+        // The row is filtered by the label it shows, which has just changed.
+        beginResetModel();
+        applyFilter();
+        endResetModel();
+        Q_EMIT countsChanged();
+        return;
+    }
     if (rowCount() > 0) {
         Q_EMIT dataChanged(index(0, NameColumn), index(rowCount() - 1, NameColumn), {Qt::DisplayRole});
     }
@@ -140,7 +149,7 @@ void SelectionTableModel::applyFilter()
     }
     const int count = std::min(m_rowCount, static_cast<int>(list->size()));
     for (int i = 0; i < count; ++i) {
-        if (core::rowMatchesFilter((*list)[static_cast<std::size_t>(i)], m_filterKey)) {
+        if (core::rowMatchesFilter((*list)[static_cast<std::size_t>(i)], m_filterKey, m_noArtistKey)) {
             m_shown.push_back(i);
         }
     }
@@ -155,7 +164,7 @@ void SelectionTableModel::narrowFilter()
     }
     const auto unmatched = std::remove_if(m_shown.begin(), m_shown.end(), [this, list](int row) {
         return static_cast<std::size_t>(row) >= list->size() ||
-               !core::rowMatchesFilter((*list)[static_cast<std::size_t>(row)], m_filterKey);
+               !core::rowMatchesFilter((*list)[static_cast<std::size_t>(row)], m_filterKey, m_noArtistKey);
     });
     m_shown.erase(unmatched, m_shown.end());
 }

@@ -90,6 +90,7 @@ private:
     QString m_weightTitle;
     QString m_noName;
     QString m_noArtist = QStringLiteral("(no artist)");
+    std::string m_noArtistKey = "(no artist)";  // nameFilterKey of m_noArtist, which the filter matches
     QString m_oneTrack = QStringLiteral("%1 · %2");
     QString m_manyTracks = QStringLiteral("%1 · %2");
 

@@ -6,6 +6,7 @@
 #include "core/locations/file_url.h"
 #include "core/locations/location_map.h"
 #include "core/playlists/playlist_files.h"
+#include "core/playlists/server_playlists.h"
 #include "core/settings/setting_parsers.h"
 #include "core/sync/copy_names.h"
 #include "core/sync/copy_record.h"
@@ -150,6 +151,11 @@ ExtractReport Extraction::run()
     m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
     m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
     const bool synchronizing = isSynchronizeOn();
+    if (const std::optional<std::string> refusal =
+            synchronizing ? serverPlaylistsFolderRefusal(m_exportFolder, m_context.texts) : std::nullopt) {
+        m_report.stopError(*refusal);
+        return {};
+    }
     if (synchronizing) {
         // A stored value the run would use and cannot stops it before anything is touched.
         if (const std::optional<SettingProblem> problem = unusableRunSetting(m_context.settings)) {

@@ -56,6 +56,15 @@ std::vector<std::string_view> namesOf(const std::string& path)
     return names;
 }
 
+/// Returns folder with every link resolved (the part not there yet as it is named); folder itself
+/// when it cannot be resolved.
+std::string realFolder(const fs::path& folder)
+{
+    std::error_code error;
+    fs::path real = fs::weakly_canonical(folder, error);
+    return error ? folder.native() : std::move(real).native();
+}
+
 /// What one track gives a playlist: its two lines, or why it has none.
 struct TrackEntry {
     std::string path;
@@ -71,9 +80,21 @@ public:
     {
         if (request.form == ServerPathForm::Base) {
             m_baseStyle = serverBaseStyle(request.base);
-            if (files.musicFolder) {
-                m_music = files.musicFolder->native();
-                m_musicNames = namesOf(*m_music);
+        }
+        if (request.form != ServerPathForm::Here && files.musicFolder) {
+            m_music = files.musicFolder->native();
+            m_musicNames = namesOf(*m_music);
+        }
+        if (request.form == ServerPathForm::Relative) {
+            // A relative entry is resolved from the folder the file really lies in, and ".." there
+            // does not walk back through a link: both ends are named without links. The music
+            // folder's files are named below its real place, so that a tree reached through a
+            // link keeps short entries that still hold when the tree moves to the server.
+            m_folder = realFolder(request.folder);
+            m_folderNames = namesOf(m_folder);
+            if (m_music) {
+                m_realMusic = realFolder(*files.musicFolder);
+                m_realMusicNames = namesOf(m_realMusic);
             }
         }
         if (m_baseStyle) {
@@ -122,20 +143,15 @@ private:
         case ServerPathForm::Here:
             return playlistEntryPath(names, EntryPathStyle{"/", '/', false, m_request.names});
         case ServerPathForm::Relative: {
-            std::size_t common = 0;
-            while (common < names.size() && common < m_folderNames.size() && names[common] == m_folderNames[common]) {
-                ++common;
+            if (m_musicNames && isBelow(names, *m_musicNames)) {
+                std::vector<std::string_view> real = m_realMusicNames;
+                real.insert(real.end(), names.begin() + static_cast<std::ptrdiff_t>(m_musicNames->size()), names.end());
+                return relativePath(real);
             }
-            EntryPathStyle style{{}, '/', false, m_request.names};
-            for (std::size_t i = common; i < m_folderNames.size(); ++i) {
-                style.prefix += "../";
-            }
-            return playlistEntryPath(
-                std::vector<std::string_view>(names.begin() + static_cast<std::ptrdiff_t>(common), names.end()), style);
+            return relativePath(names);
         }
         case ServerPathForm::Base:
-            if (!m_baseStyle || !m_musicNames || names.size() <= m_musicNames->size() ||
-                !std::equal(m_musicNames->begin(), m_musicNames->end(), names.begin())) {
+            if (!m_baseStyle || !m_musicNames || !isBelow(names, *m_musicNames)) {
                 reason = LeftOutReason::OutsideMusicFolder;
                 return std::nullopt;
             }
@@ -147,12 +163,35 @@ private:
         return std::nullopt;
     }
 
+    /// Returns whether the file of names lies below the folder of folderNames.
+    static bool isBelow(const std::vector<std::string_view>& names, const std::vector<std::string_view>& folderNames)
+    {
+        return names.size() > folderNames.size() && std::equal(folderNames.begin(), folderNames.end(), names.begin());
+    }
+
+    /// Returns the path of the file of names relative to the playlists' folder.
+    [[nodiscard]] std::optional<std::string> relativePath(const std::vector<std::string_view>& names) const
+    {
+        std::size_t common = 0;
+        while (common < names.size() && common < m_folderNames.size() && names[common] == m_folderNames[common]) {
+            ++common;
+        }
+        EntryPathStyle style{{}, '/', false, m_request.names};
+        for (std::size_t i = common; i < m_folderNames.size(); ++i) {
+            style.prefix += "../";
+        }
+        return playlistEntryPath(
+            std::vector<std::string_view>(names.begin() + static_cast<std::ptrdiff_t>(common), names.end()), style);
+    }
+
     const SourceFiles& m_files;
     const ServerPlaylistsRequest& m_request;
     std::string m_folder;
     std::vector<std::string_view> m_folderNames;
     std::optional<std::string> m_music;
     std::optional<std::vector<std::string_view>> m_musicNames;
+    std::string m_realMusic;  // with Relative: the music folder without links
+    std::vector<std::string_view> m_realMusicNames;
     std::optional<EntryPathStyle> m_baseStyle;
 };
 
@@ -258,20 +297,23 @@ std::vector<std::string> leftOutLines(const ServerPlaylist& playlist, const std:
         outside += track.reason == LeftOutReason::OutsideMusicFolder ? 1 : 0;
     }
     const std::size_t noFile = playlist.leftOut.size() - outside;
+    // A playlist without a name is called as the lists show it.
+    //% "(no name)"
+    const std::string title = playlist.file.title.empty() ? texts.text(text::kViewNoName) : playlist.file.title;
     std::vector<std::string> lines;
     if (noFile > 0) {
         //% "%1 track of %2 has no file here"
         //% "%1 tracks of %2 have no file here"
         lines.push_back(
             formatText(texts.text(noFile == 1 ? text::kMessageServerNoFileHereOne : text::kMessageServerNoFileHere),
-                       {formatCount(noFile, texts), playlist.file.title}));
+                       {formatCount(noFile, texts), title}));
     }
     if (outside > 0) {
         //% "%1 track of %2 lies outside the music folder %3"
         //% "%1 tracks of %2 lie outside the music folder %3"
         lines.push_back(formatText(
             texts.text(outside == 1 ? text::kMessageServerOutsideMusicOne : text::kMessageServerOutsideMusic),
-            {formatCount(outside, texts), playlist.file.title, musicFolder}));
+            {formatCount(outside, texts), title, musicFolder}));
     }
     return lines;
 }
@@ -382,6 +424,18 @@ std::optional<std::string> exportFolderMark(const fs::path& folder)
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> serverPlaylistsFolderRefusal(const fs::path& folder, const Texts& texts)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(folder / kServerPlaylistManifestName, error))) {
+        return std::nullopt;
+    }
+    //% "The export folder %1 holds playlists for a media server (it has %2). Nothing was changed; choose "
+    //% "another export folder."
+    return formatText(texts.text(text::kMessageExportFolderHoldsServerPlaylists),
+                      {folder.string(), kServerPlaylistManifestName});
 }
 
 PlaylistFilesReport writeServerPlaylists(const fs::path& folder, const std::vector<ServerPlaylist>& playlists,

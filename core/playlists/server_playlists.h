@@ -120,6 +120,12 @@ struct SourceFilesHere {
 /// server playlists must never be written into; nullopt when it holds none, or does not exist.
 [[nodiscard]] std::optional<std::string> exportFolderMark(const std::filesystem::path& folder);
 
+/// Returns the message that refuses folder as an export folder of copies because it holds the
+/// manifest of playlists for a media server (a sync would mix copies in and could replace or
+/// remove the server's playlists); nullopt when it holds none. One look at one name.
+[[nodiscard]] std::optional<std::string> serverPlaylistsFolderRefusal(const std::filesystem::path& folder,
+                                                                      const Texts& texts);
+
 /// Brings the playlist files in folder in step with playlists (those with text), as the export
 /// folder's playlist files are, with a manifest of their own: a file the manifest does not list
 /// is never touched, files of playlists no longer given go. The report's names stand by position

@@ -80,10 +80,13 @@ void prepareFilterKeys(std::vector<SelectionRow>& rows)
     }
 }
 
-bool rowMatchesFilter(const SelectionRow& row, std::string_view queryKey)
+bool rowMatchesFilter(const SelectionRow& row, std::string_view queryKey, std::string_view noArtistKey)
 {
     if (queryKey.empty()) {
         return true;
+    }
+    if (row.withoutArtist) {
+        return noArtistKey.find(queryKey) != std::string_view::npos;
     }
     if (!row.filterKey.empty() || row.name.empty()) {
         return row.filterKey.find(queryKey) != std::string::npos;

@@ -19,8 +19,10 @@ namespace quarrow::core {
 void prepareFilterKeys(std::vector<SelectionRow>& rows);
 
 /// Returns whether a filter whose key is queryKey (nameFilterKey of its text) shows row, folding
-/// a name without a prepared key on the fly; an empty key shows every row.
-[[nodiscard]] bool rowMatchesFilter(const SelectionRow& row, std::string_view queryKey);
+/// a name without a prepared key on the fly; an empty key shows every row. The row of the tracks
+/// without an artist has no name: it matches by noArtistKey, the key of the label the list shows
+/// for it ("(no artist)" in the user's language).
+[[nodiscard]] bool rowMatchesFilter(const SelectionRow& row, std::string_view queryKey, std::string_view noArtistKey);
 
 /// Sorts rows ascending by compareRowNames; rows whose names compare equal keep their order.
 void sortRows(std::vector<SelectionRow>& rows);

@@ -90,6 +90,8 @@ inline constexpr std::string_view kMessageRecordDamaged = "message.record_damage
 inline constexpr std::string_view kMessageSettingUnusable = "message.setting_unusable";
 inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
 inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.export_folder_is_no_folder";
+inline constexpr std::string_view kMessageExportFolderHoldsServerPlaylists =
+    "message.export_folder_holds_server_playlists";
 // Playlists for a media server.
 inline constexpr std::string_view kMessageServerNoFileHere = "message.server_no_file_here";
 inline constexpr std::string_view kMessageServerNoFileHereOne = "message.server_no_file_here_one";
@@ -98,6 +100,8 @@ inline constexpr std::string_view kMessageServerOutsideMusicOne = "message.serve
 inline constexpr std::string_view kMessageServerIsExportFolder = "message.server_is_export_folder";
 inline constexpr std::string_view kMessageServerDone = "message.server_done";
 inline constexpr std::string_view kMessageServerBusy = "message.server_busy";
+// How the lists call a playlist without a name.
+inline constexpr std::string_view kViewNoName = "view.no_name";
 
 // The reasons a library file could not be read.
 inline constexpr std::string_view kReasonBadEntity = "reason.bad_entity";

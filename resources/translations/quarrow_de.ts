@@ -1009,6 +1009,10 @@ Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
         <source>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</source>
         <translation>Der Exportordner %1 ist kein Ordner: Eine Datei trägt seinen Namen oder den eines Ordners darüber. Es wurde nichts geändert; wählen Sie einen anderen Exportordner.</translation>
     </message>
+    <message id="message.export_folder_holds_server_playlists">
+        <source>The export folder %1 holds playlists for a media server (it has %2). Nothing was changed; choose another export folder.</source>
+        <translation>Der Exportordner %1 enthält Wiedergabelisten für einen Medienserver (er hat %2). Es wurde nichts geändert; wählen Sie einen anderen Exportordner.</translation>
+    </message>
     <message id="message.server_no_file_here">
         <source>%1 tracks of %2 have no file here</source>
         <translation>%1 Titel von %2 haben hier keine Datei</translation>

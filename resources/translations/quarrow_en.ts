@@ -1009,6 +1009,10 @@ Create the folder and copy the music into it anyway?</translation>
         <source>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</source>
         <translation>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</translation>
     </message>
+    <message id="message.export_folder_holds_server_playlists">
+        <source>The export folder %1 holds playlists for a media server (it has %2). Nothing was changed; choose another export folder.</source>
+        <translation>The export folder %1 holds playlists for a media server (it has %2). Nothing was changed; choose another export folder.</translation>
+    </message>
     <message id="message.server_no_file_here">
         <source>%1 tracks of %2 have no file here</source>
         <translation>%1 tracks of %2 have no file here</translation>

@@ -293,6 +293,43 @@ TEST_F(ExtractSafety, removesOnlyTheTemporaryFilesOfRunsCutShort)
     EXPECT_EQ(readFile(music / "One.mp3"), audioBytes("one"));
 }
 
+TEST_F(ExtractSafety, refusesAFolderOfPlaylistsForAMediaServerAndTouchesNothing)
+{
+    // The user points the export at the folder where quarrow-cli playlists writes for a server.
+    writeFile(
+        source,
+        libraryText(
+            {
+                {.id = 1, .persistentId = "P1", .artist = "Alpha", .location = core::fileUrlForFile(music / "One.mp3")},
+                {.id = 2, .persistentId = "P2", .artist = "Beta", .location = core::fileUrlForFile(music / "Two.flac")},
+            },
+            {{.name = "Library", .persistentId = "MASTER", .items = {1, 2}, .master = true},
+             {.name = "Road Trip", .persistentId = "RT", .items = {2, 1}}}));
+    const fs::path server = sandbox / "Server";
+    ASSERT_EQ(run("playlists --quiet --source " + quoted(source.string()) + " --target " +
+                  quoted((sandbox / "none.xml").string()) + " --playlist RT --to " + quoted(server.string()))
+                  .status,
+              0);
+    writeFile(server / ".quarrow-copy-aB3xY9", "left by a run cut short");  // not the export's to remove
+    const std::vector<std::string> names = namesOfFolder(server);
+    ASSERT_EQ(names, (std::vector<std::string>{".quarrow-copy-aB3xY9", ".quarrow-server-playlists", "Road Trip.m3u8"}));
+    const std::string playlist = readFile(server / "Road Trip.m3u8");
+
+    const fs::path output = sandbox / "Stick" / "Library.xml";
+    for (const std::string& extra : {std::string(), std::string(" --dry-run")}) {
+        SCOPED_TRACE(extra);
+        const CliRun result = run(extractTo(output) + " --sync " + quoted(server.string()) + extra);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("holds playlists for a media server (it has .quarrow-server-playlists). Nothing "
+                                  "was changed"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(namesOfFolder(server), names);
+        EXPECT_EQ(readFile(server / "Road Trip.m3u8"), playlist);
+        EXPECT_TRUE(namesOfFolder(sandbox / "Stick").empty());
+    }
+}
+
 /// Two runs at once: the second waits a while for the first, then stops, changing nothing.
 TEST_F(ExtractSafety, aSecondRunOnTheSameFoldersStopsAndChangesNothing)
 {

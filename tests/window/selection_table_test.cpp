@@ -7,6 +7,7 @@
 #include "window/selection_table_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -56,6 +57,7 @@ private slots:
     void tickChangesAndRedisplaysItsRowOnly_data();
     void tickChangesAndRedisplaysItsRowOnly();
     void lockedTableTakesNoTicks();
+    void filterFindsTheRowWithoutAnArtistByItsLabel();
 };
 
 void SelectionTableTest::modelsKeepQtsModelRules()
@@ -176,4 +178,35 @@ void SelectionTableTest::lockedTableTakesNoTicks()
 }
 
 QTEST_MAIN(SelectionTableTest)
+void SelectionTableTest::filterFindsTheRowWithoutAnArtistByItsLabel()
+{
+    WindowFixture fixture;
+    fixture.texts.overrides = {{"view.no_artist", "(ohne Interpret)"}};
+    MainController& controller = *fixture.controller;
+    fixture.showLabelled();
+    controller.state().setSourceLibrary(emptyLibrary());
+    auto artists = rows({"Anna", "Interpol", ""});
+    artists[2].withoutArtist = true;
+    fill(controller, {}, std::move(artists));
+    QAbstractItemModel* model = controller.window()->tableArtist()->model();
+
+    // The row has no name: the filter matches the label it is shown with, in the user's language.
+    controller.window()->filterArtist()->setText(QStringLiteral("Interp"));
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Interpol"));
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("(ohne Interpret)"));
+    controller.window()->filterArtist()->setText(QStringLiteral("Interpr"));  // typing on narrows
+    QCOMPARE(model->rowCount(), 1);
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(controller.state().lists.artists[2].selected);
+    QVERIFY(!controller.state().lists.artists[1].selected);
+    controller.window()->filterArtist()->setText(QStringLiteral("no artist"));
+    QCOMPARE(model->rowCount(), 0);
+
+    // A label changed while the filter is set is filtered again.
+    controller.window()->artistModel()->setNoArtistText(QStringLiteral("(no artist)"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("(no artist)"));
+}
+
 #include "selection_table_test.moc"

@@ -195,6 +195,47 @@ TEST(ServerPlaylists, eachFormAndBaseNamesTheFilesAsTheServerSeesThem)
     }
 }
 
+TEST(ServerPlaylists, relativeEntriesHoldFromTheFolderTheFilesReallyLieInWhateverLinksLeadThere)
+{
+    Sandbox sandbox;
+    ServerLibrary library(sandbox);
+    fs::create_directories(sandbox / "deep/a/b");
+    fs::create_directory_symlink(sandbox / "deep/a/b", sandbox / "playlists");
+    fs::create_directory_symlink(sandbox / "disk", sandbox / "nas");
+    struct Case {
+        const char* name;
+        fs::path folder;      // as the user names it
+        fs::path real;        // where the playlist files really lie
+        std::string musicTo;  // where the rule finds the music
+        std::string first;    // the entry of the first track
+    } const cases[] = {
+        {"the folder reached through a link", sandbox / "playlists", sandbox / "deep/a/b", (sandbox / "disk").string(),
+         "../../../disk/iTunes Media/Music/Plain/02 Song.flac"},
+        {"the music reached through a link, the folder beside it", sandbox / "disk/playlists",
+         sandbox / "disk/playlists", (sandbox / "nas").string(), "../iTunes Media/Music/Plain/02 Song.flac"},
+        {"a folder not there yet below a link", sandbox / "playlists/new", sandbox / "deep/a/b/new",
+         (sandbox / "disk").string(), "../../../../disk/iTunes Media/Music/Plain/02 Song.flac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.map = std::make_shared<core::LocationMap>(
+            std::vector<core::LocationRule>{*core::parseLocationRule("C:\\Users\\anna\\Music\\iTunes=" + c.musicTo)});
+        library.files =
+            core::SourceFiles{library.map.get(), core::musicFolderStatus(*library.document, *library.map).foundAt};
+        const std::vector<core::ServerPlaylist> playlists =
+            library.playlists({.playlistIds = {"P1"}, .folder = c.folder, .form = ServerPathForm::Relative});
+        ASSERT_EQ(playlists.size(), 1U);
+        const std::vector<std::string> entries = entryPaths(playlists[0].file.text);
+        ASSERT_EQ(entries.size(), 4U);
+        EXPECT_EQ(entries.front(), c.first);
+        // Read as a server or player reads it, from the folder the file lies in (made by the writer).
+        fs::create_directories(c.real);
+        for (const std::string& entry : entries) {
+            EXPECT_TRUE(fs::exists(c.real / entry)) << entry;
+        }
+    }
+}
+
 TEST(ServerPlaylists, baseStylesAcceptRootsOnlyAndEndInTheirSeparator)
 {
     struct Case {
@@ -252,6 +293,17 @@ TEST(ServerPlaylists, streamsCloudTracksMissingFilesAndFilesOutsideTheMusicFolde
     EchoTexts texts;
     EXPECT_EQ(core::leftOutLines(playlists[0], "C:\\Music", texts),
               (std::vector<std::string>{"message.server_no_file_here", "message.server_outside_music_one"}));
+    // The lines name the playlist; one without a name as the lists call it.
+    class Texts final : public core::Texts {
+    public:
+        [[nodiscard]] std::string text(std::string_view key) const override
+        {
+            return key == "view.no_name" ? "(no name)" : std::string(key) + " %1 %2";
+        }
+    } const named;
+    EXPECT_EQ(core::leftOutLines(playlists[0], "C:\\Music", named).front(), "message.server_no_file_here 3 Road Trip");
+    playlists[0].file.title.clear();
+    EXPECT_EQ(core::leftOutLines(playlists[0], "C:\\Music", named).front(), "message.server_no_file_here 3 (no name)");
 
     // Without a base, the file outside the music folder is named like any other.
     playlists =

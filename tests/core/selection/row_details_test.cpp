@@ -100,6 +100,42 @@ TEST(NameFilterKeyTest, foldsCaseAndDropsAccents)
     }
 }
 
+TEST(RowMatchesFilterTest, theRowWithoutAnArtistMatchesTheLabelItIsShownWith)
+{
+    // Named, an "Artist" that is an empty text (no label: no text finds it), no "Artist" at all.
+    std::vector<SelectionRow> rows(3);
+    rows[0].name = "Anna";
+    rows[2].withoutArtist = true;
+    prepareFilterKeys(rows);
+    const SelectionRow& named = rows[0];
+    const SelectionRow& unnamed = rows[1];
+    const SelectionRow& without = rows[2];
+    const std::string english = nameFilterKey("(no artist)");
+    const std::string german = nameFilterKey("(ohne Interpret)");
+    struct Case {
+        const char* name;
+        const SelectionRow* row;
+        std::string_view query;
+        std::string_view label;
+        bool shown;
+    } const cases[] = {
+        {"a part of the label", &without, "no art", english, true},
+        {"the label's bracket", &without, "(no", english, true},
+        {"letter case and accents fold", &without, "NO ARTIST", english, true},
+        {"the label in the user's language", &without, "ohne", german, true},
+        {"another language's label does not match", &without, "no artist", german, false},
+        {"text the label lacks", &without, "anna", english, false},
+        {"an empty filter shows it", &without, "", english, true},
+        {"a named row matches its name", &named, "ann", english, true},
+        {"a named row does not match the label", &named, "no artist", english, false},
+        {"a row with an empty name stays hidden", &unnamed, "no artist", english, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rowMatchesFilter(*c.row, nameFilterKey(c.query), c.label), c.shown);
+    }
+}
+
 class EchoTexts final : public Texts {
 public:
     [[nodiscard]] std::string text(std::string_view key) const override
