@@ -837,28 +837,37 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
 void assignWantedNames(const PlanInputs& inputs, const std::vector<SelectedTrack>& tracks,
                        std::vector<TrackAction>& actions)
 {
+    // Each track's tags on a few threads; a track without a file, or a Location, wants no name.
+    std::vector<std::optional<WantedCopy>> each(tracks.size());
+    inParts(tracks.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const TrackAction& action = actions[i];
+            std::string storage;
+            std::string_view fileName;
+            if (!action.sourceFile.empty()) {
+                storage = action.sourceFile.filename().native();
+                fileName = storage;
+            } else if (const std::optional<std::string_view> location = tracks[i].track.find("Location").asString()) {
+                fileName = lastSegmentOf(*location, storage);
+            } else {
+                continue;
+            }
+            const std::optional<ConversionTarget> target = conversionFor(inputs.conversion, tracks[i].track, fileName);
+            std::string extension = target ? "." + std::string(extensionOf(target->format)) : copyExtensionOf(fileName);
+            const std::string_view title = fileName.substr(0, fileName.size() - copyExtensionOf(fileName).size());
+            each[i] = WantedCopy{readablePlaceOf(tracks[i].track, title.empty() ? tracks[i].persistentId : title),
+                                 std::move(extension), tracks[i].persistentId};
+        }
+    });
     std::vector<WantedCopy> wanted;
     std::vector<std::size_t> positions;
     wanted.reserve(tracks.size());
     positions.reserve(tracks.size());
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const TrackAction& action = actions[i];
-        std::string storage;
-        std::string_view fileName;
-        if (!action.sourceFile.empty()) {
-            storage = action.sourceFile.filename().native();
-            fileName = storage;
-        } else if (const std::optional<std::string_view> location = tracks[i].track.find("Location").asString()) {
-            fileName = lastSegmentOf(*location, storage);
-        } else {
-            continue;
+        if (each[i]) {
+            wanted.push_back(std::move(*each[i]));
+            positions.push_back(i);
         }
-        const std::optional<ConversionTarget> target = conversionFor(inputs.conversion, tracks[i].track, fileName);
-        std::string extension = target ? "." + std::string(extensionOf(target->format)) : copyExtensionOf(fileName);
-        const std::string_view title = fileName.substr(0, fileName.size() - copyExtensionOf(fileName).size());
-        wanted.push_back(WantedCopy{readablePlaceOf(tracks[i].track, title.empty() ? tracks[i].persistentId : title),
-                                    std::move(extension), tracks[i].persistentId});
-        positions.push_back(i);
     }
     std::vector<std::string> names = assignReadableNames(wanted);
     for (std::size_t k = 0; k < positions.size(); ++k) {
