@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,14 +50,10 @@ using bench::makeLibrary;
 using bench::runOrExit;
 using bench::secondsSince;
 
-double bestOf(int rounds, const std::function<double()>& run)
-{
-    double best = 1e30;
-    for (int round = 0; round < rounds; ++round) {
-        best = std::min(best, run());
-    }
-    return best;
-}
+// Whole processes are timed this many times each, and the median taken.
+constexpr int kProcessRounds = 5;
+
+using bench::medianOf;
 
 double readSeconds(const std::vector<std::string>& paths)
 {
@@ -68,6 +65,37 @@ double readSeconds(const std::vector<std::string>& paths)
         }
     }
     return secondsSince(start);
+}
+
+/// quarrow-cli as built beside the benchmark.
+std::string cli()
+{
+    return bench::shellQuoted(QUARROW_BENCH_CLI);
+}
+
+/// The whole-process time of "quarrow-cli info" on each of paths, one after another: the
+/// reader's time as a user meets it (the file check included).
+double infoProcessSeconds(const std::vector<std::string>& paths, const fs::path& settings)
+{
+    double seconds = 0;
+    for (const std::string& path : paths) {
+        seconds += bench::processSeconds(cli() + " info --settings " + bench::shellQuoted(settings.string()) + " " +
+                                         bench::shellQuoted(path) + " >/dev/null");
+    }
+    return seconds;
+}
+
+/// The whole-process time of reading path with the reader alone and nothing else (this program
+/// started again with --read): what a plain read of the file costs.
+double readProcessSeconds(const std::string& self, const std::string& path)
+{
+    return bench::processSeconds(bench::shellQuoted(self) + " --read " + bench::shellQuoted(path));
+}
+
+/// Whether a program is on the PATH.
+bool installed(const std::string& program)
+{
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 void tickAll(core::SelectionLists& lists)
@@ -135,21 +163,21 @@ void copyFigures(const char* what, const fs::path& source, const fs::path& scrat
     std::uint64_t bytes = 0;
     const std::vector<fs::path> files = filesUnder(source, &bytes);
     constexpr int kRounds = 3;
-    const double ours = bestOf(kRounds, [&] { return copierSeconds(files, scratch / "copier"); });
-    const double cp = bestOf(kRounds, [&] { return cpSeconds(source, scratch / "cp", false); });
-    const double cpSync = bestOf(kRounds, [&] { return cpSeconds(source, scratch / "cp", true); });
+    const double ours = medianOf(kRounds, [&] { return copierSeconds(files, scratch / "copier"); });
+    const double cp = medianOf(kRounds, [&] { return cpSeconds(source, scratch / "cp", false); });
+    const double cpSync = medianOf(kRounds, [&] { return cpSeconds(source, scratch / "cp", true); });
     std::error_code error;
     fs::remove_all(scratch, error);
     const double megabytes = static_cast<double>(bytes) / 1e6;
-    std::printf("copying %s: %zu files, %.1f MB, best of %d\n", what, files.size(), megabytes, kRounds);
+    std::printf("copying %s: %zu files, %.1f MB, median of %d\n", what, files.size(), megabytes, kRounds);
     std::printf("  export-folder copier (durable): %7.3f s  (%8.0f files/s, %7.1f MB/s)\n", ours,
                 static_cast<double>(files.size()) / ours, megabytes / ours);
     std::printf("  cp -r:                          %7.3f s  (%8.0f files/s, %7.1f MB/s)\n", cp,
                 static_cast<double>(files.size()) / cp, megabytes / cp);
     std::printf("  cp -r, then sync:               %7.3f s\n", cpSync);
-    std::printf("  copier throughput / cp:         %7.3f    (target >= 0.8)\n", cp / ours);
-    // cp leaves the data in memory; the copier's figure includes getting it onto the disk.
-    std::printf("  copier throughput / (cp, sync): %7.3f\n", cpSync / ours);
+    std::printf("  copier throughput / cp:         %7.3f    (cp leaves the data in memory)\n", cp / ours);
+    // The copier's figure includes getting the data onto the disk, as the sync does for cp.
+    std::printf("  copier throughput / (cp, sync): %7.3f    (target >= 1)\n", cpSync / ours);
 }
 
 /// The macOS library of the mapped run: its audio files in the iTunes layout on "a mounted disk"
@@ -186,7 +214,7 @@ struct SyncFigures {
 };
 
 /// Two synchronizing runs in a row of source, everything ticked, into a fresh export folder; the
-/// second is timed best of rounds and set against the reader on the source and the first's export.
+/// second is timed (median of rounds) and set against the reader on the source and the first's export.
 SyncFigures synchronizeTwice(const std::string& source, const fs::path& exportFolder, const fs::path& target,
                              const std::optional<std::string>& locationBase, int rounds)
 {
@@ -221,35 +249,40 @@ SyncFigures synchronizeTwice(const std::string& source, const fs::path& exportFo
     figures.tracks = run(&figures.first, &figures.firstProblems);
     std::uint64_t bytes = 0;
     figures.copies = filesUnder(exportFolder, &bytes).size();
-    figures.read = bestOf(rounds, [&] { return readSeconds({source, target.string()}); });
+    figures.read = medianOf(rounds, [&] { return readSeconds({source, target.string()}); });
     std::size_t secondProblems = 0;
-    double best = 1e30;
-    figures.second = bestOf(rounds, [&] {
+    std::vector<double> loads;
+    figures.second = medianOf(rounds, [&] {
         double seconds = 0;
         run(&seconds, &secondProblems);
-        figures.secondLoad = seconds < best ? loadSeconds : figures.secondLoad;
-        best = std::min(best, seconds);
+        loads.push_back(loadSeconds);
         return seconds;
     });
+    figures.secondLoad =
+        medianOf(static_cast<int>(loads.size()), [&, next = std::size_t{0}]() mutable { return loads[next++]; });
     figures.copiesAfter = filesUnder(exportFolder, &bytes).size();
     fs::remove_all(exportFolder, error);
     fs::remove(target, error);
     return figures;
 }
 
-/// The file check of info on library: the map (rules and guesses) and every track's file.
-void infoFigures(const char* what, const std::string& library, int rounds)
+/// The file check of info on library: the map (rules and guesses) and every track's file; and
+/// quarrow-cli info as a whole process against a plain read of the file, also a whole process.
+void infoFigures(const char* what, const std::string& library, int rounds, const std::string& self,
+                 const fs::path& settings)
 {
-    const double read = bestOf(rounds, [&] { return readSeconds({library}); });
+    const double infoProcess = bench::medianOf(kProcessRounds, [&] { return infoProcessSeconds({library}, settings); });
+    const double readProcess = bench::medianOf(kProcessRounds, [&] { return readProcessSeconds(self, library); });
+    const double read = medianOf(rounds, [&] { return readSeconds({library}); });
     const library::LibraryPtr document = library::readLibrary(library).document;
     core::FileCount count;
     std::size_t listings = 0;
     std::string rule = "none";
-    const double check = bestOf(rounds, [&] {
+    const double check = medianOf(rounds, [&] {
         const Clock::time_point start = Clock::now();
-        const test::MemorySettings settings;
+        const test::MemorySettings noSettings;
         const std::shared_ptr<const core::LocationMap> map = core::sourceLocationMap(
-            *document, library, settings, core::Environment{"/nonexistent-home", "/nonexistent-home/Music"});
+            *document, library, noSettings, core::Environment{"/nonexistent-home", "/nonexistent-home/Music"});
         count = core::countTrackFiles(*document, *map);
         listings = map->listingCount();
         if (!map->rules().empty()) {
@@ -257,17 +290,22 @@ void infoFigures(const char* what, const std::string& library, int rounds)
         }
         return secondsSince(start);
     });
-    std::printf("the file check of info, %s, best of %d\n", what, rounds);
+    std::printf("the file check of info, %s, median of %d\n", what, rounds);
     std::printf("  reader alone:                   %7.3f s\n", read);
     std::printf("  map and file check:             %7.3f s  (%zu found, %zu not found, %zu folders listed; rule %s)\n",
                 check, count.found, count.notFound, listings, rule.c_str());
     std::printf("  file check / reader:            %7.3f\n", check / read);
+    std::printf("  whole processes, median of %d: quarrow-cli info %.3f s, a plain read %.3f s, info / read %.3f\n",
+                kProcessRounds, infoProcess, readProcess, infoProcess / readProcess);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string_view(argv[1]) == "--read") {
+        return library::readLibrary(argv[2]).document ? 0 : 1;  // the plain read infoFigures measures
+    }
     const fs::path cache = argc > 1 ? argv[1] : "/tmp/quarrow-bench";
     const auto wanted = [argc, argv](std::string_view part) {
         return argc <= 2 || std::find(argv + 2, argv + argc, part) != argv + argc;
@@ -278,7 +316,7 @@ int main(int argc, char** argv)
     // 1. Half of a 300,000-track library, without synchronizing.
     if (wanted("half")) {
         const std::string source = makeLibrary(cache, 300000);
-        const double read = bestOf(kRounds, [&] { return readSeconds({source}); });
+        const double read = medianOf(kRounds, [&] { return readSeconds({source}); });
         Host host;
         host.settings.strings["SourceLibrary"] = source;
         host.settings.strings["TargetLibrary"] = (cache / "no-target.xml").string();
@@ -292,7 +330,7 @@ int main(int argc, char** argv)
             tick = !tick;
         }
         host.window.output = (cache / "bench-half.xml").string();
-        const double extract = bestOf(kRounds, [&] {
+        const double extract = medianOf(kRounds, [&] {
             const Clock::time_point start = Clock::now();
             if (!host.extract()) {
                 std::exit(1);
@@ -300,7 +338,7 @@ int main(int argc, char** argv)
             return secondsSince(start);
         });
         const library::LibraryPtr written = host.state.targetLibrary();
-        std::printf("extraction of half a 300,000-track library, no synchronizing, best of %d\n", kRounds);
+        std::printf("extraction of half a 300,000-track library, no synchronizing, median of %d\n", kRounds);
         std::printf("  reader alone, source:           %7.3f s\n", read);
         std::printf("  assembly and write:             %7.3f s  (%zu of %zu tracks, %.0f MB written)\n", extract,
                     written->root().find("Tracks").size(), host.state.sourceLibrary()->root().find("Tracks").size(),
@@ -345,19 +383,55 @@ int main(int argc, char** argv)
         const std::size_t tracks = run(&first, &firstProblems);
         std::uint64_t copiedBytes = 0;
         const std::size_t copies = filesUnder(exportFolder, &copiedBytes).size();
-        const double read = bestOf(kRounds, [&] { return readSeconds({source, target.string()}); });
+        const double read = medianOf(kRounds, [&] { return readSeconds({source, target.string()}); });
         std::size_t secondProblems = 0;
-        double best = 1e30;
-        double secondLoad = 0;
-        const double second = bestOf(kRounds, [&] {
+        std::vector<double> loads;
+        const double second = medianOf(kRounds, [&] {
             double seconds = 0;
             run(&seconds, &secondProblems);
-            secondLoad = seconds < best ? loadSeconds : secondLoad;
-            best = std::min(best, seconds);
+            loads.push_back(loadSeconds);
             return seconds;
         });
+        const double secondLoad =
+            medianOf(static_cast<int>(loads.size()), [&, next = std::size_t{0}]() mutable { return loads[next++]; });
         std::uint64_t afterBytes = 0;
         const std::size_t copiesAfter = filesUnder(exportFolder, &afterBytes).size();
+
+        // The same second run as whole processes, beside its peers from this run: rsync over the
+        // same tree against a copy of it made once, and the reader (info) on the two files.
+        const fs::path settings = cache / "bench-settings.ini";
+        const std::string secondCommand =
+            cli() + " extract --quiet --keep-selection --settings " + bench::shellQuoted(settings.string()) +
+            " --source " + bench::shellQuoted(source) + " --target " + bench::shellQuoted(target.string()) +
+            " --output " + bench::shellQuoted(target.string()) + " --sync " +
+            bench::shellQuoted(exportFolder.string()) + " >/dev/null 2>&1";
+        struct stat before {};
+        ::stat(target.c_str(), &before);
+        const double secondProcess = bench::medianOf(kProcessRounds, [&] {
+            return bench::processSeconds(secondCommand, {0, 3});
+        });
+        struct stat after {};
+        ::stat(target.c_str(), &after);
+        const bool leftAsItWas = before.st_ino == after.st_ino && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+                                 before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+        const double infoBoth = bench::medianOf(kProcessRounds, [&] {
+            return infoProcessSeconds({source, target.string()}, settings);
+        });
+        double rsync = 0;
+        if (installed("rsync")) {
+            const fs::path mirror = cache / "rsync-mirror-100000";
+            if (!fs::exists(mirror / ".complete", error)) {
+                fs::remove_all(mirror, error);
+                runOrExit("cp -a " + bench::shellQuoted(audio.string()) + " " + bench::shellQuoted(mirror.string()) +
+                          " && touch " + bench::shellQuoted((mirror / ".complete").string()));
+            }
+            rsync = bench::medianOf(kProcessRounds, [&] {
+                return bench::processSeconds("rsync -a --dry-run --exclude=/.complete " +
+                                             bench::shellQuoted(audio.string() + "/") + " " +
+                                             bench::shellQuoted(mirror.string() + "/") + " >/dev/null");
+            });
+        }
+
         // The plan of the same run, made beside it: what a dry run would have said.
         core::SyncPlan planned;
         double planSeconds = 0;
@@ -384,10 +458,21 @@ int main(int argc, char** argv)
                     "tracks without a copyable file)\n",
                     first, tracks, copies, firstProblems);
         std::printf("  reader alone, source + target:  %7.3f s\n", read);
-        std::printf("  second run, nothing to copy:    %7.3f s  (best of %d; %zu files before, %zu after)\n", second,
+        std::printf("  second run, nothing to copy:    %7.3f s  (median of %d; %zu files before, %zu after)\n", second,
                     kRounds, copies, copiesAfter);
         std::printf("    of which the load:            %7.3f s\n", secondLoad);
-        std::printf("  second run / reader:            %7.3f    (target <= 3)\n", second / read);
+        std::printf("  second run / reader:            %7.3f\n", second / read);
+        std::printf("  whole processes, median of %d:\n", kProcessRounds);
+        std::printf("    second run (quarrow-cli extract --sync): %7.3f s  (the exported library %s)\n", secondProcess,
+                    leftAsItWas ? "left as it was" : "written again");
+        std::printf("    quarrow-cli info, source + export:      %7.3f s\n", infoBoth);
+        std::printf("    second run / info on both:              %7.3f    (target <= 2)\n", secondProcess / infoBoth);
+        if (rsync > 0) {
+            std::printf("    rsync -a --dry-run, the same tree:      %7.3f s\n", rsync);
+            std::printf("    second run / rsync --dry-run:           %7.3f    (target <= 1)\n", secondProcess / rsync);
+        } else {
+            std::printf("    rsync is not installed: no rsync figure\n");
+        }
         std::printf("  its plan (dry run), every size:  %7.3f s  (copy %zu, keep %zu, %.1f MB, remove %zu, cannot "
                     "copy %zu)\n",
                     planSeconds, planned.copyCount, planned.keepCount, static_cast<double>(planned.keepBytes) / 1e6,
@@ -402,13 +487,13 @@ int main(int argc, char** argv)
         for (const fs::directory_entry& entry : fs::directory_iterator(exportFolder, error)) {
             playlistCount += entry.path().extension() == ".m3u8" ? 1 : 0;
         }
-        const double secondWithPlaylists = bestOf(kRounds, [&] {
+        const double secondWithPlaylists = medianOf(kRounds, [&] {
             double seconds = 0;
             run(&seconds, &secondProblems);
             return seconds;
         });
         std::printf("  first run writing playlist files:%7.3f s  (%zu playlist files)\n", withPlaylists, playlistCount);
-        std::printf("  second run, with playlist files: %7.3f s  (best of %d, nothing rewritten)\n",
+        std::printf("  second run, with playlist files: %7.3f s  (median of %d, nothing rewritten)\n",
                     secondWithPlaylists, kRounds);
         std::fflush(stdout);
         fs::remove_all(exportFolder, error);
@@ -427,20 +512,22 @@ int main(int argc, char** argv)
                     "tracks without a copyable file)\n",
                     figures.first, figures.tracks, figures.copies, figures.firstProblems);
         std::printf("  reader alone, source + target:  %7.3f s\n", figures.read);
-        std::printf("  second run, nothing to copy:    %7.3f s  (best of %d; %zu files before, %zu after)\n",
+        std::printf("  second run, nothing to copy:    %7.3f s  (median of %d; %zu files before, %zu after)\n",
                     figures.second, kRounds, figures.copies, figures.copiesAfter);
         std::printf("    of which the load:            %7.3f s\n", figures.secondLoad);
-        std::printf("  second run / reader:            %7.3f    (target <= 3)\n", figures.second / figures.read);
+        std::printf("  second run / reader:            %7.3f\n", figures.second / figures.read);
         std::fflush(stdout);
     }
 
     // 6. The file check of info.
     if (wanted("info")) {
+        const fs::path settings = cache / "bench-settings.ini";
         infoFigures("100,000-track macOS library on a mounted disk, its music there", makeMappedLibrary(cache, 100000),
-                    kRounds);
+                    kRounds, argv[0], settings);
         infoFigures("300,000-track macOS library on a mounted disk, its music there", makeMappedLibrary(cache, 300000),
-                    kRounds);
-        infoFigures("300,000-track library whose music is not on this computer", makeLibrary(cache, 300000), kRounds);
+                    kRounds, argv[0], settings);
+        infoFigures("300,000-track library whose music is not on this computer (target info / read <= 1.5)",
+                    makeLibrary(cache, 300000), kRounds, argv[0], settings);
         std::fflush(stdout);
     }
 
@@ -467,7 +554,7 @@ int main(int argc, char** argv)
     if (wanted("plan")) {
         const fs::path audio300 = cache / "audio-300000";
         const std::string source = makeLibrary(cache, 300000, audio300);
-        const double read = bestOf(kRounds, [&] { return readSeconds({source}); });
+        const double read = medianOf(kRounds, [&] { return readSeconds({source}); });
         Host host;
         host.settings.strings["SourceLibrary"] = source;
         host.settings.strings["TargetLibrary"] = (cache / "no-target.xml").string();
@@ -488,14 +575,14 @@ int main(int argc, char** argv)
         const core::PlanFigures first = core::SyncPlanner::figures(inputs, cache300);
         const double firstSeconds = secondsSince(start);
         core::PlanFigures again;
-        const double againSeconds = bestOf(kRounds, [&] {
+        const double againSeconds = medianOf(kRounds, [&] {
             last.selected = !last.selected;
             const Clock::time_point tick = Clock::now();
             again = core::SyncPlanner::figures(inputs, cache300);
             return secondsSince(tick);
         });
         // The whole plan, as a run makes it, with the same look-ups kept.
-        const double wholeSeconds = bestOf(kRounds, [&] {
+        const double wholeSeconds = medianOf(kRounds, [&] {
             const Clock::time_point whole = Clock::now();
             const core::SyncPlan plan = core::SyncPlanner::plan(inputs, &cache300);
             const double seconds = secondsSince(whole);
@@ -509,10 +596,10 @@ int main(int argc, char** argv)
         std::printf("  reader alone, source:           %7.3f s\n", read);
         std::printf("  first plan (every file looked up): %7.3f s  (%zu tracks, copy %zu, %.0f MB)\n", firstSeconds,
                     first.selectedCount, first.copyCount, static_cast<double>(first.copyBytes) / 1e6);
-        std::printf("  plan after one more tick:       %7.4f s  (best of %d; %zu tracks, copy %zu, %.0f MB)\n",
+        std::printf("  plan after one more tick:       %7.4f s  (median of %d; %zu tracks, copy %zu, %.0f MB)\n",
                     againSeconds, kRounds, again.selectedCount, again.copyCount,
                     static_cast<double>(again.copyBytes) / 1e6);
-        std::printf("  whole plan, look-ups kept:      %7.3f s  (best of %d, the run's own plan)\n", wholeSeconds,
+        std::printf("  whole plan, look-ups kept:      %7.3f s  (median of %d, the run's own plan)\n", wholeSeconds,
                     kRounds);
         std::printf("  plan after a tick / reader:     %7.4f    (target <= 0.1)\n", againSeconds / read);
     }

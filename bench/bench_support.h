@@ -3,12 +3,18 @@
 
 // What the benchmark programs share: timing and the make-library inputs they measure on.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include <sys/wait.h>
 
 namespace quarrow::bench {
 
@@ -17,6 +23,43 @@ using Clock = std::chrono::steady_clock;
 inline double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// Returns the median of rounds runs of run (each returning seconds): the figure a shared,
+/// noisy machine gives most steadily.
+inline double medianOf(int rounds, const std::function<double()>& run)
+{
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        times.push_back(run());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+/// Runs a shell command as a whole process and returns how long it took; ends the benchmark when
+/// its exit status is not one of allowed.
+inline double processSeconds(const std::string& command, std::initializer_list<int> allowed = {0})
+{
+    const Clock::time_point start = Clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = secondsSince(start);
+    const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::find(allowed.begin(), allowed.end(), exitStatus) == allowed.end()) {
+        std::fprintf(stderr, "failed (%d): %s\n", exitStatus, command.c_str());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+/// Returns text quoted for the shell.
+inline std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
 }
 
 /// Runs a shell command, or ends the benchmark when it fails.

@@ -4,8 +4,10 @@
 #include "library/file_io.h"
 #include "library/write_faults.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -107,7 +109,7 @@ std::size_t ChunkReader::fill(Buffer& buffer, bool& failed)
     return got;
 }
 
-FileTarget::FileTarget(int fd) : m_fd(fd)
+FileTarget::FileTarget(int fd, int existing) : m_fd(fd), m_existing(existing), m_matching(existing >= 0)
 {
     // Without a thread each buffer is written as it is handed over.
     m_inline = !startThread(m_thread, [this] { run(); });
@@ -143,7 +145,93 @@ int FileTarget::finish()
     if (m_thread.joinable()) {
         m_thread.join();
     }
+    if (m_matching && m_error == 0) {
+        // All agreed so far; the same only if the existing file ends here too.
+        char next = 0;
+        ssize_t got = 0;
+        do {
+            got = ::pread(m_existing, &next, 1, m_offset);
+        } while (got < 0 && errno == EINTR);
+        if (got != 0) {
+            m_matching = false;
+            m_error = copyMatchedPart();
+        }
+    }
+    if (m_error != 0) {
+        m_matching = false;
+    }
     return m_error;
+}
+
+bool FileTarget::sameAsExisting(const char* data, std::size_t size)
+{
+    if (m_comparedSize < size) {
+        m_compared.reset(new char[size]);
+        m_comparedSize = size;
+    }
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(m_existing, m_compared.get() + got, size - got, m_offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;  // shorter, or unreadable: written anew
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return std::memcmp(m_compared.get(), data, size) == 0;
+}
+
+int FileTarget::copyMatchedPart()
+{
+    // The start that agreed is the existing file's: the kernel copies it without it passing
+    // through here, else it is read and written back a buffer at a time.
+    off_t from = 0;
+    bool inKernel = true;
+    while (from < m_offset) {
+        const auto left = static_cast<std::size_t>(m_offset - from);
+        ssize_t n = -1;
+        if (inKernel) {
+            n = ::copy_file_range(m_existing, &from, m_fd, nullptr, left, 0);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0 && from == 0 &&
+                (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+            if (n < 0) {
+                return errno;
+            }
+            if (n == 0) {
+                return EIO;  // the existing file shrank under us
+            }
+            continue;
+        }
+        if (!m_compared) {
+            m_compared.reset(new char[std::size_t{1} << 20]);
+            m_comparedSize = std::size_t{1} << 20;
+        }
+        n = ::pread(m_existing, m_compared.get(), std::min(left, m_comparedSize), from);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errno : EIO;
+        }
+        if (const int error = writeAll(m_fd, m_compared.get(), static_cast<std::size_t>(n))) {
+            return error;
+        }
+        from += n;
+    }
+#if defined(SYNC_FILE_RANGE_WRITE)
+    if (m_offset > 0) {
+        ::sync_file_range(m_fd, 0, m_offset, SYNC_FILE_RANGE_WRITE);
+    }
+#endif
+    return 0;
 }
 
 void FileTarget::run()
@@ -171,6 +259,16 @@ int FileTarget::write(const char* data, std::size_t size)
 {
     if (const int fault = injectedWriteFault(WriteStep::Write)) {
         return fault;
+    }
+    if (m_matching) {
+        if (sameAsExisting(data, size)) {
+            m_offset += static_cast<off_t>(size);
+            return 0;
+        }
+        m_matching = false;
+        if (const int error = copyMatchedPart()) {
+            return error;
+        }
     }
     if (const int error = writeAll(m_fd, data, size)) {
         return error;

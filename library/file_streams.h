@@ -55,9 +55,15 @@ private:
 /// Writes the buffers handed over on a thread of its own, so that making the text, copying
 /// it into the kernel and the disk's writeback overlap; each buffer's range is sent on its
 /// way to the disk at once, which leaves little for the final fsync.
+///
+/// Given the file that the new one is to replace (existing, read from its start), each buffer is
+/// first compared with the same range of that file, read into one buffer of the same size; while
+/// they agree nothing is written. At the first difference the range that agreed is copied over
+/// from the existing file inside the kernel, and writing goes on as without it. So an unchanged
+/// file costs a read of it and no write, and no more than one buffer of it is in memory at once.
 class FileTarget {
 public:
-    explicit FileTarget(int fd);
+    explicit FileTarget(int fd, int existing = -1);
     ~FileTarget() { finish(); }
     FileTarget(const FileTarget&) = delete;
     FileTarget& operator=(const FileTarget&) = delete;
@@ -67,12 +73,21 @@ public:
     bool submit(const char* data, std::size_t size);
     /// Waits for everything handed over; returns the first errno, 0 when all went well.
     int finish();
+    /// After finish(): whether everything handed over is, byte for byte, the whole existing file,
+    /// so nothing was written to fd.
+    [[nodiscard]] bool unchanged() const { return m_matching; }
 
 private:
     void run();
     int write(const char* data, std::size_t size);
+    [[nodiscard]] bool sameAsExisting(const char* data, std::size_t size);
+    [[nodiscard]] int copyMatchedPart();
 
     int m_fd;
+    int m_existing;
+    bool m_matching;  // all handed over so far is the existing file's start, and nothing is written
+    std::unique_ptr<char[]> m_compared;
+    std::size_t m_comparedSize = 0;
     off_t m_offset = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;

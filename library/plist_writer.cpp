@@ -13,6 +13,9 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace quarrow::library {
 
 namespace {
@@ -559,12 +562,24 @@ std::error_code LibraryFileWriter::write(const LibraryDocument& document)
     if (m_replacement.fd() < 0) {
         return std::make_error_code(std::errc::bad_file_descriptor);
     }
-    detail::FileTarget target(m_replacement.fd());
+    // The file there now, when it is one that can be read: a new text that is the same byte for
+    // byte leaves it as it is.
+    UniqueFd existing(::open(m_destination.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (existing && (::fstat(existing.get(), &status) != 0 || !S_ISREG(status.st_mode))) {
+        existing.reset();
+    }
+    detail::FileTarget target(m_replacement.fd(), existing.get());
     Writer writer(writeToFile, &target);
     const bool written = writer.write(document);
     int error = target.finish();
     if (error == 0 && (!written || writer.substituted())) {
         error = EILSEQ;  // a text XML cannot hold: better no file than a changed one
+    }
+    m_unchanged = error == 0 && target.unchanged();
+    if (m_unchanged) {
+        m_replacement.discard();  // no write, no flush, no rename: the file stays as it was
+        return {};
     }
     return m_replacement.commit(error);
 }

@@ -19,7 +19,9 @@ namespace quarrow::library {
 /// cannot be written shows before anything else is done: open() makes the temporary file in
 /// the destination's folder, write() fills and fsyncs it, renames it over the destination and
 /// fsyncs the folder. On any failure, and when the writer goes without write(), the file
-/// already at the destination stays whole and no temporary file is left.
+/// already at the destination stays whole and no temporary file is left. When the new text is
+/// byte for byte the file already there, write() leaves that file as it is: it is compared
+/// buffer by buffer as the text is made, and nothing is written, flushed or renamed.
 class LibraryFileWriter {
 public:
     LibraryFileWriter() = default;
@@ -32,9 +34,12 @@ public:
     [[nodiscard]] std::error_code write(const LibraryDocument& document);
     /// Returns the file that write() replaces, once open() has succeeded.
     [[nodiscard]] const std::filesystem::path& destination() const { return m_destination; }
+    /// After a write() that succeeded: whether the file there was the same and was left as it was.
+    [[nodiscard]] bool leftUnchanged() const { return m_unchanged; }
 
 private:
     std::filesystem::path m_destination;
+    bool m_unchanged = false;
     AtomicReplacement m_replacement;
 };
 

@@ -24,13 +24,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 #include <cassert>
 #include <chrono>
@@ -71,7 +75,51 @@ QString nearestExistingFolder(const QString& path)
     return folder;
 }
 
+/// Returns what tells the file at path (through links) from any other: its device and inode,
+/// with its size and modification time, since a file made after another is deleted may get the
+/// same inode; nullopt when there is no such file.
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    struct stat facts {};
+    if (path.empty() || ::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        return std::nullopt;
+    }
+    return FileIdentity{facts.st_dev, facts.st_ino, facts.st_size, facts.st_mtim.tv_sec, facts.st_mtim.tv_nsec};
+}
+
 }  // namespace
+
+/// Installed on the application while an export runs: Escape stops it from any control of the
+/// window, whatever that control would otherwise do with the key; a dialog keeps its own Escape.
+class MainController::EscapeStopsExport final : public QObject {
+public:
+    EscapeStopsExport(QWidget& window, std::function<void()> stop, QObject* parent)
+        : QObject(parent), m_window(window), m_stop(std::move(stop))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || widget == nullptr ||
+            widget->window() != &m_window || QApplication::activeModalWidget() != nullptr) {
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            m_stop();
+        }
+        event->accept();  // the override: the key is ours, and comes as the press
+        return true;
+    }
+
+private:
+    QWidget& m_window;
+    std::function<void()> m_stop;
+};
 
 bool SystemModifierKeys::isAltDown() const
 {
@@ -93,12 +141,19 @@ MainController::MainController(core::Settings& settings, const core::Texts& text
     m_window->setAttribute(Qt::WA_QuitOnClose, false);  // the close is ours to handle: windowClosed()
     m_window->installEventFilter(this);
     connect(this, &MainController::taskEnded, m_window->planLine(), &PlanLine::refresh);
+    // The file loaded as the last export, or just written: Export may write over it unasked.
+    connect(this, &MainController::taskEnded, this, [this] {
+        m_lastExport =
+            m_state.targetLibrary() ? fileIdentity(core::targetLibraryPath(m_settings, m_environment)) : std::nullopt;
+    });
     connect(this, &MainController::taskEnded, m_window->musicFolderLine(), [this] {
         m_window->musicFolderLine()->setEnabled(true);
         if (m_taskKind == TaskKind::Load) {
             m_window->musicFolderLine()->showLibrary(m_state.sourceLibrary());
         }
     });
+    m_escapeStopsExport = new EscapeStopsExport(
+        *m_window, [this] { stopExport(); }, this);
     connectCommands();
     updateActions();
 }
@@ -150,7 +205,8 @@ void MainController::connectCommands()
     whenEnabled(form.actionPreferences, [this] { showPreferences(); });
     whenEnabled(form.actionAbout, [this] { showAbout(); });
 
-    // Escape stops a running export, as the Stop button does.
+    // Escape stops a running export, as the Stop button does; while one runs, an application-wide
+    // filter takes Escape from whichever control of the window has the keyboard (see eventFilter).
     auto* stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), m_window.get());
     connect(stopKey, &QShortcut::activated, this, [this] {
         if (m_window->buttonStop()->isVisible() && m_window->buttonStop()->isEnabled()) {
@@ -169,6 +225,9 @@ MainController::~MainController()
 {
     // The window outlives the controller's work; its last events must not reach this object.
     m_window->removeEventFilter(this);
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(m_escapeStopsExport);
+    }
     m_tasks.finish();
 }
 
@@ -245,6 +304,9 @@ std::optional<QString> MainController::chooseSourceLibrary(QWidget* parent)
     dialog.setOption(QFileDialog::ReadOnly);  // no new folders: this picks an existing file
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    //% "Choose your iTunes library"
+    dialog.setWindowTitle(text("dialog.title.source_library"));
+    setLibraryFilters(dialog);
     dialog.setDirectory(nearestExistingFolder(current.absolutePath()));
     dialog.selectFile(current.fileName());
     if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -298,6 +360,7 @@ void MainController::updateStatus(const std::string& text)
 void MainController::stopProgress()
 {
     assert(onMainThread() && "the window is changed on the main thread only");
+    endCloseQuestion();
     setLocked(false, m_window->lockCount());
     m_window->showIdle();
     // An export the user stopped ends here: say what it left behind.
@@ -309,8 +372,24 @@ void MainController::stopProgress()
     }
 }
 
+void MainController::setLibraryFilters(QFileDialog& dialog) const
+{
+    //% "iTunes library (*.xml)"
+    //% "All files (*)"
+    dialog.setNameFilters({text("dialog.filter.library"), text("dialog.filter.all")});
+}
+
+void MainController::endCloseQuestion()
+{
+    // The run it asks about is over: the question goes, the window stays, and the outcome shows.
+    if (m_askingToClose && m_openQuestion) {
+        m_openQuestion->done(QDialog::Rejected);
+    }
+}
+
 QMessageBox* MainController::showMessage(bool critical, const char* titleKey, const std::string& message)
 {
+    endCloseQuestion();
     auto* box = new QMessageBox(critical ? QMessageBox::Critical : QMessageBox::Information, text(titleKey),
                                 fromUtf8(message), QMessageBox::NoButton, m_window.get());
     box->setObjectName(critical ? QStringLiteral("messageError") : QStringLiteral("messageSuccess"));
@@ -355,6 +434,14 @@ void MainController::stopSevere(const std::string& text)
 
 void MainController::stopLoadFailed(const std::string& message, const core::LoadFailure& failure)
 {
+    if (failure.kind == core::LoadFailure::Kind::SourceNotFound &&
+        !m_settings.stringValue(core::kSettingSourceLibrary)) {
+        // A first start: no library chosen yet, and none where iTunes keeps one by default.
+        showWelcome(failure.path);
+        stopProgress();
+        setLocked(true, 3);
+        return;
+    }
     //% "Something went wrong"
     QMessageBox* box = showMessage(true, "message.title.error", message);
     if (!failure.details.empty()) {
@@ -367,9 +454,38 @@ void MainController::stopLoadFailed(const std::string& message, const core::Load
         choose->setObjectName(QStringLiteral("messageChooseLibrary"));
         connect(choose, &QPushButton::clicked, this,
                 [this] { QTimer::singleShot(0, this, [this] { chooseLibrary(); }); });
+        box->setDefaultButton(choose);
     }
     stopProgress();
     setLocked(true, 3);  // as stopSevere: the two tables and the extract button stay locked
+}
+
+void MainController::showWelcome(const std::string& lookedAt)
+{
+    //% "Welcome to Quarrow"
+    auto* box = new QMessageBox(QMessageBox::Information, text("message.title.welcome"),
+                                //% "Quarrow takes a part of your iTunes library with you: tick playlists and artists, "
+                                //% "and it writes a smaller library file of them and, if you like, keeps a folder of "
+                                //% "copies of their music in step, for a stick, a phone or another computer."
+                                text("message.welcome"), QMessageBox::NoButton, m_window.get());
+    box->setObjectName(QStringLiteral("messageWelcome"));
+    box->setTextFormat(Qt::PlainText);
+    box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    //% "To begin, choose the library file of iTunes, “iTunes Library.xml”. iTunes keeps it in the iTunes "
+    //% "folder of your music folder (Music/iTunes) and writes it when “Share iTunes Library XML with other "
+    //% "applications” is ticked in its Advanced preferences; a copy from another computer does as well.\n\n"
+    //% "Quarrow looked for it at %1."
+    box->setInformativeText(text("message.welcome.where", {shownPath(lookedAt, m_environment.homeFolder)}));
+    //% "Choose Library…"
+    QPushButton* choose = box->addButton(text("choose_library"), QMessageBox::AcceptRole);
+    choose->setObjectName(QStringLiteral("messageChooseLibrary"));
+    //% "Not Now"
+    box->addButton(text("button.not_now"), QMessageBox::RejectRole);
+    box->setDefaultButton(choose);
+    connect(choose, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { chooseLibrary(); }); });
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void MainController::reloadPlaylistTable()
@@ -411,18 +527,55 @@ std::optional<std::string> MainController::runSavePanel(const std::string& folde
     if (m_tasks.isGone()) {
         return std::nullopt;
     }
-    QFileDialog dialog(m_window.get());
-    dialog.setObjectName(QStringLiteral("dialogSave"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("xml"));
-    dialog.setDirectory(nearestExistingFolder(fromUtf8(folder)));
-    dialog.selectFile(fromUtf8(fileName));
-    if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
+    return chooseExportFile(fromUtf8(folder), fromUtf8(fileName));
+}
+
+std::optional<std::string> MainController::chooseExportFile(const QString& folder, const QString& fileName)
+{
+    QString directory = nearestExistingFolder(folder);
+    QString proposed = fileName;
+    for (;;) {
+        QFileDialog dialog(m_window.get());
+        dialog.setObjectName(QStringLiteral("dialogSave"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // Writing over the last export is what Export is for: only another file gets the question, below.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("xml"));
+        //% "Export the library as"
+        dialog.setWindowTitle(text("dialog.title.save"));
+        setLibraryFilters(dialog);
+        dialog.setDirectory(directory);
+        dialog.selectFile(proposed);
+        if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        const QFileInfo chosen(dialog.selectedFiles().constFirst());
+        const std::string path = chosen.absoluteFilePath().toStdString();
+        if (!chosen.exists() || (m_lastExport && fileIdentity(path) == m_lastExport)) {
+            return path;
+        }
+        // Replacing another file is no surprise to make by Return: Cancel is the default.
+        //% "“%1” already exists and is not the last export. Replace it?"
+        QMessageBox question(QMessageBox::Warning, text("message.title.question"),
+                             text("message.replace_file", {chosen.fileName()}), QMessageBox::NoButton, m_window.get());
+        question.setObjectName(QStringLiteral("question"));
+        question.setTextFormat(Qt::PlainText);
+        //% "Replace"
+        QPushButton* replace = question.addButton(text("button.replace"), QMessageBox::DestructiveRole);
+        //% "Cancel"
+        QPushButton* cancel = question.addButton(text("cancel"), QMessageBox::RejectRole);
+        question.setDefaultButton(cancel);
+        question.setEscapeButton(cancel);
+        question.setWindowModality(Qt::ApplicationModal);
+        m_runDialog(question);
+        if (question.clickedButton() == replace) {
+            return path;
+        }
+        directory = chosen.absolutePath();
+        proposed = chosen.fileName();
     }
-    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString();
 }
 
 bool MainController::askCreateExportFolder(const std::string& folder)
@@ -432,7 +585,7 @@ bool MainController::askCreateExportFolder(const std::string& folder)
         return false;
     }
     const QString message = text("message.create_export_folder").arg(QDir::toNativeSeparators(fromUtf8(folder)));
-    return askQuestion(m_window.get(), message, "message.button.create_folder", "cancel");
+    return askQuestion(m_window.get(), message, "message.button.create_folder", "cancel") == Answer::Default;
 }
 
 bool MainController::askRemoveMany(std::size_t count, std::size_t copies)
@@ -444,7 +597,7 @@ bool MainController::askRemoveMany(std::size_t count, std::size_t copies)
     const QString message = text("message.remove_many")
                                 .arg(QLocale().toString(static_cast<qulonglong>(count)),
                                      QLocale().toString(static_cast<qulonglong>(copies)));
-    return askQuestion(m_window.get(), message, "message.button.remove", "cancel");
+    return askQuestion(m_window.get(), message, "message.button.remove", "cancel") == Answer::Default;
 }
 
 void MainController::setOutcomeDetails(const std::vector<std::string>& lines)
@@ -652,6 +805,7 @@ void MainController::startTask(TaskKind kind, void (*body)(core::TaskContext&))
         body(context);
     };
     const auto ended = [this] {
+        QCoreApplication::instance()->removeEventFilter(m_escapeStopsExport);
         updateActions();
         Q_EMIT taskEnded();
     };
@@ -662,6 +816,7 @@ void MainController::startTask(TaskKind kind, void (*body)(core::TaskContext&))
     if (kind == TaskKind::Extract) {
         m_window->buttonStop()->setEnabled(true);
         m_window->buttonStop()->show();
+        QCoreApplication::instance()->installEventFilter(m_escapeStopsExport);
     }
     m_window->musicFolderLine()->setEnabled(false);  // its rules are read by the task
 }
@@ -672,52 +827,65 @@ bool MainController::hasUsableExportFolder() const
     return folder && isDirectory(fromUtf8(*folder));
 }
 
-// Turning the switch off again ends the recursion at once: the calls below go one level deep.
+// Turning the switch off again ends the recursion at once: the call below goes one level deep.
 void MainController::synchronizeChanged(Sender sender)  // NOLINT(misc-no-recursion)
 {
     const bool on = m_window->isSynchronizeOn();
     m_window->synchronizeSwitch()->animate(on);
     m_window->updatePlaylistFilesBox();
-    m_settings.setBool(core::kSettingSynchronize, on);
     if (!on) {
+        // Turned off, by the switch or by the explicit answer: the mode and the folder go.
+        m_settings.setBool(core::kSettingSynchronize, false);
         m_settings.remove(core::kSettingExportFolder);
         showExportFolderLabel();
         return;
     }
-    //% "With Synchronize on, every export also updates a folder with copies of the selected music: copies of music "
-    //% "you no longer select are deleted from it, and new copies are added. Use a folder that holds nothing else."
-    //% "OK"
-    //% "Cancel"
-    if (sender == Sender::User && !askQuestion(m_window.get(), "message.synchronize_folder", "ok", "cancel")) {
-        m_window->buttonSynchronize()->setChecked(false);
-        synchronizeChanged(sender);
-        return;
-    }
-    if (hasUsableExportFolder()) {
+    if (sender == Sender::User) {
+        // The settings change only once the user has said yes and a folder is there; any other
+        // answer leaves them as they were.
+        //% "With Synchronize on, every export also updates a folder with copies of the selected music: copies of "
+        //% "music you no longer select are deleted from it, and new copies are added. Use a folder that holds "
+        //% "nothing else."
+        //% "OK"
+        //% "Cancel"
+        const bool confirmed =
+            askQuestion(m_window.get(), text("message.synchronize_folder"), "ok", "cancel") == Answer::Default;
+        if (confirmed && !hasUsableExportFolder()) {
+            chooseExportFolder();
+        }
+        if (!confirmed || !hasUsableExportFolder()) {
+            m_window->buttonSynchronize()->setChecked(false);
+            m_window->synchronizeSwitch()->animate(false);
+            m_window->updatePlaylistFilesBox();
+            showExportFolderLabel();
+            return;
+        }
+        m_settings.setBool(core::kSettingSynchronize, true);
         showExportFolderLabel();
         return;
     }
-    // At start-up the folder dialog would come out of the blue: say first why it is needed.
-    if (sender == Sender::Program) {
+    // At start-up, with the stored mode on: a missing folder is said first, so that the folder
+    // dialog does not come out of the blue. Only the explicit answer turns synchronizing off;
+    // Escape, closing the message or cancelling the folder dialog keep the mode and the folder,
+    // and the plan line says that the folder is not there (a stick that is not plugged in).
+    if (!hasUsableExportFolder()) {
         const QString missing = QDir::toNativeSeparators(fromUtf8(core::exportFolderPath(m_settings, m_environment)));
         //% "Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).\n\nChoose the "
         //% "folder for the copies of your music, or turn synchronizing off."
         //% "Choose Fol&der…"
-        if (!askQuestion(m_window.get(), text("message.export_folder_missing", {missing}), "view.button.choose_folder",
-                         //% "Turn Off Synchronizing"
-                         "button.turn_off_synchronize")) {
+        //% "Turn Off Synchronizing"
+        //% "Not Now"
+        const Answer answer = askQuestion(m_window.get(), text("message.export_folder_missing", {missing}),
+                                          "view.button.choose_folder", "button.turn_off_synchronize", "button.not_now");
+        if (answer == Answer::Default) {
+            chooseExportFolder();
+        } else if (answer == Answer::Other) {
             m_window->buttonSynchronize()->setChecked(false);
             synchronizeChanged(sender);
             return;
         }
     }
-    chooseExportFolder();
-    if (hasUsableExportFolder()) {
-        showExportFolderLabel();
-        return;
-    }
-    m_window->buttonSynchronize()->setChecked(false);
-    synchronizeChanged(sender);
+    showExportFolderLabel();
 }
 
 void MainController::chooseExportFolder()
@@ -725,6 +893,8 @@ void MainController::chooseExportFolder()
     const QString start = fromUtf8(core::exportFolderPath(m_settings, m_environment));
     QFileDialog dialog(m_window.get());
     dialog.setObjectName(QStringLiteral("dialogExportFolder"));
+    //% "Choose the export folder"
+    dialog.setWindowTitle(text("dialog.title.export_folder"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -741,22 +911,33 @@ void MainController::chooseExportFolder()
 
 bool MainController::askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey, const char* otherKey)
 {
-    return askQuestion(parent, text(messageKey), defaultKey, otherKey);
+    return askQuestion(parent, text(messageKey), defaultKey, otherKey) == Answer::Default;
 }
 
-bool MainController::askQuestion(QWidget* parent, const QString& message, const char* defaultKey, const char* otherKey)
+MainController::Answer MainController::askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
+                                                   const char* otherKey, const char* dismissKey)
 {
     //% "Quarrow"
     QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton, parent);
     question.setObjectName(QStringLiteral("question"));
     question.setTextFormat(Qt::PlainText);
     QPushButton* defaultButton = question.addButton(text(defaultKey), QMessageBox::AcceptRole);
-    QPushButton* otherButton = question.addButton(text(otherKey), QMessageBox::RejectRole);
+    // Without a third answer, the other one is what Escape and closing the message give; with
+    // one, the other is an answer of its own, given only by its button.
+    QPushButton* otherButton =
+        question.addButton(text(otherKey), dismissKey != nullptr ? QMessageBox::ActionRole : QMessageBox::RejectRole);
+    QPushButton* dismissButton =
+        dismissKey != nullptr ? question.addButton(text(dismissKey), QMessageBox::RejectRole) : otherButton;
     question.setDefaultButton(defaultButton);
-    question.setEscapeButton(otherButton);
+    question.setEscapeButton(dismissButton);
     question.setWindowModality(Qt::ApplicationModal);
+    m_openQuestion = &question;
     m_runDialog(question);
-    return question.clickedButton() == defaultButton;
+    m_openQuestion = nullptr;
+    if (question.clickedButton() == defaultButton) {
+        return Answer::Default;
+    }
+    return question.clickedButton() == otherButton && dismissKey != nullptr ? Answer::Other : Answer::Dismissed;
 }
 
 // ---- closing ----
@@ -782,7 +963,13 @@ bool MainController::closeRequested()
     //% "copies made so far stay in the export folder."
     //% "Stop Export"
     //% "Continue Export"
-    return askQuestion(m_window.get(), "message.stop_export", "button.stop_export", "button.continue_export");
+    // An export that ends while this is asked closes the question (endCloseQuestion): the window
+    // then stays open with the outcome.
+    m_askingToClose = true;
+    const bool stop =
+        askQuestion(m_window.get(), "message.stop_export", "button.stop_export", "button.continue_export");
+    m_askingToClose = false;
+    return stop && runningTask() == TaskKind::Extract;
 }
 
 void MainController::windowClosed()

@@ -13,7 +13,10 @@
 #include "window/task_runner.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <sys/types.h>
 
 #include <functional>
 #include <initializer_list>
@@ -23,6 +26,7 @@
 #include <vector>
 
 class QDialog;
+class QFileDialog;
 class QMessageBox;
 class QUrl;
 class QWidget;
@@ -41,6 +45,16 @@ public:
 class SystemModifierKeys final : public ModifierKeys {
 public:
     [[nodiscard]] bool isAltDown() const override;
+};
+
+/// What tells one file from another on this computer (see fileIdentity).
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 /// Who runs the synchronize command: the user through the switch, or the program itself.
@@ -157,6 +171,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// How a question was answered: its default button, its other answer, or dismissed (Escape,
+    /// closing it, or its dismissing button).
+    enum class Answer { Default, Other, Dismissed };
+
     [[nodiscard]] QString text(const char* key) const;
     [[nodiscard]] QString text(const char* key, std::initializer_list<QString> arguments) const;
     void connectCommands();
@@ -171,8 +189,18 @@ private:
     QMessageBox* showMessage(bool critical, const char* titleKey, const std::string& message);
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);
-    [[nodiscard]] bool askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
-                                   const char* otherKey);
+    /// Asks message with the buttons of defaultKey (the default), otherKey and, when given,
+    /// dismissKey. Without dismissKey, Escape and closing answer as otherKey's button does
+    /// (Dismissed); with it they answer as that button, and otherKey's gives Other.
+    [[nodiscard]] Answer askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
+                                     const char* otherKey, const char* dismissKey = nullptr);
+    /// Closes the close question when the export it asks about has ended.
+    void endCloseQuestion();
+    /// Shows the first start's welcome, with Choose Library… as its default button.
+    void showWelcome(const std::string& lookedAt);
+    /// Asks where to save the export; any existing file but the last export is asked about.
+    [[nodiscard]] std::optional<std::string> chooseExportFile(const QString& folder, const QString& fileName);
+    void setLibraryFilters(QFileDialog& dialog) const;
     [[nodiscard]] std::optional<QString> chooseSourceLibrary(QWidget* parent);
     [[nodiscard]] bool hasUsableExportFolder() const;
     void startTask(TaskKind kind, void (*body)(core::TaskContext&));
@@ -197,6 +225,13 @@ private:
     std::function<void()> m_pause;
     std::function<bool(std::string_view)> m_isApplicationRunning;
     TaskKind m_taskKind = TaskKind::None;
+    class EscapeStopsExport;
+    EscapeStopsExport* m_escapeStopsExport = nullptr;
+    // The question open now, and whether it is the close question.
+    QPointer<QMessageBox> m_openQuestion;
+    bool m_askingToClose = false;
+    // The device and inode of the last export: loaded as the target library, or written.
+    std::optional<FileIdentity> m_lastExport;
 };
 
 }  // namespace quarrow::window

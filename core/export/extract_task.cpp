@@ -129,9 +129,11 @@ private:
     library::MutableArray* m_playlists = nullptr;
     library::MutableArray* m_artists = nullptr;
     std::vector<std::string> m_problems;
+    bool m_namedNoFileOfItsOwn = false;       // one of the problems names the streams and cloud tracks
     std::vector<const Removal*> m_unremoved;  // the removals that failed, in the plan's order
     CopyRecord m_record;                      // the record of copies as this run leaves it
     std::unordered_set<std::string> m_gone;   // persistent id, NUL, name: copies of the record removed
+    bool m_recordNotWrittenSaid = false;
     std::vector<std::pair<std::size_t, std::optional<int>>> m_made;  // actions whose copy was made, sample rate
     PlanCache m_cache;                                               // this run's own: the folder as it is now
     SyncPlan m_plan;
@@ -853,6 +855,7 @@ void Extraction::copyFiles()
     }
     if (noFileOfItsOwn > 0) {
         m_problems.push_back(noFileOfItsOwnProblem(noFileOfItsOwn, m_context.texts));
+        m_namedNoFileOfItsOwn = true;
     }
 }
 
@@ -1005,7 +1008,9 @@ void Extraction::writeRecordAfterCopies()
 
 void Extraction::writeRecord()
 {
-    if (!m_record.writeTo(m_exportFolder)) {
+    // Written before and after the copies; a record that cannot be written is said once.
+    if (!m_record.writeTo(m_exportFolder) && !m_recordNotWrittenSaid) {
+        m_recordNotWrittenSaid = true;
         problem(text::kMessageCantWriteRecord, {(fs::path(m_exportFolder) / kCopyRecordName).string()});
     }
 }
@@ -1057,6 +1062,12 @@ void Extraction::save()
     // Stored only now, so the next load never reads back a file that this run did not write.
     m_context.settings.setString(kSettingTargetLibrary, m_chosenPath);
     m_context.state.setTargetLibrary(document);
+    if (m_problems.size() == 1 && m_namedNoFileOfItsOwn) {
+        // Streams and cloud tracks have no file to copy: nothing failed, and the message says what they are.
+        //% "The library was exported. %1."
+        m_report.stopSuccess(m_report.text(text::kMessageExtractNoFileOfItsOwn, {m_problems.front()}));
+        return;
+    }
     if (!m_problems.empty()) {
         m_report.setOutcomeDetails(m_problems);
     }

@@ -6,6 +6,7 @@
 #include "core/selection/selection_order.h"
 #include "core/system/process_check.h"
 
+#include "library/file_io.h"
 #include "library/lookups.h"
 #include "library/plist_reader.h"
 #include "library/xml_text.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 
 namespace quarrow::core {
@@ -140,6 +142,16 @@ void threadLoad(TaskContext& context)
     // The earlier source goes before the new one is read, so a refresh of a large library
     // does not hold two of them at once.
     state.setSourceLibrary(nullptr);
+    // The last export is read on a helper thread meanwhile: the two files do not depend on each
+    // other, and a synchronizing run's export is nearly as large as its source.
+    const std::string targetPath = targetLibraryPath(context.settings, context.environment);
+    library::LibraryPtr target;
+    const bool targetIsFile = isRegularFile(targetPath);
+    const auto readTarget = [&target, &targetPath] { target = library::readLibrary(targetPath).document; };
+    std::thread targetReader;
+    if (targetIsFile) {
+        (void)library::startThread(targetReader, readTarget);
+    }
     library::LibraryPtr source;
     std::string readFault;
     if (isRegularFile(sourcePath)) {
@@ -151,16 +163,19 @@ void threadLoad(TaskContext& context)
     }
     state.setSourceLibrary(source);
     if (!source) {
+        if (targetReader.joinable()) {
+            targetReader.join();
+        }
         failLoad(report, text::kMessageReadSourceLibraryFailed,
                  {LoadFailure::Kind::SourceUnreadable, sourcePath, std::move(readFault)});
         return;
     }
 
     report.step(40, text::kStatusReadTargetLibrary);
-    const std::string targetPath = targetLibraryPath(context.settings, context.environment);
-    library::LibraryPtr target;
-    if (isRegularFile(targetPath)) {
-        target = library::readLibrary(targetPath).document;
+    if (targetReader.joinable()) {
+        targetReader.join();
+    } else if (targetIsFile) {
+        readTarget();  // no thread to be had: read here, after the source
     }
     state.setTargetLibrary(target);
 

@@ -3,6 +3,8 @@
 
 #include "core/letter_case/letter_case.h"
 
+#include <algorithm>
+
 #include <system_error>
 
 #include <sys/stat.h>
@@ -70,7 +72,10 @@ std::optional<std::filesystem::path> pathFromFileUrl(std::string_view url)
         return std::nullopt;
     }
     // A query or a fragment is not part of the path; a "?" or "#" in a file name is encoded.
-    rest = rest.substr(0, rest.find_first_of("?#"));
+    // (A loop: find_first_of asks memchr once for each character.)
+    rest = rest.substr(
+        0, static_cast<std::size_t>(
+               std::find_if(rest.begin(), rest.end(), [](char c) { return c == '?' || c == '#'; }) - rest.begin()));
 
     std::optional<std::string> decoded = percentDecode(rest);
     if (!decoded) {

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace quarrow::core {
@@ -24,6 +25,12 @@ namespace quarrow::core {
 namespace fs = std::filesystem;
 
 namespace {
+
+/// Returns whether text holds a "?" or a "#" (a loop: find_first_of asks memchr once for each character).
+bool hasQueryOrFragment(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '?' || c == '#'; });
+}
 
 bool isDriveSegment(std::string_view segment)
 {
@@ -251,11 +258,33 @@ std::optional<LibraryPath> libraryPathFromText(std::string_view text)
 
 struct LocationMap::Listings {
     struct Listing {
-        // The names as they are, which come first.
-        std::unordered_set<std::string> exact;
+        // The names, one after another, each ended by a '\0'; exact views them.
+        std::string block;
+        // The names as they are, which come first, in byte order.
+        std::vector<std::string_view> exact;
+
+        [[nodiscard]] bool contains(std::string_view name) const
+        {
+            return std::binary_search(exact.begin(), exact.end(), name);
+        }
         // The names under their key: composed, and case-folded where case does not count. A folder
-        // may hold two names with one key (they differ only in normalization or case).
-        std::unordered_map<std::string, std::vector<std::string>> keyed;
+        // may hold two names with one key (they differ only in normalization or case). Made when
+        // first asked for: most names are found as they are.
+        struct Keyed {
+            std::once_flag made;
+            std::unordered_map<std::string, std::vector<std::string>> names;
+        };
+        std::unique_ptr<Keyed> keyed = std::make_unique<Keyed>();
+
+        const std::unordered_map<std::string, std::vector<std::string>>& keyedNames(bool ignoreCase) const
+        {
+            std::call_once(keyed->made, [this, ignoreCase] {
+                for (const std::string_view name : exact) {
+                    keyed->names[folderNameKey(name, ignoreCase)].emplace_back(name);
+                }
+            });
+            return keyed->names;
+        }
     };
     // The folders that a folder path may stand for: as written first, then the others whose
     // names differ from it only in their form. A track's file is looked for in each in turn.
@@ -295,12 +324,28 @@ struct LocationMap::Listings {
             }
         }
         Listing listing;
-        std::error_code error;
-        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-            std::string name = entry->path().filename().native();
-            listing.keyed[folderNameKey(name, ignoreCase)].push_back(name);
-            listing.exact.insert(std::move(name));
+        // Past the room a string has inside itself, so that moving the listing keeps the block
+        // where the views point.
+        listing.block.reserve(256);
+        std::size_t count = 0;
+        if (DIR* directory = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(directory)) {  // NOLINT(concurrency-mt-unsafe): one per thread
+                const std::string_view name = entry->d_name;
+                if (name != "." && name != "..") {
+                    listing.block.append(name);
+                    listing.block.push_back('\0');
+                    ++count;
+                }
+            }
+            ::closedir(directory);
         }
+        listing.exact.reserve(count);
+        for (std::size_t start = 0; start < listing.block.size();) {
+            const std::size_t end = listing.block.find('\0', start);
+            listing.exact.push_back(std::string_view(listing.block).substr(start, end - start));
+            start = end + 1;
+        }
+        std::sort(listing.exact.begin(), listing.exact.end());
         const std::unique_lock lock(mutex);
         return listings.try_emplace(std::move(key), std::move(listing)).first->second;
     }
@@ -309,10 +354,11 @@ struct LocationMap::Listings {
     static std::vector<std::string> namesFor(const Listing& listing, const std::string& name, bool ignoreCase)
     {
         std::vector<std::string> names;
-        if (listing.exact.contains(name)) {
+        if (listing.contains(name)) {
             names.push_back(name);
         }
-        if (const auto found = listing.keyed.find(folderNameKey(name, ignoreCase)); found != listing.keyed.end()) {
+        const auto& keyed = listing.keyedNames(ignoreCase);
+        if (const auto found = keyed.find(folderNameKey(name, ignoreCase)); found != keyed.end()) {
             for (const std::string& entry : found->second) {
                 if (entry != name) {
                     names.push_back(entry);
@@ -364,7 +410,7 @@ struct LocationMap::Listings {
         for (const fs::path& folder : folderOf(parent, ignoreCase)) {
             const Listing& listing = listingOf(folder, ignoreCase);
             const std::vector<std::string> names = namesFor(listing, name, ignoreCase);
-            if (!names.empty() && (names.size() == 1 || listing.exact.contains(name))) {
+            if (!names.empty() && (names.size() == 1 || listing.contains(name))) {
                 return join(folder, names.front());
             }
         }
@@ -427,8 +473,7 @@ std::optional<LocationMap::Mapped> LocationMap::map(std::string_view url) const
         const std::optional<std::string> rest = percentDecode(url.substr(prefix.size()));
         // Anything but plain names (dots, empty segments, a query) takes the long way below.
         if (rest && !rest->empty() && !rest->starts_with('.') && rest->find("/.") == std::string::npos &&
-            rest->find("//") == std::string::npos && rest->find_first_of("?#") == std::string::npos &&
-            url.find_first_of("?#") == std::string_view::npos) {
+            rest->find("//") == std::string::npos && !hasQueryOrFragment(*rest) && !hasQueryOrFragment(url)) {
             const LocationRule& rule = m_rules.front();
             std::string mapped = rule.to.native();
             if (!mapped.ends_with('/')) {
@@ -505,19 +550,137 @@ std::size_t LocationMap::listingCount() const
 std::vector<char> LocationMap::reachable(const std::vector<std::optional<std::string_view>>& urls,
                                          const std::atomic<bool>* stop) const
 {
+    // A walk of the folders rather than a question per file: the files are grouped by the folder
+    // they would be in, and each folder is asked for once; one that is not there (nor in another
+    // form) answers for all of its files at once. In one that is there each file is asked for as
+    // written, and the folder is listed, once, only for a file that is not.
     std::vector<char> answers(urls.size(), 0);
-    const auto check = [this, &urls, &answers, stop](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-                return;
-            }
-            answers[i] = urls[i] && isReachable(*urls[i]) ? 1 : 0;
-        }
+    const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    struct Place {
+        std::uint32_t block = 0;  // the mapped path, without a trailing "/", in blocks[block]
+        std::size_t start = 0;
+        std::size_t size = 0;
+        std::size_t slash = 0;  // where its folder ends, from start
+        bool ignoreCase = false;
+        bool walked = false;  // answered through its folder; else asked on its own
     };
-    // Each answer waits for the filesystem, and they do not depend on each other; a few threads
-    // keep a large library's files from being asked for one at a time.
-    inParts(urls.size(), check);
-    return answers;
+    std::vector<Place> places(urls.size());
+    // The paths of each part, one after another in one block, rather than a string each.
+    std::vector<std::string> blocks;
+    std::mutex blocksMutex;
+    inParts(urls.size(), [&](std::size_t begin, std::size_t end) {
+        std::string block;
+        for (std::size_t i = begin; i < end && !stopped(); ++i) {
+            if (!urls[i]) {
+                continue;
+            }
+            std::optional<Mapped> mapped = map(*urls[i]);
+            if (!mapped) {
+                continue;
+            }
+            std::string_view path = mapped->path.native();
+            while (path.size() > 1 && path.ends_with('/')) {
+                path.remove_suffix(1);  // a folder's URL ends in "/"
+            }
+            // A path with "." or ".." or an empty name is resolved by the system, not here.
+            const bool plain = mapped->normal || (path.starts_with('/') && path.find("//") == std::string_view::npos &&
+                                                  path.find("/./") == std::string_view::npos &&
+                                                  path.find("/../") == std::string_view::npos &&
+                                                  !path.ends_with("/.") && !path.ends_with("/.."));
+            Place& place = places[i];
+            place.slash = path.rfind('/');
+            place.walked = plain && place.slash != std::string_view::npos && place.slash + 1 < path.size();
+            if (!place.walked) {
+                answers[i] = localFile(*urls[i]).has_value() ? 1 : 0;
+                continue;
+            }
+            place.ignoreCase = mapped->ignoreCase;
+            place.start = block.size();
+            place.size = path.size();
+            block.append(path);
+        }
+        const std::lock_guard lock(blocksMutex);
+        for (std::size_t i = begin; i < end; ++i) {
+            places[i].block = static_cast<std::uint32_t>(blocks.size());
+        }
+        blocks.push_back(std::move(block));
+    });
+    const auto pathOf = [&blocks](const Place& place) {
+        return std::string_view(blocks[place.block]).substr(place.start, place.size);
+    };
+    // The folders, each with its files, in the order first met.
+    struct Folder {
+        std::string_view path;
+        bool ignoreCase = false;
+        std::vector<std::uint32_t> files;
+    };
+    std::vector<Folder> folders;
+    {
+        std::unordered_map<std::string_view, std::size_t> indexes[2];  // by whether case counts
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const Place& place = places[i];
+            if (!place.walked) {
+                continue;
+            }
+            const std::string_view folder = pathOf(place).substr(0, place.slash == 0 ? 1 : place.slash);
+            const auto [found, added] = indexes[place.ignoreCase ? 1 : 0].try_emplace(folder, folders.size());
+            if (added) {
+                folders.push_back(Folder{folder, place.ignoreCase, {}});
+            }
+            folders[found->second].files.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    // Each folder waits for the filesystem, and they do not depend on each other: they are shared
+    // out by their files, each part taking the folders whose first file falls in it.
+    std::vector<std::size_t> firstFiles(folders.size());
+    std::size_t files = 0;
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        firstFiles[f] = files;
+        files += folders[f].files.size();
+    }
+    // Which folders there are is found first, one folder after another: the folders share their
+    // parents, which are asked for once. A folder not there answers for its files here.
+    std::vector<const Listings::Folders*> formsOf(folders.size());
+    for (std::size_t f = 0; f < folders.size() && !stopped(); ++f) {
+        formsOf[f] = &m_listings->folderOf(fs::path(folders[f].path), folders[f].ignoreCase);
+    }
+    inParts(files, [&](std::size_t begin, std::size_t end) {
+        const auto first = std::lower_bound(firstFiles.begin(), firstFiles.end(), begin);
+        for (auto f = static_cast<std::size_t>(first - firstFiles.begin());
+             f < folders.size() && firstFiles[f] < end && !stopped(); ++f) {
+            const Folder& folder = folders[f];
+            if (formsOf[f] == nullptr || formsOf[f]->empty()) {
+                continue;  // not there, nor in another form: none of its files is
+            }
+            const fs::path folderPath(folder.path);
+            const Listings::Folders& forms = *formsOf[f];
+            const bool asWritten = forms.front() == folderPath;
+            // Listed only when a file is not there as written: a folder whose names are in the
+            // system's cache answers a stat sooner than it is listed.
+            std::vector<const Listings::Listing*> listings;
+            for (const std::uint32_t i : folder.files) {
+                const std::string_view path = pathOf(places[i]);
+                if (asWritten && pathExists(fs::path(path))) {
+                    answers[i] = 1;
+                    continue;
+                }
+                if (listings.empty()) {
+                    for (const fs::path& form : forms) {
+                        listings.push_back(&m_listings->listingOf(form, folder.ignoreCase));
+                    }
+                }
+                const std::string name(path.substr(places[i].slash + 1));
+                for (const Listings::Listing* listing : listings) {
+                    // As fileOf finds it: the name, or one in another form when only one stands for it.
+                    if (listing->contains(name) || Listings::namesFor(*listing, name, folder.ignoreCase).size() == 1) {
+                        answers[i] = 1;
+                        break;
+                    }
+                }
+            }
+        }
+    });
+    return answers;  // once stopped, what is not answered yet counts as not reachable
 }
 
 std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocument& source,

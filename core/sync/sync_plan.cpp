@@ -104,8 +104,12 @@ std::string_view lastSegmentOf(std::string_view url, std::string& decoded)
     if (segment.find('%') == std::string_view::npos) {
         return segment;
     }
-    const std::optional<fs::path> path = pathFromFileUrl(url);
-    decoded = path ? path->filename().string() : std::string(segment);
+    // Only the segment is decoded; an escaped "/" in it would start a name of its own.
+    std::optional<std::string> name = percentDecode(segment);
+    decoded = name ? std::move(*name) : std::string(segment);
+    if (const std::size_t slash = decoded.find_last_of('/'); slash != std::string::npos) {
+        decoded.erase(0, slash + 1);
+    }
     return decoded;
 }
 
@@ -368,11 +372,18 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
         apply(figures.copyCount, 1);
         apply(figures.copyBytes, track.bytes);
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
+        if (track.kind == TrackAction::Kind::Convert) {
+            apply(figures.convertCopyCount, 1);
+            apply(figures.convertBlocks, inBlocks(track.bytes, figures.blockSize));
+        } else {
+            apply(figures.copyBlocks, inBlocks(track.bytes, figures.blockSize));
+        }
         break;
     case TrackAction::Kind::Update:
         // The new copy is made whole beside the old one, which goes only at the rename.
         apply(figures.updateCount, 1);
         apply(figures.updateBytes, track.bytes);
+        apply(figures.updateBlocks, inBlocks(track.bytes, figures.blockSize));
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
         apply(figures.bytesFreed, inBlocks(track.oldBytes, figures.blockSize));
         apply(figures.replacedBytes, inBlocks(track.oldBytes, figures.blockSize));
@@ -439,8 +450,18 @@ struct TrackContext {
         if (!inputs.locations.source) {
             return localFileOfLocation(location);
         }
+        // The path as mapped is asked for through the facts, which the decision asks for next
+        // anyway: one stat; only a file not there as written is looked for in another form.
+        std::optional<fs::path> mapped = inputs.locations.source->mappedPath(location);
+        if (!mapped) {
+            return std::nullopt;
+        }
+        const FileFacts facts = files.facts(*mapped);
+        if (!facts.error || !isMissing(facts.error)) {
+            return mapped;
+        }
         std::optional<fs::path> file = inputs.locations.source->localFile(location);
-        return file ? file : inputs.locations.source->mappedPath(location);
+        return file ? file : mapped;
     }
     /// Returns where an earlier export's "Location" is here: through its location base; without one, as written.
     [[nodiscard]] std::optional<fs::path> earlierFileOf(std::string_view location) const
@@ -506,6 +527,7 @@ TrackContext trackContextFor(const PlanInputs& inputs, FactsCache& files, Export
 struct TrackFacts {
     FileFacts source;
     FileFacts copy;
+    bool sourceDeferred = false;  // action.sourceFile is not looked for yet: an earlier copy serves
 };
 
 /// The copy names claimed so far, and the copies the run removes before it copies.
@@ -538,9 +560,6 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
 {
     const PlanInputs& inputs = context.inputs;
     const std::optional<std::string_view> sourceLocation = selected.track.find("Location").asString();
-    if (const std::optional<fs::path> file = sourceLocation ? context.sourceFileOf(*sourceLocation) : std::nullopt) {
-        action.sourceFile = *file;
-    }
     // The earlier export's file serves again only when it is this track's copy in the
     // current export folder; files it named elsewhere stay where they are, unused.
     action.earlier = library::getTrackWithPersistentId(selected.persistentId, inputs.target.get());
@@ -555,6 +574,13 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
                 break;
             }
         }
+    }
+    // A copy that serves needs its source only to be compared with it, or when it is made again
+    // after all (which decideTrack finds out): till then its source is not looked for.
+    facts.sourceDeferred = copyName && !inputs.updateChanged;
+    if (const std::optional<fs::path> sourceFile =
+            sourceLocation && !facts.sourceDeferred ? context.sourceFileOf(*sourceLocation) : std::nullopt) {
+        action.sourceFile = *sourceFile;
     }
     if (copyName) {
         action.recorded = context.record.find(selected.persistentId, *copyName);
@@ -774,6 +800,14 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
         }
     }
     if (!action.earlierCopy) {
+        if (facts.sourceDeferred) {
+            // Made again after all: from its source, looked for now.
+            const std::optional<std::string_view> location = selected.track.find("Location").asString();
+            if (const std::optional<fs::path> file = location ? context.sourceFileOf(*location) : std::nullopt) {
+                action.sourceFile = *file;
+            }
+            facts.sourceDeferred = false;
+        }
         if ((action.replacing || otherExportsCopy) && !action.sourceFile.empty()) {
             facts.source = context.files.facts(action.sourceFile);  // not looked at for a copy taken over
         }
@@ -901,10 +935,12 @@ void tallyRemovals(PlanFigures& figures, std::size_t count, std::uint64_t bytes,
     if (add) {
         figures.removeCount += count;
         figures.removeBytes += bytes;
+        figures.removeBlocks += blocks;
         figures.bytesFreed += blocks;
     } else {
         figures.removeCount -= count;
         figures.removeBytes -= bytes;
+        figures.removeBlocks -= blocks;
         figures.bytesFreed -= blocks;
     }
 }
@@ -1134,6 +1170,11 @@ public:
         figures.convertCount = m_sync.convertCount;
         figures.convertBytes = m_sync.convertBytes;
         figures.noFileOfItsOwnCount = m_sync.noFileOfItsOwnCount;
+        figures.convertCopyCount = m_sync.convertCopyCount;
+        figures.copyBlocks = m_sync.copyBlocks;
+        figures.convertBlocks = m_sync.convertBlocks;
+        figures.updateBlocks = m_sync.updateBlocks;
+        figures.removeBlocks = m_sync.removeBlocks;
         figures.bytesNeeded = m_sync.bytesNeeded;
         figures.bytesFreed = m_sync.bytesFreed;
         figures.replacedBytes = m_sync.replacedBytes;
@@ -1607,22 +1648,39 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
     if (!plan.synchronizing) {
         return line;
     }
-    //% "copy %1 (%2), remove %3 (%4), keep %5"
-    line += separator + formatText(texts.text(text::kPlanSync),
-                                   {count(plan.copyCount), bytes(plan.copyBytes), count(plan.removeCount),
-                                    bytes(plan.removeBytes), count(plan.keepCount)});
+    // Every kind of work in the order a run does it, each at what it takes on the folder's drive,
+    // so that the figures add up to what the fit check and its message say.
+    std::string conversionsAndUpdates;
+    if (plan.convertCopyCount > 0) {
+        //% "convert %1 (about %2)"
+        conversionsAndUpdates += listSeparator + formatText(texts.text(text::kPlanConvert),
+                                                            {count(plan.convertCopyCount), bytes(plan.convertBlocks)});
+    }
+    if (plan.updateCount > 0) {
+        //% "update %1 (%2)"
+        conversionsAndUpdates += listSeparator + formatText(texts.text(text::kPlanUpdate),
+                                                            {count(plan.updateCount), bytes(plan.updateBlocks)});
+    }
+    //% "copy %1 (%2)%3, remove %4 (%5), keep %6"
+    line += separator +
+            formatText(texts.text(text::kPlanSync),
+                       {count(plan.copyCount - plan.convertCopyCount), bytes(plan.copyBlocks), conversionsAndUpdates,
+                        count(plan.removeCount), bytes(plan.removeBlocks), count(plan.keepCount)});
     if (plan.moveCount > 0) {
         //% "move %1"
         line += listSeparator + formatText(texts.text(text::kPlanMove), {count(plan.moveCount)});
     }
-    if (plan.updateCount > 0) {
-        //% "update %1 (%2)"
-        line += listSeparator +
-                formatText(texts.text(text::kPlanUpdate), {count(plan.updateCount), bytes(plan.updateBytes)});
-    }
     if (plan.cannotCopyCount > 0) {
-        //% "%1 cannot be copied"
-        line += listSeparator + formatText(texts.text(text::kPlanCannotCopy), {count(plan.cannotCopyCount)});
+        const std::size_t ownFiles = plan.cannotCopyCount - plan.noFileOfItsOwnCount;
+        if (ownFiles > 0) {
+            //% "%1 cannot be copied"
+            line += listSeparator + formatText(texts.text(text::kPlanCannotCopy), {count(ownFiles)});
+        }
+        if (plan.noFileOfItsOwnCount > 0) {
+            //% "%1 streams or cloud tracks without a file"
+            line +=
+                listSeparator + formatText(texts.text(text::kPlanNoFileOfItsOwn), {count(plan.noFileOfItsOwnCount)});
+        }
     }
     if (plan.folderIsNoFolder) {
         //% "the export folder is not a folder: a file has its name or the name of a folder above it"

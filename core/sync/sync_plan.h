@@ -107,7 +107,8 @@ struct TrackAction {
     std::string moveFrom;              // Keep, Update: the copy's name now, when it is renamed to copyName first
     std::string wantedName;            // readable names: the name the layout gives the copy
     std::string otherName;             // NameTaken: the name in the folder or claimed first
-    std::filesystem::path sourceFile;  // the local file of the track's "Location", when it has one
+    std::filesystem::path sourceFile;  // the local file of the track's "Location", when it has one and it
+                                       // is copied, converted or compared (not for a copy that serves)
     std::uint64_t bytes = 0;           // Copy, Update: the source file's size; Keep: the copy's (when measured)
     std::uint64_t oldBytes = 0;        // Update: the size of the copy it replaces
     std::optional<std::uint64_t> sourceSize;                // the source's size, when the plan looked at it
@@ -138,6 +139,10 @@ struct PlanFigures {
     std::size_t convertCount = 0;
     std::uint64_t convertBytes = 0;
     std::size_t noFileOfItsOwnCount = 0;  // of cannotCopyCount: streams and cloud tracks
+    std::size_t convertCopyCount = 0;     // of copyCount and convertCount: the new copies made by converting
+    // What the copies, conversions, updates and removals take or give back on the folder's drive,
+    // in whole blocks: the figures the plan line shows, which add up to bytesNeeded and bytesFreed.
+    std::uint64_t copyBlocks = 0, convertBlocks = 0, updateBlocks = 0, removeBlocks = 0;
 
     std::string exportFolder;
     bool folderExists = false;

@@ -63,6 +63,7 @@ inline constexpr std::string_view kMessageCantCopy = "message.cant_copy";
 inline constexpr std::string_view kMessageCantRemove = "message.cant_remove";
 inline constexpr std::string_view kMessageCopyNameTaken = "message.copy_name_taken";
 inline constexpr std::string_view kMessageExtractProblem = "message.extract_problem";
+inline constexpr std::string_view kMessageExtractNoFileOfItsOwn = "message.extract_no_file_of_its_own";
 inline constexpr std::string_view kMessageExtractSuccess = "message.extract_success";
 inline constexpr std::string_view kMessageITunesOpen = "message.itunes_open";
 inline constexpr std::string_view kMessageReadSourceLibraryFailed = "message.read_source_library_failed";
@@ -130,6 +131,8 @@ inline constexpr std::string_view kNumberGroupSeparator = "number.group_separato
 
 // The lines of a sync plan.
 inline constexpr std::string_view kPlanCannotCopy = "plan.cannot_copy";
+inline constexpr std::string_view kPlanConvert = "plan.convert";
+inline constexpr std::string_view kPlanNoFileOfItsOwn = "plan.no_file_of_its_own";
 inline constexpr std::string_view kPlanFolderMissing = "plan.folder_missing";
 inline constexpr std::string_view kPlanFreeAfter = "plan.free_after";
 inline constexpr std::string_view kPlanListSeparator = "plan.list_separator";

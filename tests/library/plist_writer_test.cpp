@@ -353,6 +353,52 @@ TEST_F(AtomicWrite, AnOpenedFileIsPreparedBesideTheTargetAndLeavesNothingWhenNot
     EXPECT_EQ(folderContents(), std::vector<std::string>{"lib.xml"});
 }
 
+TEST_F(AtomicWrite, TheSameTextLeavesTheFileAsItIsAndAnyDifferenceReplacesIt)
+{
+    // Large enough that the writer hands over several buffers, so a difference can fall in a
+    // later one, after a start that agreed.
+    DocumentBuilder builder;
+    for (int i = 0; i < 60000; ++i) {
+        builder.root().append(builder.keep("key " + std::to_string(i)), Value::string("a value of some length"));
+    }
+    const LibraryPtr large = builder.finish();
+    const std::string text = writeLibraryToText(*large);
+    ASSERT_GT(text.size(), std::size_t{3} << 20);
+    const auto path = m_folder / "lib.xml";
+    struct Case {
+        const char* name;
+        std::string existing;
+        bool left;
+    };
+    std::string changedLate = text;
+    changedLate[text.size() - 100] = 'X';
+    std::string changedEarly = text;
+    changedEarly[200] = 'X';
+    const Case cases[] = {
+        {"the same", text, true},
+        {"one byte longer", text + "\n", false},
+        {"one byte shorter", text.substr(0, text.size() - 1), false},
+        {"changed in its last buffer", changedLate, false},
+        {"changed in its first buffer", changedEarly, false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary) << c.existing;
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        LibraryFileWriter file;
+        ASSERT_FALSE(file.open(path));
+        ASSERT_FALSE(file.write(*large));
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(file.leftUnchanged(), c.left);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.left) << "left as it is, or replaced by a rename";
+        EXPECT_EQ(readFile(path), text);
+        EXPECT_EQ(folderContents(), std::vector<std::string>{"lib.xml"});
+    }
+}
+
 TEST_F(AtomicWrite, RefusesFoldersAndMissingFolders)
 {
     std::filesystem::create_directory(m_folder / "folder.xml");

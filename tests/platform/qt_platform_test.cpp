@@ -255,7 +255,18 @@ TEST(TranslationsTest, thePlanTheGuardsAndTheProblemsHaveTheirTextsWithTheirPlac
         {"time.left_minutes", 1},
         {"time.left_hours", 1},
         {"plan.selected", 2},
-        {"plan.sync", 5},
+        {"plan.sync", 6},
+        {"plan.convert", 2},
+        {"plan.no_file_of_its_own", 1},
+        {"message.extract_no_file_of_its_own", 1},
+        {"message.replace_file", 1},
+        {"message.welcome", 0},
+        {"message.welcome.where", 1},
+        {"view.music.none_found", 3},
+        {"message.locate_none_found", 3},
+        {"dialog.title.source_library", 0},
+        {"dialog.title.save", 0},
+        {"dialog.title.export_folder", 0},
         {"plan.update", 2},
         {"plan.cannot_copy", 1},
         {"plan.free_after", 1},
@@ -282,7 +293,7 @@ TEST(TranslationsTest, thePlanTheGuardsAndTheProblemsHaveTheirTextsWithTheirPlac
             const QString text = translator.translate(nullptr, c.key);
             EXPECT_FALSE(text.isEmpty());
             EXPECT_NE(text, QLatin1String(c.key));
-            for (int marker = 1; marker <= 5; ++marker) {
+            for (int marker = 1; marker <= 9; ++marker) {
                 EXPECT_EQ(text.contains(QStringLiteral("%%1").arg(marker)), marker <= c.placeholders) << marker;
             }
         }

@@ -91,8 +91,10 @@ struct SeenDialog {
     QStringList proposed;  // a file dialog's proposed files
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
     QFileDialog::Options options;
-    QStringList buttons;  // a question's button titles
-    QString message;      // a question's text
+    QStringList buttons;      // a question's button titles
+    QString message;          // a question's text
+    QString title;            // the dialog's title
+    QStringList nameFilters;  // a file dialog's filters
 };
 
 /// A window over a temporary home folder and settings file, with scripted dialogs.
@@ -148,11 +150,13 @@ private:
     {
         SeenDialog seen;
         seen.name = dialog.objectName();
+        seen.title = dialog.windowTitle();
         if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
             seen.directory = files->directory().absolutePath();
             seen.proposed = files->selectedFiles();
             seen.fileMode = files->fileMode();
             seen.options = files->options();
+            seen.nameFilters = files->nameFilters();
         }
         if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
             for (QAbstractButton* button : question->buttons()) {

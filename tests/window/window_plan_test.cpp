@@ -55,7 +55,7 @@ void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
     WindowFixture fixture;
     MainController& controller = *fixture.controller;
     fixture.texts.overrides["plan.selected"] = "%1 tracks";
-    fixture.texts.overrides["plan.sync"] = "copy %1, remove %3, keep %5";
+    fixture.texts.overrides["plan.sync"] = "copy %1%3, remove %4, keep %6";
     fixture.texts.overrides["plan.separator"] = " | ";
     fixture.texts.overrides["plan.list_separator"] = ", ";
     fixture.texts.overrides["plan.free_after"] = "fits";

@@ -237,6 +237,48 @@ TEST(LocationMap, listsEachFolderOnceForAllItsTracks)
     EXPECT_EQ(map.listingCount(), 3U);
 }
 
+TEST(LocationMap, theFolderWalkAnswersAsEachFileLookedUpAloneAndAMissingFolderIsAskedOnce)
+{
+    const Sandbox sandbox;
+    writeFile(sandbox / "Music" / "Artist" / "Album" / "here.mp3", "x");
+    writeFile(sandbox / "Music" / kComposed / "Album" / "song.mp3", "x");
+    writeFile(sandbox / "plain" / "a b.mp3", "x");
+    fs::create_directories(sandbox / "plain" / "Album");
+    const std::string plain = "file://" + (sandbox / "plain").string();
+    std::vector<std::optional<std::string>> urls = {
+        "file:///Users/anna/Music/Artist/Album/here.mp3",
+        "file:///Users/anna/Music/Artist/Album/gone.mp3",
+        "file:///Users/anna/Music/" + kDecomposedUrl + "/Album/song.mp3",  // found in its composed folder
+        "file:///Users/anna/Music/Artist/Album/",                          // a folder
+        plain + "/a%20b.mp3",                                              // no rule: as written
+        plain + "/Album/../a%20b.mp3",                                     // asked for on its own
+        plain + "/nothing.mp3",
+        std::nullopt,
+        "http://radio.example/stream",
+    };
+    // A whole tree that is not there, as on a computer without the library's disk.
+    for (int i = 0; i < 300; ++i) {
+        urls.emplace_back("file:///Volumes/Gone/Music/Artist%20" + std::to_string(i % 30) + "/Album/" +
+                          std::to_string(i) + ".mp3");
+    }
+    const LocationMap map({rule("/Users/anna/Music", sandbox / "Music")});
+    const std::vector<std::optional<std::string_view>> views(urls.begin(), urls.end());
+    const std::vector<char> answers = map.reachable(views);
+    ASSERT_EQ(answers.size(), urls.size());
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        SCOPED_TRACE(urls[i].value_or("(none)"));
+        EXPECT_EQ(answers[i] != 0,
+                  urls[i] &&
+                      LocationMap({rule("/Users/anna/Music", sandbox / "Music")}).localFile(*urls[i]).has_value());
+    }
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), 1), 5);
+    // Only where a name is not there as written is a folder listed: the album with the missing
+    // file, the plain folder, the music folder, the composed artist and its album for the
+    // decomposed names; and for the 300 tracks of the missing tree one, of "/", where its first
+    // missing name ("Volumes") is looked for in another form.
+    EXPECT_EQ(map.listingCount(), 6U);
+}
+
 struct Layout {
     std::vector<fs::path> folders;  // made under the sandbox
     fs::path library;               // the library file, under the sandbox
