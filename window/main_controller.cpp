@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/main_controller.h"
 
+#include "core/sync/copy_names.h"
 #include "core/system/process_check.h"
 #include "window/elided_widgets.h"
 #include "window/formatted.h"
@@ -167,6 +168,11 @@ void MainController::connectCommands()
     connect(form.buttonChooseFolder, &QPushButton::clicked, this, [this] { chooseExportFolder(); });
     connect(form.buttonPlaylistFiles, &QCheckBox::clicked, this,
             [this](bool checked) { m_settings.setBool(core::kSettingWritePlaylistFiles, checked); });
+    connect(form.buttonReadableNames, &QCheckBox::clicked, this, [this](bool checked) {
+        m_settings.setString(core::kSettingCopyNames, std::string(core::copyNamesText(
+                                                          checked ? core::CopyNames::Readable : core::CopyNames::Ids)));
+        m_window->planLine()->refresh();  // every copy may move
+    });
     connect(form.buttonStop, &QPushButton::clicked, this, [this] { stopExport(); });
     connect(form.buttonExportFolder, &QPushButton::clicked, this, [this] { showExportFolder(); });
     connect(form.tabType, &QTabWidget::currentChanged, this, [this] { updateActions(); });
@@ -267,6 +273,7 @@ bool MainController::prepareLaunch()
 void MainController::completeLaunch()
 {
     m_window->buttonPlaylistFiles()->setChecked(core::settingFlag(m_settings, core::kSettingWritePlaylistFiles));
+    m_window->buttonReadableNames()->setChecked(core::copyNamesSetting(m_settings) == core::CopyNames::Readable);
     if (core::settingFlag(m_settings, core::kSettingSynchronize)) {
         m_window->buttonSynchronize()->setChecked(true);
         synchronizeChanged(Sender::Program);
