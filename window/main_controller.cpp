@@ -141,10 +141,13 @@ MainController::MainController(core::Settings& settings, const core::Texts& text
     m_window->setAttribute(Qt::WA_QuitOnClose, false);  // the close is ours to handle: windowClosed()
     m_window->installEventFilter(this);
     connect(this, &MainController::taskEnded, m_window->planLine(), &PlanLine::refresh);
-    // The file loaded as the last export, or just written: Export may write over it unasked.
+    // The file loaded as the last export: Export may write over it unasked (a file the window
+    // writes itself is taken as the outcome is shown, before the task counts as ended).
     connect(this, &MainController::taskEnded, this, [this] {
-        m_lastExport =
-            m_state.targetLibrary() ? fileIdentity(core::targetLibraryPath(m_settings, m_environment)) : std::nullopt;
+        if (m_taskKind == TaskKind::Load) {
+            m_lastExport = m_state.targetLibrary() ? fileIdentity(core::targetLibraryPath(m_settings, m_environment))
+                                                   : std::nullopt;
+        }
     });
     connect(this, &MainController::taskEnded, m_window->musicFolderLine(), [this] {
         m_window->musicFolderLine()->setEnabled(true);
@@ -609,6 +612,7 @@ void MainController::showExportOutcome(const core::ExportOutcome& outcome)
     switch (outcome.kind) {
     case core::ExportOutcome::Kind::Saved: {
         core::adoptExport(outcome, m_state, m_settings);
+        m_lastExport = fileIdentity(outcome.savedPath);
         // The lists' ticks as the export took them are now those of the last export.
         m_window->playlistModel()->markTicksSaved(std::move(m_exportPlaylistTicks));
         m_window->artistModel()->markTicksSaved(std::move(m_exportArtistTicks));
