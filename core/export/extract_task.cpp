@@ -158,6 +158,7 @@ private:
     CopyRecord m_record;                      // the record of copies as this run leaves it
     std::unordered_set<std::string> m_gone;   // persistent id, NUL, name: copies of the record removed
     bool m_recordNotWrittenSaid = false;
+    bool m_recordFoldersRemoved = false;  // folders the record lists went since it was written
     std::vector<std::pair<std::size_t, std::optional<int>>> m_made;  // actions whose copy was made, sample rate
     PlanCache m_cache;                                               // this run's own: the folder as it is now
     SyncPlan m_plan;
@@ -564,7 +565,9 @@ void Extraction::removeUnselectedCopies()
             break;
         case RemoveResult::Failed:
             //% "Could not remove %1: %2"
-            problem(text::kMessageCantRemoveBecause, {removal.location, error.message()});
+            problem(
+                text::kMessageCantRemoveBecause,
+                {removal.location.empty() ? removal.file.string() : std::string(removal.location), error.message()});
             m_unremoved.push_back(&removal);
             break;
         case RemoveResult::NotACopy:
@@ -598,6 +601,9 @@ void Extraction::fileUnremovedCopies()
         m_retainedTarget = true;
     }
     for (const Removal* removal : m_unremoved) {
+        if (!removal->earlier) {
+            continue;  // only the record names it, and still does: the next run removes it
+        }
         const std::optional<std::int64_t> earlierId = removal->earlier.find("Track ID").asInteger();
         if (earlierId && taken.insert(*earlierId).second) {
             fileTrack(*earlierId, removal->earlier);
@@ -674,6 +680,7 @@ void Extraction::removeEmptiedFolders()
     if (!folders.empty()) {
         for (const std::string& removed : SyncPlanner::folderOf(m_cache)->removeEmptyFolders(std::move(folders))) {
             m_record.removeFolder(removed);
+            m_recordFoldersRemoved = true;
         }
     }
 }
@@ -992,7 +999,7 @@ void Extraction::writeRecordBeforeCopies()
 /// is gone. Written also when the run was stopped, so its copies serve the next run.
 void Extraction::writeRecordAfterCopies()
 {
-    bool changed = !m_record.wasPresent();
+    bool changed = !m_record.wasPresent() || m_recordFoldersRemoved;
     const std::string exportFile = fs::path(m_chosenPath).lexically_normal().string();
     std::unordered_set<std::string> made;
     const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();

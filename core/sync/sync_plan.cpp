@@ -433,6 +433,30 @@ void finishFigures(PlanFigures& figures, std::uint64_t largestReplaced)
     figures.fits = figures.bytesNeededAtMost() <= figures.bytesAvailable();
 }
 
+/// Calls found(copy, bytes) for each copy the record lists as made for the export planned (a run
+/// of it that was stopped or failed before its export was saved names it nowhere else), at
+/// position in the record, that is a file in the folder now. Only such a copy of a track no
+/// longer selected is removed without an earlier export's word: another export's, or one whose
+/// making was under way, stays.
+template <typename Found>
+void forOwnRecordedCopies(const PlanInputs& inputs, const CopyRecord& record, FactsCache& files, Found found)
+{
+    if (record.damaged() || inputs.exportFile.empty()) {
+        return;
+    }
+    const std::vector<RecordedCopy>& copies = record.copies();
+    for (std::size_t position = 0; position < copies.size(); ++position) {
+        const RecordedCopy& copy = copies[position];
+        if (copy.exportFile != inputs.exportFile || !copy.targetKnown || !isSafeRelativeName(copy.name)) {
+            continue;
+        }
+        const FileFacts facts = files.facts(fs::path(inputs.exportFolder) / copy.name);
+        if (!facts.error && facts.regular) {
+            found(position, copy, facts.size);
+        }
+    }
+}
+
 /// What every track's decision reads.
 struct TrackContext {
     const PlanInputs& inputs;
@@ -1352,6 +1376,7 @@ private:
             }
         }
         // Every copy of the earlier export is removed while its track is not selected; none is yet.
+        std::vector<bool> counted(context.record.copies().size());  // by position in the record
         if (inputs.target) {
             for (const library::Entry entry : inputs.target->root().find("Tracks").entries()) {
                 const std::optional<std::string_view> persistentId = library::getPersistentIdFromTrack(entry.value);
@@ -1363,17 +1388,32 @@ private:
                     continue;
                 }
                 const FileFacts facts = files.facts(context.exportFolder / *name);
-                const std::uint64_t bytes = facts.error ? 0 : facts.size;
-                const std::uint64_t blocks = inBlocks(bytes, blockSize);
-                tallyRemovals(m_sync, 1, bytes, blocks, true);
-                const auto track = m_positionOfId.find(*persistentId);
-                if (track != m_positionOfId.end()) {
-                    Slot& slot = m_slots[track->second];
-                    ++slot.removableCount;
-                    slot.removableBytes += bytes;
-                    slot.removableBlocks += blocks;
+                addRemovable(*persistentId, facts.error ? 0 : facts.size, blockSize);
+                if (const RecordedCopy* recorded = context.record.find(*persistentId, *name)) {
+                    counted[static_cast<std::size_t>(recorded - context.record.copies().data())] = true;
                 }
             }
+        }
+        // So is every copy of this export's own the record lists that the earlier export does not name.
+        forOwnRecordedCopies(inputs, context.record, files,
+                             [&](std::size_t position, const RecordedCopy& copy, std::uint64_t bytes) {
+                                 if (!counted[position]) {
+                                     addRemovable(copy.persistentId, bytes, blockSize);
+                                 }
+                             });
+    }
+
+    /// Counts a copy of track persistentId as removed, and as the track's to keep once it is selected.
+    void addRemovable(std::string_view persistentId, std::uint64_t bytes, std::uint64_t blockSize)
+    {
+        const std::uint64_t blocks = inBlocks(bytes, blockSize);
+        tallyRemovals(m_sync, 1, bytes, blocks, true);
+        const auto track = m_positionOfId.find(persistentId);
+        if (track != m_positionOfId.end()) {
+            Slot& slot = m_slots[track->second];
+            ++slot.removableCount;
+            slot.removableBytes += bytes;
+            slot.removableBlocks += blocks;
         }
     }
 
@@ -1532,6 +1572,22 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
             plan.removals.push_back(std::move(removal));
         }
     }
+    // A copy the record lists as this export's own goes too while its track is not selected,
+    // though no saved export names it (the run that made it was stopped before saving).
+    forOwnRecordedCopies(inputs, *known.record, known.files,
+                         [&](std::size_t /*position*/, const RecordedCopy& copy, std::uint64_t bytes) {
+                             if (plan.selection.containsPersistentId(copy.persistentId) ||
+                                 !removedNames.insert(copy.name).second) {
+                                 return;
+                             }
+                             Removal removal;
+                             removal.persistentId = copy.persistentId;
+                             removal.name = copy.name;
+                             removal.file = fs::path(inputs.exportFolder) / copy.name;
+                             removal.bytes = bytes;
+                             tallyRemovals(plan, 1, bytes, inBlocks(bytes, plan.blockSize), true);
+                             plan.removals.push_back(std::move(removal));
+                         });
 
     // What the earlier export left for each track and what is on disk, found on a few threads:
     // on a large export each track waits for lookups and the filesystem.

@@ -118,11 +118,11 @@ struct TrackAction {
 /// One earlier copy of a track no longer selected, to be removed.
 struct Removal {
     std::string_view persistentId;
-    std::string_view location;  // the earlier export's "Location" of the copy
+    std::string_view location;  // the earlier export's "Location" of the copy; empty for one only the record names
     std::filesystem::path file;
     std::string name;  // the copy's name in the export folder (a path below it for a readable one)
     std::uint64_t bytes = 0;
-    library::Value earlier;  // the earlier export's entry of the track
+    library::Value earlier;  // the earlier export's entry of the track; null for one only the record names
 };
 
 /// What an export will do, in figures: what the window's plan line shows.

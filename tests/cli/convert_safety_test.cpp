@@ -207,6 +207,36 @@ TEST_F(ConvertSafety, twoExportsSharingAFolderNeverReplaceEachOthersCopies)
     EXPECT_EQ(inodeOf(folder / "P2.mp3"), inode);
 }
 
+TEST_F(ConvertSafety, aStoppedRunsCopiesOfTracksThenUntickedGoButNoOtherExportsCopies)
+{
+    QUARROW_REQUIRE_FFMPEG();
+    ASSERT_TRUE(makeSources());
+    ASSERT_EQ(run(extract(" --quiet")).status, 0);
+    // The other export's own copy of Beta, and then both exports lost, as after stopped runs.
+    const CliRun other = run("extract --quiet --source " + quoted(source.string()) + " --target " +
+                             quoted((sandbox / "Stick" / "Other.xml").string()) +
+                             " --artist Beta --no-convert --sync " + quoted(folder.string()));
+    ASSERT_EQ(other.status, 0) << other.err;
+    fs::remove(target);
+    fs::remove(sandbox / "Stick" / "Other.xml");
+    ASSERT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac", "P2.mp3"}));
+    const std::string alphaOnly = "extract --source " + quoted(source.string()) + " --target " +
+                                  quoted(target.string()) + " --artist Alpha --convert mp3:128 --sync " +
+                                  quoted(folder.string());
+
+    const std::string removed =
+        "\"remove\":{\"bytes\":" + std::to_string(fs::file_size(folder / "P2.mp3")) + ",\"count\":1}";
+    const CliRun dry = run(alphaOnly + " --dry-run --json");
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.out.find(removed), std::string::npos) << dry.out;
+    const CliRun result = run(alphaOnly + " --quiet");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"})) << "the other export's stays";
+    const std::string record = readFile(folder / kCopyRecordFileName);
+    EXPECT_EQ(record.find("P2.mp3"), std::string::npos) << record;
+    EXPECT_NE(record.find("P2.flac"), std::string::npos) << record;
+}
+
 /// Returns the hidden temporaries in folder.
 std::vector<std::string> temporariesIn(const fs::path& folder)
 {

@@ -407,7 +407,8 @@ TEST_F(ExtractCommand, onACaseInsensitiveFolderANameInOtherLetterCaseIsNoTracksC
     const CliRun second = run("extract" + files + " --artist Beta");
     EXPECT_EQ(second.status, 3) << second.err;
     EXPECT_EQ(second.err.find("Copying file 2 of"), std::string::npos) << "only ab12 is tried: " << second.err;
-    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"AB12.flac", "P4.MP3", "p1.mp3"}));
+    // P4.MP3 goes though this export no longer names it: the record lists it as this export's copy.
+    EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"AB12.flac", "p1.mp3"}));
     EXPECT_EQ(readFile(folder / "AB12.flac"), audioBytes("two"));
     document = read(target);
     ASSERT_TRUE(document);

@@ -203,6 +203,27 @@ TEST_F(ReadableNames, aRetagMovesTheOneFileAndRemovesTheFolderItLeftEmpty)
     EXPECT_EQ(exportedName("3"), "Compilations/Now 6/04 Hit_ Remix.flac");
 }
 
+TEST_F(ReadableNames, aLostExportsCopyOfATrackThenUntickedGoesWithTheFoldersItLeftEmpty)
+{
+    ASSERT_EQ(exportAll("readable").status, 0);
+    fs::remove(target);  // as after a stop: only the record names the copies
+    const std::string alphaOnly = "extract --quiet --source " + quoted(source.string()) + " --target " +
+                                  quoted(target.string()) + " --artist Alpha --copy-names readable --sync " +
+                                  quoted(folder.string());
+    const std::string removed =
+        "\"remove\":{\"bytes\":" + std::to_string(fs::file_size(folder / "Compilations/Now 5/04 Hit.flac")) +
+        ",\"count\":1}";
+    const CliRun dry = run(alphaOnly + " --dry-run --json");
+    EXPECT_NE(dry.out.find(removed), std::string::npos) << dry.out;
+    const CliRun result = run(alphaOnly);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesOf(filesBelow()), (std::vector<std::string>{"Alpha/First/01 Intro (2).mp3",
+                                                               "Alpha/First/01 Intro.mp3", "Alpha/First/02 Song.mp3"}));
+    EXPECT_FALSE(fs::exists(folder / "Compilations"));
+    EXPECT_EQ(readFile(folder / ".quarrow-copies").find("Compilations"), std::string::npos)
+        << readFile(folder / ".quarrow-copies");
+}
+
 TEST_F(ReadableNames, switchingBothWaysRenamesEveryCopyAndCopiesNothing)
 {
     ASSERT_EQ(exportAll("ids").status, 0);

@@ -76,6 +76,7 @@ protected:
         inputs.synchronizing = synchronizing;
         inputs.exportFolder = host.exportFolder.string();
         inputs.updateChanged = updateChanged;
+        inputs.exportFile = host.output.string();
         return inputs;
     }
 
@@ -398,6 +399,7 @@ TEST_F(SyncPlanTest, figuresKeptAcrossTicksAndUnticksAreThoseOfAFreshPlan)
         std::vector<Step> steps;
         std::function<void()> before = {};
         bool updateChanged = false;
+        std::optional<std::size_t> lastRemoveCount = {};
     };
     const Case cases[] = {
         {.name = "each row ticked in turn, then unticked",
@@ -433,6 +435,15 @@ TEST_F(SyncPlanTest, figuresKeptAcrossTicksAndUnticksAreThoseOfAFreshPlan)
                  tick(true, true, false);
                  (void)host.extract();
              }},
+        {.name = "after a run whose export was lost: the record's copies of this export",
+         .steps = {{false, true, false}, {false, false, false}, {true, false, true}, {false, false, true}},
+         .before =
+             [this] {
+                 tick(false, true, true);
+                 (void)host.extract();
+                 host.state.setTargetLibrary(nullptr);
+             },
+         .lastRemoveCount = kTracks / 2},
         {.name = "a changed source copied again",
          .steps = {{true, true, false}, {true, false, false}, {false, true, true}, {true, true, false}},
          .before = [this] { writeFile(music / "Song2.mp3", audioBytes("new", 5000)); },
@@ -454,7 +465,11 @@ TEST_F(SyncPlanTest, figuresKeptAcrossTicksAndUnticksAreThoseOfAFreshPlan)
             const Step& step = c.steps[i];
             tick(step.first, step.even, step.odd);
             const core::PlanInputs inputs = planInputs(c.updateChanged, step.synchronizing);
-            expectSameFigures(core::SyncPlanner::figures(inputs, cache), core::SyncPlanner::plan(inputs));
+            const core::SyncPlan fresh = core::SyncPlanner::plan(inputs);
+            expectSameFigures(core::SyncPlanner::figures(inputs, cache), fresh);
+            if (c.lastRemoveCount && i + 1 == c.steps.size()) {
+                EXPECT_EQ(fresh.removeCount, *c.lastRemoveCount);
+            }
         }
     }
 }
