@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quarrow::core {
@@ -60,6 +61,9 @@ public:
 
     /// Returns whether the record file was there when it was read.
     [[nodiscard]] bool wasPresent() const { return m_present; }
+    /// Returns whether the record file was there but could not be read or is no record: then
+    /// nothing in the folder is known to be Quarrow's.
+    [[nodiscard]] bool damaged() const { return m_damaged; }
     [[nodiscard]] bool empty() const { return m_copies.empty() && m_folders.empty(); }
 
     /// Returns the entry of the copy called name of track persistentId; nullptr when it has none.
@@ -102,10 +106,12 @@ private:
     [[nodiscard]] static std::string keyOf(std::string_view persistentId, std::string_view name);
 
     bool m_present = false;
+    bool m_damaged = false;
     std::vector<RecordedCopy> m_copies;
     std::unordered_map<std::string, std::size_t> m_byKey;  // persistent id, NUL, name: position in m_copies
     std::unordered_map<std::string, std::vector<std::size_t>> m_byTrack;
     std::vector<std::string> m_folders;
+    std::unordered_set<std::string> m_folderNames;  // m_folders, to look up
 };
 
 }  // namespace quarrow::core
