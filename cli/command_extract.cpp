@@ -71,7 +71,7 @@ QByteArray planJson(const core::SyncPlan& plan, bool withUpdates)
         if (withUpdates) {
             root.insert(QStringLiteral("update"), countAndBytes(plan.updateCount, plan.updateBytes));
         }
-        root.insert(QStringLiteral("remove"), countAndBytes(plan.removals.size(), plan.removeBytes));
+        root.insert(QStringLiteral("remove"), countAndBytes(plan.removeCount, plan.removeBytes));
         QJsonArray cannot;
         const std::vector<core::SelectedTrack>& tracks = plan.selection.tracks();
         for (std::size_t i = 0; i < tracks.size(); ++i) {

@@ -279,8 +279,10 @@ std::uint64_t estimatedConvertedBytes(const ConversionTarget& target, Value trac
 
 bool PlanFigures::removesMost() const
 {
-    const std::size_t copies = keepCount + updateCount + moveCount + removeCount;
-    return removeCount > kManyRemovals && removeCount * 2 > copies;
+    // A copy replaced by one in another format is no copy lost.
+    const std::size_t removed = removeCount - replacedCount;
+    const std::size_t copies = keepCount + updateCount + moveCount + removed;
+    return removed > kManyRemovals && removed * 2 > copies;
 }
 
 std::optional<fs::path> localFileOfLocation(std::string_view location)
@@ -343,7 +345,24 @@ struct TrackTally {
     bool converted = false;
     std::uint64_t bytes = 0;
     std::uint64_t oldBytes = 0;
+    bool replacesOther = false;  // Copy, Convert: the copy of another name it replaces goes once it is made
+
+    /// Returns whether an earlier copy stays beside the new one while it is made.
+    [[nodiscard]] bool replaces() const { return kind == TrackAction::Kind::Update || replacesOther; }
 };
+
+/// Returns a decided track's part in the figures.
+TrackTally tallyOf(const TrackAction& action)
+{
+    const bool made = action.kind == TrackAction::Kind::Copy || action.kind == TrackAction::Kind::Convert;
+    return {action.kind,
+            action.noFileOfItsOwn,
+            !action.moveFrom.empty(),
+            action.target.has_value(),
+            action.bytes,
+            action.oldBytes,
+            made && action.replacing && action.replacingName != action.copyName};
+}
 
 /// Adds (or, with add false, takes back) one track's part in the figures: the one place that
 /// counts a track, for a whole plan and for the figures kept between plans.
@@ -377,6 +396,15 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
             apply(figures.convertBlocks, inBlocks(track.bytes, figures.blockSize));
         } else {
             apply(figures.copyBlocks, inBlocks(track.bytes, figures.blockSize));
+        }
+        if (track.replacesOther) {
+            // Removed once the new copy is made: its room counts at the end, not before.
+            apply(figures.removeCount, 1);
+            apply(figures.replacedCount, 1);
+            apply(figures.removeBytes, track.oldBytes);
+            apply(figures.removeBlocks, inBlocks(track.oldBytes, figures.blockSize));
+            apply(figures.bytesFreed, inBlocks(track.oldBytes, figures.blockSize));
+            apply(figures.replacedBytes, inBlocks(track.oldBytes, figures.blockSize));
         }
         break;
     case TrackAction::Kind::Update:
@@ -846,6 +874,11 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
                 if (action.kind == TrackAction::Kind::Convert && action.target) {
                     action.bytes = estimatedConvertedBytes(*action.target, selected.track, facts.source.size);
                 }
+                if (action.replacing && action.replacingName != action.copyName) {
+                    // The copy in the former format, removed once this one is in place.
+                    const FileFacts old = context.files.facts(context.exportFolder / action.replacingName);
+                    action.oldBytes = old.error ? 0 : old.size;
+                }
             }
         } else if (action.kind == TrackAction::Kind::Keep && context.measureKept) {
             facts.copy = context.files.facts(context.exportFolder / action.copyName);
@@ -1153,8 +1186,7 @@ public:
             decideTrack(context, claims, tracks[i], actions[i], facts[i]);
             Slot& slot = m_slots[undecided[i]];
             const TrackAction& action = actions[i];
-            slot.tally = {action.kind,  action.noFileOfItsOwn, !action.moveFrom.empty(), action.target.has_value(),
-                          action.bytes, action.oldBytes};
+            slot.tally = tallyOf(action);
             slot.dependsOnOthers = claims.m_askedRemoved || claims.m_claimed.size() > slot.claimKeys.size();
             slot.claimCount = static_cast<std::uint8_t>(std::min(claims.m_claimed.size(), slot.claimKeys.size()));
             for (std::size_t k = 0; k < slot.claimCount; ++k) {
@@ -1185,6 +1217,7 @@ public:
         figures.updateCount = m_sync.updateCount;
         figures.cannotCopyCount = m_sync.cannotCopyCount;
         figures.removeCount = m_sync.removeCount;
+        figures.replacedCount = m_sync.replacedCount;
         figures.moveCount = m_sync.moveCount;
         figures.moveBytes = m_sync.moveBytes;
         figures.copyBytes = m_sync.copyBytes;
@@ -1423,7 +1456,7 @@ private:
         slot.counted = add;
         tally(m_sync, slot.tally, add);
         tallyRemovals(m_sync, slot.removableCount, slot.removableBytes, slot.removableBlocks, !add);
-        if (slot.tally.kind == TrackAction::Kind::Update) {
+        if (slot.tally.replaces()) {
             const std::uint64_t blocks = inBlocks(slot.tally.oldBytes, m_sync.blockSize);
             if (add) {
                 ++m_replaced[blocks];
@@ -1610,11 +1643,9 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         TrackAction& action = plan.actions[i];
         decideTrack(context, claims, tracks[i], action, facts[i]);
-        tally(plan,
-              {action.kind, action.noFileOfItsOwn, !action.moveFrom.empty(), action.target.has_value(), action.bytes,
-               action.oldBytes},
-              true);
-        if (action.kind == TrackAction::Kind::Update) {
+        const TrackTally part = tallyOf(action);
+        tally(plan, part, true);
+        if (part.replaces()) {
             largestReplaced = std::max(largestReplaced, inBlocks(action.oldBytes, plan.blockSize));
         }
     }

@@ -110,7 +110,7 @@ struct TrackAction {
     std::filesystem::path sourceFile;  // the local file of the track's "Location", when it has one and it
                                        // is copied, converted or compared (not for a copy that serves)
     std::uint64_t bytes = 0;           // Copy, Update: the source file's size; Keep: the copy's (when measured)
-    std::uint64_t oldBytes = 0;        // Update: the size of the copy it replaces
+    std::uint64_t oldBytes = 0;  // Update, and a copy replacing one of another name: the size of the copy it replaces
     std::optional<std::uint64_t> sourceSize;                // the source's size, when the plan looked at it
     std::optional<std::int64_t> sourceModifiedNanoseconds;  // and its modification time
 };
@@ -152,7 +152,8 @@ struct PlanFigures {
     std::uint64_t blockSize = 0;        // the file system's unit of allocation
     std::uint64_t bytesNeeded = 0;      // what the copies and updates take, in whole blocks, net of what they replace
     std::uint64_t bytesFreed = 0;       // what the removals give back, in whole blocks
-    std::uint64_t replacedBytes = 0;    // of bytesFreed: the copies updates replace, in whole blocks
+    std::uint64_t replacedBytes = 0;    // of bytesFreed: the copies updates and new copies replace, in whole blocks
+    std::size_t replacedCount = 0;      // of removeCount: copies of another name, replaced by a new copy
     std::uint64_t largestReplaced = 0;  // the largest of them: still there while its update is made
     bool fits = true;
 

@@ -239,6 +239,37 @@ TEST_F(ConvertSafety, aStoppedRunsCopiesOfTracksThenUntickedGoButNoOtherExportsC
     EXPECT_NE(record.find("P2.flac"), std::string::npos) << record;
 }
 
+TEST_F(ConvertSafety, aSwitchOfFormatCountsTheCopiesItReplacesAsRemovedInThePlanAsTheRunRemovesThem)
+{
+    QUARROW_REQUIRE_FFMPEG();
+    ASSERT_TRUE(makeSources());
+    ASSERT_EQ(run(extract(" --quiet")).status, 0);
+    struct Switch {
+        const char* to;
+        const char* replaced;
+        std::vector<std::string> after;
+    };
+    const Switch switches[] = {{"--no-convert", "P2.mp3", {"P1.mp3", "P2.flac"}},
+                               {"--convert mp3:128", "P2.flac", {"P1.mp3", "P2.mp3"}}};
+    for (const Switch& to : switches) {
+        SCOPED_TRACE(to.to);
+        const auto extract = [&](const std::string& more) {
+            return "extract --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
+                   " --artist Alpha --artist Beta " + more + " --sync " + quoted(folder.string());
+        };
+        const std::string removed =
+            "\"remove\":{\"bytes\":" + std::to_string(fs::file_size(folder / to.replaced)) + ",\"count\":1}";
+        const CliRun dry = run(extract(to.to) + " --dry-run --json");
+        EXPECT_EQ(dry.status, 0) << dry.err;
+        EXPECT_NE(dry.out.find(removed), std::string::npos) << dry.out;
+        const CliRun result = run(extract(to.to) + " --quiet");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(namesOfFolder(folder), to.after);
+        EXPECT_NE(run(extract(to.to) + " --dry-run --json").out.find("\"remove\":{\"bytes\":0,\"count\":0}"),
+                  std::string::npos);
+    }
+}
+
 /// Returns the hidden temporaries in folder.
 std::vector<std::string> temporariesIn(const fs::path& folder)
 {
