@@ -32,10 +32,9 @@ struct Host : test::QuietHost {
     /// Runs the extraction; false, with a message, when it did not save.
     bool extract(std::size_t* problems = nullptr)
     {
-        core::TaskContext taskContext = context();
-        const core::ExtractReport report = core::runExtraction(taskContext);
+        const core::ExportOutcome outcome = exportAsWindow();
         if (problems != nullptr) {
-            *problems = report.problems.size();
+            *problems = outcome.problems.size();
         }
         if (window.ended != "message.extract_success" && window.ended != "message.extract_problem") {
             std::fprintf(stderr, "the extraction failed: %s\n", window.ended.c_str());

@@ -31,11 +31,11 @@ bool StandardOutput::errIsTerminal() const
     return ::isatty(2) == 1;
 }
 
-CliWindow::CliWindow(Output& output, StatusLines statusLines)
+CliReporter::CliReporter(Output& output, StatusLines statusLines)
     : m_output(output), m_statusLines(statusLines), m_terminal(output.errIsTerminal())
 {}
 
-void CliWindow::endStatusLine()
+void CliReporter::endStatusLine()
 {
     if (m_lineOpen) {
         m_output.err("\n");
@@ -43,43 +43,25 @@ void CliWindow::endStatusLine()
     }
 }
 
-bool CliWindow::askCreateExportFolder(const std::string& folder)
+void CliReporter::notice(const std::string& line)
 {
-    if (createMissingFolder) {
-        return true;
-    }
     endStatusLine();
-    folderMissing = true;
-    const std::string format = texts != nullptr ? texts->text("message.export_folder_not_there") : "%1";
-    m_output.err("quarrow-cli: " + core::formatText(format, {folder}) + "\n");
-    return false;
+    m_output.err("quarrow-cli: " + line + "\n");
 }
 
-bool CliWindow::askRemoveMany(std::size_t count, std::size_t copies)
-{
-    // Said, not asked: a command has nobody to answer, and the user chose the selection.
-    endStatusLine();
-    const std::string format = texts != nullptr ? texts->text("message.removing_many") : "%1 %2";
-    const auto number = [this](std::size_t n) {
-        return texts != nullptr ? core::formatCount(n, *texts) : std::to_string(n);
-    };
-    m_output.err("quarrow-cli: " + core::formatText(format, {number(count), number(copies)}) + "\n");
-    return true;
-}
-
-void CliWindow::startProgress()
+void CliReporter::startProgress()
 {
     m_outcome = Outcome::None;
     m_outcomeText.clear();
     m_percent = 0;
 }
 
-void CliWindow::updateProgress(double percent)
+void CliReporter::updateProgress(double percent)
 {
     m_percent = percent;
 }
 
-void CliWindow::updateStatus(const std::string& text)
+void CliReporter::updateStatus(const std::string& text)
 {
     if (m_statusLines == StatusLines::Hide) {
         return;
@@ -95,30 +77,30 @@ void CliWindow::updateStatus(const std::string& text)
     m_output.err(prefix + text + "...\n");
 }
 
-void CliWindow::stopProgress()
+void CliReporter::stopProgress()
 {
     finish(Outcome::Progress, {});
 }
 
-void CliWindow::stopSuccess(const std::string& text)
+void CliReporter::stopSuccess(const std::string& text)
 {
     finish(Outcome::Success, text);
     m_output.err(text + "\n");
 }
 
-void CliWindow::stopError(const std::string& text)
+void CliReporter::stopError(const std::string& text)
 {
     finish(Outcome::Error, text);
     m_output.err("quarrow-cli: " + text + "\n");
 }
 
-void CliWindow::stopSevere(const std::string& text)
+void CliReporter::stopSevere(const std::string& text)
 {
     finish(Outcome::Severe, text);
     m_output.err("quarrow-cli: " + text + "\n");
 }
 
-void CliWindow::stopLoadFailed(const std::string& text, const core::LoadFailure& failure)
+void CliReporter::stopLoadFailed(const std::string& text, const core::LoadFailure& failure)
 {
     stopSevere(text);
     if (!failure.details.empty()) {
@@ -126,18 +108,12 @@ void CliWindow::stopLoadFailed(const std::string& text, const core::LoadFailure&
     }
 }
 
-std::optional<std::string> CliWindow::runSavePanel(const std::string& folder, const std::string& fileName)
-{
-    savePanelRequests.emplace_back(folder, fileName);
-    return savePanelAnswer;
-}
-
-int CliWindow::exitStatus() const
+int CliReporter::exitStatus() const
 {
     return (m_outcome == Outcome::Progress || m_outcome == Outcome::Success) ? 0 : 1;
 }
 
-void CliWindow::finish(Outcome outcome, const std::string& text)
+void CliReporter::finish(Outcome outcome, const std::string& text)
 {
     endStatusLine();
     m_outcome = outcome;
@@ -157,16 +133,12 @@ std::unique_ptr<core::Settings> withRunPaths(std::unique_ptr<core::Settings> sto
 {
     auto settings = std::make_unique<core::OverrideSettings>(std::move(store));
     settings->overrideLibraries(paths.source, paths.target);
-    if (paths.exportFolder) {
-        settings->setOverride(core::kSettingExportFolder, *paths.exportFolder);
-    }
     return settings;
 }
 
 CliHost::CliHost(Output& output, std::unique_ptr<core::Settings> store, StatusLines statusLines)
-    : window(output, statusLines), settings(std::move(store)), environment(platform::userEnvironment())
+    : reporter(output, statusLines), settings(std::move(store)), environment(platform::userEnvironment())
 {
-    window.texts = &texts;
     static bool translatorsInstalled = false;
     if (!translatorsInstalled && QCoreApplication::instance() != nullptr) {
         platform::installTranslators(*QCoreApplication::instance());
@@ -179,7 +151,7 @@ core::TaskContext CliHost::context()
     return core::TaskContext{
         .state = state,
         .mainThread = mainThread,
-        .window = window,
+        .window = reporter,
         .settings = *settings,
         .texts = texts,
         .environment = environment,

@@ -2,7 +2,7 @@
 #pragma once
 
 // What the command line puts behind the core's task interfaces: a main thread that runs
-// handed-over work at once, a window that writes status lines to stderr and records how the
+// handed-over work at once, a reporter that writes status lines to stderr and records how the
 // task ended, and the settings, texts and folders a task context needs.
 
 #include "cli/output.h"
@@ -43,12 +43,11 @@ enum class Outcome {
 /// Whether status lines are written.
 enum class StatusLines { Show, Hide };
 
-/// The window as a command sees it: status lines and outcome messages go to stderr; the
-/// synchronize switch and the save panel answer what the command was told.
-class CliWindow final : public core::TaskWindow {
+/// Where a command's tasks report: status lines and outcome messages go to stderr.
+class CliReporter final : public core::TaskWindow, public core::ExportProgress {
 public:
-    /// Writes status lines and outcome messages to output, which must outlive the window.
-    explicit CliWindow(Output& output, StatusLines statusLines = StatusLines::Show);
+    /// Writes status lines and outcome messages to output, which must outlive the reporter.
+    explicit CliReporter(Output& output, StatusLines statusLines = StatusLines::Show);
 
     void startProgress() override;
     void updateProgress(double percent) override;
@@ -61,10 +60,20 @@ public:
     void stopLoadFailed(const std::string& text, const core::LoadFailure& failure) override;
     void reloadPlaylistTable() override {}
     void reloadArtistTable() override {}
-    bool isSynchronizeOn() override { return synchronize; }
-    std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override;
-    bool askCreateExportFolder(const std::string& folder) override;
-    bool askRemoveMany(std::size_t count, std::size_t copies) override;
+
+    // An export run's progress.
+    void progress(double percent) override { updateProgress(percent); }
+    void status(const std::string& line) override { updateStatus(line); }
+    void progressText(double percent, std::string line) override
+    {
+        updateProgress(percent);
+        updateStatus(line);
+    }
+    /// Says line on a line of its own.
+    void notice(const std::string& line) override;
+    [[nodiscard]] bool shouldStop() const override { return stopWhen && stopWhen(); }
+    /// Answers whether an export is to stop at its next chance; null: never.
+    std::function<bool()> stopWhen;
 
     /// Returns how the task ended.
     [[nodiscard]] Outcome outcome() const { return m_outcome; }
@@ -72,19 +81,6 @@ public:
     [[nodiscard]] const std::string& outcomeText() const { return m_outcomeText; }
     /// Returns 0 when the task ended with stopProgress or stopSuccess, 1 otherwise.
     [[nodiscard]] int exitStatus() const;
-
-    /// What isSynchronizeOn answers.
-    bool synchronize = false;
-    /// What the save panel answers: the path to save to, or nullopt to cancel.
-    std::optional<std::string> savePanelAnswer;
-    /// Whether a missing export folder is made (the user named it) or ends the run with a message.
-    bool createMissingFolder = true;
-    /// Whether the run ended because the export folder was missing.
-    bool folderMissing = false;
-    /// The texts of the questions' messages.
-    const core::Texts* texts = nullptr;
-    /// The folder and file name of each save panel asked for, in order.
-    std::vector<std::pair<std::string, std::string>> savePanelRequests;
 
 private:
     void finish(Outcome outcome, const std::string& text);
@@ -109,7 +105,6 @@ private:
 struct RunPaths {
     std::optional<std::string> source;
     std::optional<std::string> target;
-    std::optional<std::string> exportFolder;
 };
 
 /// Returns store with paths standing in for the stored ones.
@@ -118,7 +113,7 @@ struct RunPaths {
 
 /// Everything a task run from the command line needs.
 struct CliHost {
-    /// Installs the translations once per process and takes the settings to use; the window
+    /// Installs the translations once per process and takes the settings to use; the reporter
     /// writes to output.
     CliHost(Output& output, std::unique_ptr<core::Settings> store, StatusLines statusLines);
 
@@ -127,7 +122,7 @@ struct CliHost {
 
     core::AppState state;
     CliMainThread mainThread;
-    CliWindow window;
+    CliReporter reporter;
     std::unique_ptr<core::Settings> settings;
     platform::QtTexts texts;
     core::Environment environment;

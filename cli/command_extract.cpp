@@ -27,7 +27,8 @@ namespace quarrow::cli {
 namespace {
 
 /// What one run of extract or resync is told.
-struct ExtractRequest {
+/// What the options of extract or resync ask for.
+struct ExtractOptions {
     std::string command;  // "extract" or "resync", for messages
     QString settingsFile;
     StatusLines statusLines = StatusLines::Show;
@@ -165,7 +166,35 @@ private:
     struct sigaction m_previousTerm {};
 };
 
-bool tickRows(const ExtractRequest& request, core::SelectionLists& lists, Output& output)
+/// The stored settings with the values the command line gives in their place hidden: what a run
+/// checks of the stored ones.
+class WithoutGiven final : public core::Settings {
+public:
+    WithoutGiven(const core::Settings& stored, std::vector<std::string_view> given)
+        : m_stored(stored), m_given(std::move(given))
+    {}
+    [[nodiscard]] std::optional<std::string> stringValue(std::string_view key) const override
+    {
+        return isGiven(key) ? std::nullopt : m_stored.stringValue(key);
+    }
+    [[nodiscard]] std::optional<bool> boolValue(std::string_view key) const override
+    {
+        return isGiven(key) ? std::nullopt : m_stored.boolValue(key);
+    }
+    void setString(std::string_view /*key*/, const std::string& /*value*/) override {}
+    void setBool(std::string_view /*key*/, bool /*value*/) override {}
+    void remove(std::string_view /*key*/) override {}
+
+private:
+    [[nodiscard]] bool isGiven(std::string_view key) const
+    {
+        return std::find(m_given.begin(), m_given.end(), key) != m_given.end();
+    }
+    const core::Settings& m_stored;
+    std::vector<std::string_view> m_given;
+};
+
+bool tickRows(const ExtractOptions& request, core::SelectionLists& lists, Output& output)
 {
     if (!request.keepSelection) {
         for (core::SelectionRow& row : lists.playlists) {
@@ -217,77 +246,101 @@ bool tickRows(const ExtractRequest& request, core::SelectionLists& lists, Output
     return allFound;
 }
 
-int runRequest(const ExtractRequest& request, Output& output)
+/// Returns the export request the options ask for, over the loaded state and the stored settings.
+core::ExportRequest exportRequestOf(const ExtractOptions& options, const CliHost& host)
 {
-    // The store is read-only: what the command line gives stands in for the stored settings for this run only.
-    std::unique_ptr<core::Settings> settings =
-        withRunPaths(openSettings(request.settingsFile), {request.source, request.target, request.exportFolder});
-    if (request.playlistFiles) {
-        settings->setBool(core::kSettingWritePlaylistFiles, *request.playlistFiles);
+    core::ExportChoices choices = core::exportChoicesFrom(*host.settings, host.environment);
+    choices.synchronizing = options.synchronize.value_or(choices.synchronizing);
+    if (options.exportFolder) {
+        choices.exportFolder = *options.exportFolder;
     }
-    if (request.updateChanged) {
-        settings->setBool(core::kSettingUpdateChangedFiles, true);
+    if (options.output) {
+        choices.outputPath = *options.output;
     }
-    if (request.conversion) {
-        if (request.conversion->target) {
-            settings->setString(core::kSettingConvertFormat, core::conversionTargetText(*request.conversion->target));
-        } else {
-            settings->remove(core::kSettingConvertFormat);
-        }
-        settings->setBool(core::kSettingConvertAboveBitRate,
-                          request.conversion->sources == core::ConvertSources::AboveBitRate);
+    if (options.locationBase) {
+        choices.locationBase = options.locationBase;
     }
-    if (request.locationBase) {
-        if (!core::locationBaseUrl(*request.locationBase)) {
-            output.err("quarrow-cli " + request.command + ": --location-base " + *request.locationBase +
-                       ": expected a file: URL (file://localhost/E:/Music/, file:///Volumes/STICK/Music/) or an "
-                       "absolute path as the other computer writes it (E:\\Music)\n");
-            return 2;
-        }
-        settings->setString(core::kSettingLocationBase, *request.locationBase);
+    if (options.playlistFiles) {
+        choices.writePlaylistFiles = *options.playlistFiles;
     }
-    if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), request.maps,
-                     request.command, output)) {
+    if (options.updateChanged) {
+        choices.updateChanged = true;
+    }
+    if (options.conversion) {
+        choices.conversion = *options.conversion;
+    }
+    core::ExportRequest request = core::makeExportRequest(host.state, choices, *host.settings, host.environment);
+    request.unusableSetting.reset();  // checked before the load, with what the command line gives
+    // A folder the user just named is made; a stored one that is missing may be a drive not
+    // plugged in, and a scheduled run must not fill the computer's own disk instead.
+    request.answers.createMissingFolder = options.exportFolder.has_value();
+    // Said, not asked: a command has nobody to answer, and the user chose the selection.
+    request.answers.removeAnyNumber = true;
+    return request;
+}
+
+int runRequest(const ExtractOptions& options, Output& output)
+{
+    if (options.locationBase && !core::locationBaseUrl(*options.locationBase)) {
+        output.err("quarrow-cli " + options.command + ": --location-base " + *options.locationBase +
+                   ": expected a file: URL (file://localhost/E:/Music/, file:///Volumes/STICK/Music/) or an "
+                   "absolute path as the other computer writes it (E:\\Music)\n");
         return 2;
     }
+    // The store is read-only: the libraries and the location rules the command line names stand
+    // in for the stored ones in this process, as the load reads them.
+    std::unique_ptr<core::Settings> settings =
+        withRunPaths(openSettings(options.settingsFile), {options.source, options.target});
+    if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), options.maps,
+                     options.command, output)) {
+        return 2;
+    }
+
     // A stored value that a synchronizing run would use and cannot stops it before it reads or
     // changes anything; what the command line gives stands in for the stored value.
-    if (request.synchronize.value_or(core::settingFlag(*settings, core::kSettingSynchronize))) {
-        if (const std::optional<core::SettingProblem> problem = core::unusableRunSetting(*settings)) {
+    if (options.synchronize.value_or(core::settingFlag(*settings, core::kSettingSynchronize))) {
+        std::vector<std::string_view> given;
+        if (options.conversion) {
+            given.insert(given.end(), {core::kSettingConvertFormat, core::kSettingConvertAboveBitRate});
+        }
+        if (options.locationBase) {
+            given.push_back(core::kSettingLocationBase);
+        }
+        if (options.playlistFiles) {
+            given.push_back(core::kSettingWritePlaylistFiles);
+        }
+        if (options.updateChanged) {
+            given.push_back(core::kSettingUpdateChangedFiles);
+        }
+        if (const std::optional<core::SettingProblem> problem =
+                core::unusableRunSetting(WithoutGiven(*settings, std::move(given)))) {
             output.err("quarrow-cli: " + core::settingProblemText(*problem, platform::QtTexts()) + "\n");
             return 1;
         }
     }
 
-    CliHost host(output, std::move(settings), request.statusLines);
+    CliHost host(output, std::move(settings), options.statusLines);
     core::TaskContext context = host.context();
-    host.window.startProgress();
+    host.reporter.startProgress();
     core::threadLoad(context);
-    if (host.window.exitStatus() != 0) {
+    if (host.reporter.exitStatus() != 0) {
         return 1;
     }
-    if (!tickRows(request, host.state.lists, output)) {
+    if (!tickRows(options, host.state.lists, output)) {
         return 2;
     }
 
-    host.window.synchronize =
-        request.synchronize.value_or(core::settingFlag(*host.settings, core::kSettingSynchronize));
-    // A folder the user just named is made; a stored one that is missing may be a drive not
-    // plugged in, and a scheduled run must not fill the computer's own disk instead.
-    host.window.createMissingFolder = request.exportFolder.has_value();
-    if (request.dryRun) {
+    const core::ExportRequest request = exportRequestOf(options, host);
+    if (options.dryRun) {
         if (const std::optional<std::string> refusal =
-                host.window.synchronize ? core::serverPlaylistsFolderRefusal(
-                                              core::exportFolderPath(*host.settings, host.environment), host.texts)
-                                        : std::nullopt) {
+                request.synchronizing ? core::serverPlaylistsFolderRefusal(request.exportFolder, host.texts)
+                                      : std::nullopt) {
             output.err("quarrow-cli extract: " + *refusal + "\n");
             return 1;
         }
-        const core::PlanInputs inputs =
-            core::planInputsFor(&host.state.lists, host.state.sourceLibrary(), host.state.targetLibrary(),
-                                host.window.synchronize, core::Measure::All, *host.settings, host.environment);
+        const core::PlanInputs inputs = core::planInputsOf(request, core::Measure::All);
         const core::SyncPlan plan = core::SyncPlanner::plan(inputs);
-        if (request.json) {
+        if (options.json) {
             const QByteArray json = planJson(plan, inputs.updateChanged);
             output.out(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
         } else {
@@ -295,12 +348,11 @@ int runRequest(const ExtractRequest& request, Output& output)
         }
         return 0;
     }
-    host.window.savePanelAnswer = request.output.value_or(core::targetLibraryPath(*host.settings, host.environment));
-    host.window.startProgress();
+    host.reporter.startProgress();
     const StopOnSignals stopOnSignals;
-    context.shouldStop = [] { return StopOnSignals::signal() != 0; };
-    const core::ExtractReport report = core::runExtraction(context);
-    if (const int signal = StopOnSignals::signal(); signal != 0 && host.window.outcome() != Outcome::Success) {
+    host.reporter.stopWhen = [] { return StopOnSignals::signal() != 0; };
+    const core::ExportOutcome outcome = core::runExport(request, host.texts, host.reporter);
+    if (const int signal = StopOnSignals::signal(); signal != 0 && outcome.kind != core::ExportOutcome::Kind::Saved) {
         //% "Stopped by %1: the running helpers were ended and their temporary files removed; the copies made so far "
         //% "stay in the export folder, listed in its record, and serve the next run; the exported library was not "
         //% "written"
@@ -310,13 +362,26 @@ int runRequest(const ExtractRequest& request, Output& output)
                    "\n");
         return 128 + signal;
     }
-    if (host.window.outcome() != Outcome::Success || host.window.folderMissing) {
+    switch (outcome.kind) {
+    case core::ExportOutcome::Kind::Saved:
+        host.reporter.stopSuccess(outcome.message);
+        break;
+    case core::ExportOutcome::Kind::Failed:
+        host.reporter.stopError(outcome.message);
+        return 1;
+    case core::ExportOutcome::Kind::NeedsAnswers:
+        if (outcome.questions.createFolder) {
+            host.reporter.stopError(
+                core::formatText(host.texts.text(core::text::kMessageExportFolderNotThere), {request.exportFolder}));
+        }
+        return 1;
+    case core::ExportOutcome::Kind::Stopped:
         return 1;
     }
-    for (const std::string& problem : report.problems) {
+    for (const std::string& problem : outcome.problems) {
         output.err("quarrow-cli: " + problem + "\n");
     }
-    return report.problems.empty() ? 0 : 3;
+    return outcome.problems.empty() ? 0 : 3;
 }
 
 }  // namespace
@@ -426,7 +491,7 @@ int runExtract(const QStringList& arguments, Output& output)
         return 2;
     }
 
-    ExtractRequest request;
+    ExtractOptions request;
     request.command = "extract";
     request.dryRun = parser.isSet(dryRun);
     request.json = parser.isSet(json);
@@ -474,7 +539,7 @@ int runResync(const QStringList& arguments, Output& output)
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "resync", output)) {
         return *status;
     }
-    ExtractRequest request;
+    ExtractOptions request;
     request.command = "resync";
     request.settingsFile = parser.value(settings);
     request.statusLines = parser.isSet(quiet) ? StatusLines::Hide : StatusLines::Show;

@@ -111,7 +111,7 @@ int runList(const QStringList& arguments, Output& output)
     // Given files stand in for the stored paths for this run only: the store is read-only.
     std::unique_ptr<core::Settings> settings =
         withRunPaths(openSettings(parser.value(settingsOption)),
-                     {absolutePathOption(parser, sourceOption), absolutePathOption(parser, targetOption), {}});
+                     {absolutePathOption(parser, sourceOption), absolutePathOption(parser, targetOption)});
     if (!addMapRules(*settings, core::sourceLibraryPath(*settings, platform::userEnvironment()), parser.values(map),
                      "list", output)) {
         return 2;
@@ -119,9 +119,9 @@ int runList(const QStringList& arguments, Output& output)
 
     CliHost host(output, std::move(settings), parser.isSet(quietOption) ? StatusLines::Hide : StatusLines::Show);
     core::TaskContext context = host.context();
-    host.window.startProgress();
+    host.reporter.startProgress();
     core::threadLoad(context);
-    if (host.window.exitStatus() != 0) {
+    if (host.reporter.exitStatus() != 0) {
         return 1;
     }
     if (!parser.isSet(quietOption)) {

@@ -193,9 +193,8 @@ int runPlaylists(const QStringList& arguments, Output& output)
         return 2;
     }
 
-    std::unique_ptr<core::Settings> store =
-        withRunPaths(openSettings(parser.value(settings)),
-                     {absolutePathOption(parser, source), absolutePathOption(parser, target), {}});
+    std::unique_ptr<core::Settings> store = withRunPaths(
+        openSettings(parser.value(settings)), {absolutePathOption(parser, source), absolutePathOption(parser, target)});
     const core::Environment environment = platform::userEnvironment();
     if (!addMapRules(*store, core::sourceLibraryPath(*store, environment), parser.values(map), "playlists", output)) {
         return 2;
@@ -266,9 +265,9 @@ int runPlaylists(const QStringList& arguments, Output& output)
     }
 
     core::TaskContext context = host.context();
-    host.window.startProgress();
+    host.reporter.startProgress();
     core::threadLoad(context);
-    if (host.window.exitStatus() != 0) {
+    if (host.reporter.exitStatus() != 0) {
         return 1;
     }
     const std::optional<std::vector<std::string>> ids = chosenPlaylists(
@@ -296,8 +295,8 @@ int runPlaylists(const QStringList& arguments, Output& output)
                    "FROM=TO\n");
         return 1;
     }
-    host.window.startProgress();
-    host.window.updateStatus(host.texts.text(core::text::kStatusWritePlaylists));
+    host.reporter.startProgress();
+    host.reporter.updateStatus(host.texts.text(core::text::kStatusWritePlaylists));
     const std::vector<core::ServerPlaylist> playlists = core::serverPlaylists(*library, files.files, request);
 
     const bool dry = parser.isSet(dryRun);
@@ -314,7 +313,7 @@ int runPlaylists(const QStringList& arguments, Output& output)
         return 1;
     }
 
-    host.window.stopProgress();
+    host.reporter.stopProgress();
     bool problems = false;
     for (const core::ServerPlaylist& written : playlists) {
         for (const std::string& line : core::leftOutLines(written, files.musicFolderShown, host.texts)) {

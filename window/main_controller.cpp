@@ -23,13 +23,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 #include <cassert>
 #include <chrono>
@@ -70,7 +74,51 @@ QString nearestExistingFolder(const QString& path)
     return folder;
 }
 
+/// Returns what tells the file at path (through links) from any other: its device and inode,
+/// with its size and modification time, since a file made after another is deleted may get the
+/// same inode; nullopt when there is no such file.
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    struct stat facts {};
+    if (path.empty() || ::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        return std::nullopt;
+    }
+    return FileIdentity{facts.st_dev, facts.st_ino, facts.st_size, facts.st_mtim.tv_sec, facts.st_mtim.tv_nsec};
+}
+
 }  // namespace
+
+/// Installed on the application while an export runs: Escape stops it from any control of the
+/// window, whatever that control would otherwise do with the key; a dialog keeps its own Escape.
+class MainController::EscapeStopsExport final : public QObject {
+public:
+    EscapeStopsExport(QWidget& window, std::function<void()> stop, QObject* parent)
+        : QObject(parent), m_window(window), m_stop(std::move(stop))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || widget == nullptr ||
+            widget->window() != &m_window || QApplication::activeModalWidget() != nullptr) {
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            m_stop();
+        }
+        event->accept();  // the override: the key is ours, and comes as the press
+        return true;
+    }
+
+private:
+    QWidget& m_window;
+    std::function<void()> m_stop;
+};
 
 bool SystemModifierKeys::isAltDown() const
 {
@@ -92,12 +140,19 @@ MainController::MainController(core::Settings& settings, const core::Texts& text
     m_window->setAttribute(Qt::WA_QuitOnClose, false);  // the close is ours to handle: windowClosed()
     m_window->installEventFilter(this);
     connect(this, &MainController::taskEnded, m_window->planLine(), &PlanLine::refresh);
+    // The file loaded as the last export, or just written: Export may write over it unasked.
+    connect(this, &MainController::taskEnded, this, [this] {
+        m_lastExport =
+            m_state.targetLibrary() ? fileIdentity(core::targetLibraryPath(m_settings, m_environment)) : std::nullopt;
+    });
     connect(this, &MainController::taskEnded, m_window->musicFolderLine(), [this] {
         m_window->musicFolderLine()->setEnabled(true);
         if (m_taskKind == TaskKind::Load) {
             m_window->musicFolderLine()->showLibrary(m_state.sourceLibrary());
         }
     });
+    m_escapeStopsExport = new EscapeStopsExport(
+        *m_window, [this] { stopExport(); }, this);
     connectCommands();
     updateActions();
 }
@@ -144,7 +199,8 @@ void MainController::connectCommands()
     whenEnabled(form.actionPreferences, [this] { showPreferences(); });
     whenEnabled(form.actionAbout, [this] { showAbout(); });
 
-    // Escape stops a running export, as the Stop button does.
+    // Escape stops a running export, as the Stop button does; while one runs, an application-wide
+    // filter takes Escape from whichever control of the window has the keyboard (see eventFilter).
     auto* stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), m_window.get());
     connect(stopKey, &QShortcut::activated, this, [this] {
         if (m_window->buttonStop()->isVisible() && m_window->buttonStop()->isEnabled()) {
@@ -163,6 +219,9 @@ MainController::~MainController()
 {
     // The window outlives the controller's work; its last events must not reach this object.
     m_window->removeEventFilter(this);
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(m_escapeStopsExport);
+    }
     m_tasks.finish();
 }
 
@@ -238,6 +297,9 @@ std::optional<QString> MainController::chooseSourceLibrary(QWidget* parent)
     dialog.setOption(QFileDialog::ReadOnly);  // no new folders: this picks an existing file
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    //% "Choose your iTunes library"
+    dialog.setWindowTitle(text("dialog.title.source_library"));
+    setLibraryFilters(dialog);
     dialog.setDirectory(nearestExistingFolder(current.absolutePath()));
     dialog.selectFile(current.fileName());
     if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -291,6 +353,7 @@ void MainController::updateStatus(const std::string& text)
 void MainController::stopProgress()
 {
     assert(onMainThread() && "the window is changed on the main thread only");
+    endCloseQuestion();
     setLocked(false, m_window->lockCount());
     m_window->showIdle();
     // An export the user stopped ends here: say what it left behind.
@@ -302,8 +365,24 @@ void MainController::stopProgress()
     }
 }
 
+void MainController::setLibraryFilters(QFileDialog& dialog) const
+{
+    //% "iTunes library (*.xml)"
+    //% "All files (*)"
+    dialog.setNameFilters({text("dialog.filter.library"), text("dialog.filter.all")});
+}
+
+void MainController::endCloseQuestion()
+{
+    // The run it asks about is over: the question goes, the window stays, and the outcome shows.
+    if (m_askingToClose && m_openQuestion) {
+        m_openQuestion->done(QDialog::Rejected);
+    }
+}
+
 QMessageBox* MainController::showMessage(bool critical, const char* titleKey, const std::string& message)
 {
+    endCloseQuestion();
     auto* box = new QMessageBox(critical ? QMessageBox::Critical : QMessageBox::Information, text(titleKey),
                                 fromUtf8(message), QMessageBox::NoButton, m_window.get());
     box->setObjectName(critical ? QStringLiteral("messageError") : QStringLiteral("messageSuccess"));
@@ -321,11 +400,6 @@ QMessageBox* MainController::showMessage(bool critical, const char* titleKey, co
 
 void MainController::stopSuccess(const std::string& text)
 {
-    if (m_taskKind == TaskKind::Extract) {
-        // The lists' ticks are now those of the last export.
-        m_window->playlistModel()->markTicksSaved();
-        m_window->artistModel()->markTicksSaved();
-    }
     m_tasks.withdrawStop();  // too late to stop: the export is saved
     //% "Done"
     showMessage(false, "message.title.success", text);
@@ -348,6 +422,14 @@ void MainController::stopSevere(const std::string& text)
 
 void MainController::stopLoadFailed(const std::string& message, const core::LoadFailure& failure)
 {
+    if (failure.kind == core::LoadFailure::Kind::SourceNotFound &&
+        !m_settings.stringValue(core::kSettingSourceLibrary)) {
+        // A first start: no library chosen yet, and none where iTunes keeps one by default.
+        showWelcome(failure.path);
+        stopProgress();
+        setLocked(true, 3);
+        return;
+    }
     //% "Something went wrong"
     QMessageBox* box = showMessage(true, "message.title.error", message);
     if (!failure.details.empty()) {
@@ -360,9 +442,38 @@ void MainController::stopLoadFailed(const std::string& message, const core::Load
         choose->setObjectName(QStringLiteral("messageChooseLibrary"));
         connect(choose, &QPushButton::clicked, this,
                 [this] { QTimer::singleShot(0, this, [this] { chooseLibrary(); }); });
+        box->setDefaultButton(choose);
     }
     stopProgress();
     setLocked(true, 3);  // as stopSevere: the two tables and the extract button stay locked
+}
+
+void MainController::showWelcome(const std::string& lookedAt)
+{
+    //% "Welcome to Quarrow"
+    auto* box = new QMessageBox(QMessageBox::Information, text("message.title.welcome"),
+                                //% "Quarrow takes a part of your iTunes library with you: tick playlists and artists, "
+                                //% "and it writes a smaller library file of them and, if you like, keeps a folder of "
+                                //% "copies of their music in step, for a stick, a phone or another computer."
+                                text("message.welcome"), QMessageBox::NoButton, m_window.get());
+    box->setObjectName(QStringLiteral("messageWelcome"));
+    box->setTextFormat(Qt::PlainText);
+    box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    //% "To begin, choose the library file of iTunes, “iTunes Library.xml”. iTunes keeps it in the iTunes "
+    //% "folder of your music folder (Music/iTunes) and writes it when “Share iTunes Library XML with other "
+    //% "applications” is ticked in its Advanced preferences; a copy from another computer does as well.\n\n"
+    //% "Quarrow looked for it at %1."
+    box->setInformativeText(text("message.welcome.where", {shownPath(lookedAt, m_environment.homeFolder)}));
+    //% "Choose Library…"
+    QPushButton* choose = box->addButton(text("choose_library"), QMessageBox::AcceptRole);
+    choose->setObjectName(QStringLiteral("messageChooseLibrary"));
+    //% "Not Now"
+    box->addButton(text("button.not_now"), QMessageBox::RejectRole);
+    box->setDefaultButton(choose);
+    connect(choose, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { chooseLibrary(); }); });
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void MainController::reloadPlaylistTable()
@@ -392,52 +503,128 @@ bool MainController::askToDiscardTicks()
            askQuestion(m_window.get(), "message.refresh_discards", "button.reload", "cancel");
 }
 
-bool MainController::isSynchronizeOn()
+std::optional<std::string> MainController::runSaveDialog(const std::string& proposed)
 {
-    assert(onMainThread() && "the switch is read on the main thread only");
-    return m_window->isSynchronizeOn();
+    const std::filesystem::path path(proposed);
+    return chooseExportFile(fromUtf8(path.parent_path().string()), fromUtf8(path.filename().string()));
 }
 
-std::optional<std::string> MainController::runSavePanel(const std::string& folder, const std::string& fileName)
+std::optional<std::string> MainController::chooseExportFile(const QString& folder, const QString& fileName)
 {
-    assert(onMainThread() && "the save dialog runs on the main thread only");
-    if (m_tasks.isGone()) {
-        return std::nullopt;
+    QString directory = nearestExistingFolder(folder);
+    QString proposed = fileName;
+    for (;;) {
+        QFileDialog dialog(m_window.get());
+        dialog.setObjectName(QStringLiteral("dialogSave"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // Writing over the last export is what Export is for: only another file gets the question, below.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("xml"));
+        //% "Export the library as"
+        dialog.setWindowTitle(text("dialog.title.save"));
+        setLibraryFilters(dialog);
+        dialog.setDirectory(directory);
+        dialog.selectFile(proposed);
+        if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        const QFileInfo chosen(dialog.selectedFiles().constFirst());
+        const std::string path = chosen.absoluteFilePath().toStdString();
+        if (!chosen.exists() || (m_lastExport && fileIdentity(path) == m_lastExport)) {
+            return path;
+        }
+        // Replacing another file is no surprise to make by Return: Cancel is the default.
+        //% "“%1” already exists and is not the last export. Replace it?"
+        QMessageBox question(QMessageBox::Warning, text("message.title.question"),
+                             text("message.replace_file", {chosen.fileName()}), QMessageBox::NoButton, m_window.get());
+        question.setObjectName(QStringLiteral("question"));
+        question.setTextFormat(Qt::PlainText);
+        //% "Replace"
+        QPushButton* replace = question.addButton(text("button.replace"), QMessageBox::DestructiveRole);
+        //% "Cancel"
+        QPushButton* cancel = question.addButton(text("cancel"), QMessageBox::RejectRole);
+        question.setDefaultButton(cancel);
+        question.setEscapeButton(cancel);
+        question.setWindowModality(Qt::ApplicationModal);
+        m_runDialog(question);
+        if (question.clickedButton() == replace) {
+            return path;
+        }
+        directory = chosen.absolutePath();
+        proposed = chosen.fileName();
     }
-    QFileDialog dialog(m_window.get());
-    dialog.setObjectName(QStringLiteral("dialogSave"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("xml"));
-    dialog.setDirectory(nearestExistingFolder(fromUtf8(folder)));
-    dialog.selectFile(fromUtf8(fileName));
-    if (m_runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString();
 }
 
-bool MainController::askCreateExportFolder(const std::string& folder)
+void MainController::startExport(std::shared_ptr<const core::ExportRequest> request)
 {
-    assert(onMainThread() && "questions are asked on the main thread only");
-    if (m_tasks.isGone()) {
-        return false;
+    assert(onMainThread() && "tasks are started from the main thread");
+    if (m_tasks.isRunning() || m_tasks.isGone()) {
+        return;
     }
-    const QString message = text("message.create_export_folder").arg(QDir::toNativeSeparators(fromUtf8(folder)));
-    return askQuestion(m_window.get(), message, "message.button.create_folder", "cancel");
+    m_taskKind = TaskKind::Extract;
+    m_tasks.withdrawStop();
+    // The run works on the request's snapshot of the ticks: the lists stay usable meanwhile.
+    setLocked(true, m_window->lockCount());
+    m_window->setLocked(false, 2);
+    updateActions();
+    m_window->showBusy();
+    auto outcome = std::make_shared<core::ExportOutcome>();
+    const auto run = [this, request, outcome] {
+        core::HandedOverProgress progress(m_tasks.mainThread(), *this, m_pause,
+                                          [this] { return m_tasks.shouldStop(); });
+        *outcome = core::runExport(*request, m_texts, progress);
+        if (outcome->kind != core::ExportOutcome::Kind::NeedsAnswers) {
+            // The outcome is shown before the task counts as ended, as the load's is.
+            m_tasks.mainThread().invokeBlocking([this, outcome] { showExportOutcome(*outcome); });
+        }
+    };
+    const auto ended = [this, request, outcome] {
+        updateActions();
+        if (outcome->kind == core::ExportOutcome::Kind::NeedsAnswers) {
+            answerExportQuestions(request, outcome->questions);
+        }
+        Q_EMIT taskEnded();
+    };
+    if (!m_tasks.start(run, ended)) {
+        stopProgress();
+        return;
+    }
+    updateActions();
+    m_window->buttonStop()->setEnabled(true);
+    m_window->buttonStop()->show();
+    m_window->musicFolderLine()->setEnabled(false);
 }
 
-bool MainController::askRemoveMany(std::size_t count, std::size_t copies)
+void MainController::showExportOutcome(const core::ExportOutcome& outcome)
 {
-    assert(onMainThread() && "questions are asked on the main thread only");
-    if (m_tasks.isGone()) {
-        return false;
+    switch (outcome.kind) {
+    case core::ExportOutcome::Kind::Saved: {
+        core::adoptExport(outcome, m_state, m_settings);
+        // The lists' ticks as the export took them are now those of the last export.
+        m_window->playlistModel()->markTicksSaved(std::move(m_exportPlaylistTicks));
+        m_window->artistModel()->markTicksSaved(std::move(m_exportArtistTicks));
+        setOutcomeDetails(outcome.problems);
+        stopSuccess(outcome.message);
+        return;
     }
-    const QString message = text("message.remove_many")
-                                .arg(QLocale().toString(static_cast<qulonglong>(count)),
-                                     QLocale().toString(static_cast<qulonglong>(copies)));
-    return askQuestion(m_window.get(), message, "message.button.remove", "cancel");
+    case core::ExportOutcome::Kind::Failed: {
+        m_tasks.withdrawStop();  // the failure is the outcome to show
+        //% "Something went wrong"
+        QMessageBox* box = showMessage(true, "message.title.error", outcome.message);
+        // The system's reason, where the message does not give it already.
+        if (!outcome.reason.empty() && outcome.message.find(outcome.reason) == std::string::npos) {
+            box->setInformativeText(fromUtf8(outcome.reason));
+        }
+        stopProgress();
+        return;
+    }
+    case core::ExportOutcome::Kind::Stopped:
+    case core::ExportOutcome::Kind::NeedsAnswers:
+        stopProgress();
+        return;
+    }
 }
 
 void MainController::setOutcomeDetails(const std::vector<std::string>& lines)
@@ -448,6 +635,44 @@ void MainController::setOutcomeDetails(const std::vector<std::string>& lines)
         details.append(fromUtf8(line));
     }
     m_outcomeDetails = details.join(QLatin1Char('\n'));
+}
+
+void MainController::answerExportQuestions(std::shared_ptr<const core::ExportRequest> request,
+                                           const core::ExportQuestions& questions)
+{
+    if (m_tasks.isGone()) {
+        return;
+    }
+    if (m_tasks.shouldStop()) {
+        stopProgress();  // stopped before the question: says so, as any stopped export does
+        return;
+    }
+    setLocked(false, m_window->lockCount());
+    m_window->showIdle();
+    core::ExportRequest answered = *request;
+    answered.answers.asked = true;
+    if (questions.createFolder) {
+        // A folder the user chose was there then: most likely its drive is not connected now, and
+        // Return must not fill the computer's own disk in its place.
+        const bool existedBefore = m_settings.stringValue(core::kSettingExportFolder).has_value();
+        const QString message =
+            text("message.create_export_folder").arg(QDir::toNativeSeparators(fromUtf8(request->exportFolder)));
+        if (!askGoOn(m_window.get(), message, "message.button.create_folder", "cancel",
+                     existedBefore ? DefaultButton::Cancel : DefaultButton::GoOn)) {
+            return;
+        }
+        answered.answers.createMissingFolder = true;
+    }
+    if (questions.removeMany) {
+        const QString message = text("message.remove_many")
+                                    .arg(QLocale().toString(static_cast<qulonglong>(questions.removeMany->count)),
+                                         QLocale().toString(static_cast<qulonglong>(questions.removeMany->copies)));
+        if (!askGoOn(m_window.get(), message, "message.button.remove", "cancel")) {
+            return;
+        }
+        answered.answers.removeMany = questions.removeMany;
+    }
+    startExport(std::make_shared<const core::ExportRequest>(std::move(answered)));
 }
 
 // ---- commands ----
@@ -467,13 +692,27 @@ void MainController::refreshAsked()
 
 void MainController::exportSelection()
 {
-    if (isSynchronizeOn()) {
+    if (m_tasks.isRunning() || m_tasks.isGone()) {
+        return;
+    }
+    // A stored value a synchronizing run would use and cannot: said before anything is asked.
+    if (m_window->isSynchronizeOn()) {
         if (const std::optional<core::SettingProblem> problem = core::unusableRunSetting(m_settings)) {
             offerPreferencesFor(*problem);
             return;
         }
     }
-    startTask(TaskKind::Extract, &core::threadExtract);
+    core::ExportRequest request =
+        core::exportRequestFor(m_state, m_settings, m_environment, m_window->isSynchronizeOn());
+    // Where to save is settled on the main thread before anything runs.
+    const std::optional<std::string> chosen = runSaveDialog(request.outputPath);
+    if (!chosen) {
+        return;
+    }
+    request.outputPath = *chosen;
+    m_exportPlaylistTicks = m_window->playlistModel()->ticks();
+    m_exportArtistTicks = m_window->artistModel()->ticks();
+    startExport(std::make_shared<const core::ExportRequest>(std::move(request)));
 }
 
 void MainController::offerPreferencesFor(const core::SettingProblem& problem)
@@ -645,6 +884,7 @@ void MainController::startTask(TaskKind kind, void (*body)(core::TaskContext&))
         body(context);
     };
     const auto ended = [this] {
+        QCoreApplication::instance()->removeEventFilter(m_escapeStopsExport);
         updateActions();
         Q_EMIT taskEnded();
     };
@@ -655,6 +895,7 @@ void MainController::startTask(TaskKind kind, void (*body)(core::TaskContext&))
     if (kind == TaskKind::Extract) {
         m_window->buttonStop()->setEnabled(true);
         m_window->buttonStop()->show();
+        QCoreApplication::instance()->installEventFilter(m_escapeStopsExport);
     }
     m_window->musicFolderLine()->setEnabled(false);  // its rules are read by the task
 }
@@ -665,52 +906,65 @@ bool MainController::hasUsableExportFolder() const
     return folder && isDirectory(fromUtf8(*folder));
 }
 
-// Turning the switch off again ends the recursion at once: the calls below go one level deep.
+// Turning the switch off again ends the recursion at once: the call below goes one level deep.
 void MainController::synchronizeChanged(Sender sender)  // NOLINT(misc-no-recursion)
 {
     const bool on = m_window->isSynchronizeOn();
     m_window->synchronizeSwitch()->animate(on);
     m_window->updatePlaylistFilesBox();
-    m_settings.setBool(core::kSettingSynchronize, on);
     if (!on) {
+        // Turned off, by the switch or by the explicit answer: the mode and the folder go.
+        m_settings.setBool(core::kSettingSynchronize, false);
         m_settings.remove(core::kSettingExportFolder);
         showExportFolderLabel();
         return;
     }
-    //% "With Synchronize on, every export also updates a folder with copies of the selected music: copies of music "
-    //% "you no longer select are deleted from it, and new copies are added. Use a folder that holds nothing else."
-    //% "OK"
-    //% "Cancel"
-    if (sender == Sender::User && !askQuestion(m_window.get(), "message.synchronize_folder", "ok", "cancel")) {
-        m_window->buttonSynchronize()->setChecked(false);
-        synchronizeChanged(sender);
-        return;
-    }
-    if (hasUsableExportFolder()) {
+    if (sender == Sender::User) {
+        // The settings change only once the user has said yes and a folder is there; any other
+        // answer leaves them as they were.
+        //% "With Synchronize on, every export also updates a folder with copies of the selected music: copies of "
+        //% "music you no longer select are deleted from it, and new copies are added. Use a folder that holds "
+        //% "nothing else."
+        //% "OK"
+        //% "Cancel"
+        const bool confirmed =
+            askQuestion(m_window.get(), text("message.synchronize_folder"), "ok", "cancel") == Answer::Default;
+        if (confirmed && !hasUsableExportFolder()) {
+            chooseExportFolder();
+        }
+        if (!confirmed || !hasUsableExportFolder()) {
+            m_window->buttonSynchronize()->setChecked(false);
+            m_window->synchronizeSwitch()->animate(false);
+            m_window->updatePlaylistFilesBox();
+            showExportFolderLabel();
+            return;
+        }
+        m_settings.setBool(core::kSettingSynchronize, true);
         showExportFolderLabel();
         return;
     }
-    // At start-up the folder dialog would come out of the blue: say first why it is needed.
-    if (sender == Sender::Program) {
+    // At start-up, with the stored mode on: a missing folder is said first, so that the folder
+    // dialog does not come out of the blue. Only the explicit answer turns synchronizing off;
+    // Escape, closing the message or cancelling the folder dialog keep the mode and the folder,
+    // and the plan line says that the folder is not there (a stick that is not plugged in).
+    if (!hasUsableExportFolder()) {
         const QString missing = QDir::toNativeSeparators(fromUtf8(core::exportFolderPath(m_settings, m_environment)));
         //% "Synchronizing is on, but the export folder “%1” is not there (is a drive missing?).\n\nChoose the "
         //% "folder for the copies of your music, or turn synchronizing off."
         //% "Choose Fol&der…"
-        if (!askQuestion(m_window.get(), text("message.export_folder_missing", {missing}), "view.button.choose_folder",
-                         //% "Turn Off Synchronizing"
-                         "button.turn_off_synchronize")) {
+        //% "Turn Off Synchronizing"
+        //% "Not Now"
+        const Answer answer = askQuestion(m_window.get(), text("message.export_folder_missing", {missing}),
+                                          "view.button.choose_folder", "button.turn_off_synchronize", "button.not_now");
+        if (answer == Answer::Default) {
+            chooseExportFolder();
+        } else if (answer == Answer::Other) {
             m_window->buttonSynchronize()->setChecked(false);
             synchronizeChanged(sender);
             return;
         }
     }
-    chooseExportFolder();
-    if (hasUsableExportFolder()) {
-        showExportFolderLabel();
-        return;
-    }
-    m_window->buttonSynchronize()->setChecked(false);
-    synchronizeChanged(sender);
+    showExportFolderLabel();
 }
 
 void MainController::chooseExportFolder()
@@ -718,6 +972,8 @@ void MainController::chooseExportFolder()
     const QString start = fromUtf8(core::exportFolderPath(m_settings, m_environment));
     QFileDialog dialog(m_window.get());
     dialog.setObjectName(QStringLiteral("dialogExportFolder"));
+    //% "Choose the export folder"
+    dialog.setWindowTitle(text("dialog.title.export_folder"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -734,22 +990,50 @@ void MainController::chooseExportFolder()
 
 bool MainController::askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey, const char* otherKey)
 {
-    return askQuestion(parent, text(messageKey), defaultKey, otherKey);
+    return askQuestion(parent, text(messageKey), defaultKey, otherKey) == Answer::Default;
 }
 
-bool MainController::askQuestion(QWidget* parent, const QString& message, const char* defaultKey, const char* otherKey)
+MainController::Answer MainController::askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
+                                                   const char* otherKey, const char* dismissKey)
 {
     //% "Quarrow"
     QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton, parent);
     question.setObjectName(QStringLiteral("question"));
     question.setTextFormat(Qt::PlainText);
     QPushButton* defaultButton = question.addButton(text(defaultKey), QMessageBox::AcceptRole);
-    QPushButton* otherButton = question.addButton(text(otherKey), QMessageBox::RejectRole);
+    // Without a third answer, the other one is what Escape and closing the message give; with
+    // one, the other is an answer of its own, given only by its button.
+    QPushButton* otherButton =
+        question.addButton(text(otherKey), dismissKey != nullptr ? QMessageBox::ActionRole : QMessageBox::RejectRole);
+    QPushButton* dismissButton =
+        dismissKey != nullptr ? question.addButton(text(dismissKey), QMessageBox::RejectRole) : otherButton;
     question.setDefaultButton(defaultButton);
+    question.setEscapeButton(dismissButton);
+    question.setWindowModality(Qt::ApplicationModal);
+    m_openQuestion = &question;
+    m_runDialog(question);
+    m_openQuestion = nullptr;
+    if (question.clickedButton() == defaultButton) {
+        return Answer::Default;
+    }
+    return question.clickedButton() == otherButton && dismissKey != nullptr ? Answer::Other : Answer::Dismissed;
+}
+
+bool MainController::askGoOn(QWidget* parent, const QString& message, const char* goOnKey, const char* otherKey,
+                             DefaultButton defaultButton)
+{
+    QMessageBox question(QMessageBox::Question, text("message.title.question"), message, QMessageBox::NoButton, parent);
+    question.setObjectName(QStringLiteral("question"));
+    question.setTextFormat(Qt::PlainText);
+    QPushButton* goOnButton = question.addButton(text(goOnKey), QMessageBox::AcceptRole);
+    QPushButton* otherButton = question.addButton(text(otherKey), QMessageBox::RejectRole);
+    question.setDefaultButton(defaultButton == DefaultButton::GoOn ? goOnButton : otherButton);
     question.setEscapeButton(otherButton);
     question.setWindowModality(Qt::ApplicationModal);
+    m_openQuestion = &question;
     m_runDialog(question);
-    return question.clickedButton() == defaultButton;
+    m_openQuestion = nullptr;
+    return question.clickedButton() == goOnButton;
 }
 
 // ---- closing ----
@@ -775,7 +1059,13 @@ bool MainController::closeRequested()
     //% "copies made so far stay in the export folder."
     //% "Stop Export"
     //% "Continue Export"
-    return askQuestion(m_window.get(), "message.stop_export", "button.stop_export", "button.continue_export");
+    // An export that ends while this is asked closes the question (endCloseQuestion): the window
+    // then stays open with the outcome.
+    m_askingToClose = true;
+    const bool stop =
+        askQuestion(m_window.get(), "message.stop_export", "button.stop_export", "button.continue_export");
+    m_askingToClose = false;
+    return stop && runningTask() == TaskKind::Extract;
 }
 
 void MainController::windowClosed()

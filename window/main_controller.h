@@ -13,7 +13,10 @@
 #include "window/task_runner.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <sys/types.h>
 
 #include <functional>
 #include <initializer_list>
@@ -23,6 +26,7 @@
 #include <vector>
 
 class QDialog;
+class QFileDialog;
 class QMessageBox;
 class QUrl;
 class QWidget;
@@ -41,6 +45,16 @@ public:
 class SystemModifierKeys final : public ModifierKeys {
 public:
     [[nodiscard]] bool isAltDown() const override;
+};
+
+/// What tells one file from another on this computer (see fileIdentity).
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 /// Who runs the synchronize command: the user through the switch, or the program itself.
@@ -110,11 +124,6 @@ public:
     // The rest of the tasks' window work; main thread only.
     void reloadPlaylistTable() override;
     void reloadArtistTable() override;
-    bool isSynchronizeOn() override;
-    std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override;
-    bool askCreateExportFolder(const std::string& folder) override;
-    bool askRemoveMany(std::size_t count, std::size_t copies) override;
-    void setOutcomeDetails(const std::vector<std::string>& lines) override;
     void stopLoadFailed(const std::string& message, const core::LoadFailure& failure) override;
 
     /// Locks the controls and loads the libraries on a thread of its own.
@@ -137,7 +146,8 @@ public:
     void exportPlaylists();
     /// Shows the version and what Quarrow does.
     void showAbout();
-    /// Locks the controls and exports the selection on a thread of its own.
+    /// Asks where to save, then exports the ticked rows as they are now on a thread of its own;
+    /// the questions the export needs are asked before it changes anything.
     void exportSelection();
     /// Says which stored setting stops the export, offering Preferences at its field.
     void offerPreferencesFor(const core::SettingProblem& problem);
@@ -157,6 +167,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// How a question was answered: its default button, its other answer, or dismissed (Escape,
+    /// closing it, or its dismissing button).
+    enum class Answer { Default, Other, Dismissed };
+
     [[nodiscard]] QString text(const char* key) const;
     [[nodiscard]] QString text(const char* key, std::initializer_list<QString> arguments) const;
     void connectCommands();
@@ -171,11 +185,34 @@ private:
     QMessageBox* showMessage(bool critical, const char* titleKey, const std::string& message);
     [[nodiscard]] bool askQuestion(QWidget* parent, const char* messageKey, const char* defaultKey,
                                    const char* otherKey);
-    [[nodiscard]] bool askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
-                                   const char* otherKey);
+    /// Asks message with the buttons of defaultKey (the default), otherKey and, when given,
+    /// dismissKey. Without dismissKey, Escape and closing answer as otherKey's button does
+    /// (Dismissed); with it they answer as that button, and otherKey's gives Other.
+    [[nodiscard]] Answer askQuestion(QWidget* parent, const QString& message, const char* defaultKey,
+                                     const char* otherKey, const char* dismissKey = nullptr);
+    /// Closes the close question when the export it asks about has ended.
+    void endCloseQuestion();
+    /// Shows the first start's welcome, with Choose Library… as its default button.
+    void showWelcome(const std::string& lookedAt);
+    /// Asks where to save the export; any existing file but the last export is asked about.
+    [[nodiscard]] std::optional<std::string> chooseExportFile(const QString& folder, const QString& fileName);
+    void setLibraryFilters(QFileDialog& dialog) const;
+    /// Which button of a question Return presses: the one that goes on, or the one that does not.
+    enum class DefaultButton { GoOn, Cancel };
+    /// Asks message with the buttons goOnKey and otherKey, either of them the default; returns
+    /// whether goOnKey was pressed. Escape and closing the question press otherKey.
+    [[nodiscard]] bool askGoOn(QWidget* parent, const QString& message, const char* goOnKey, const char* otherKey,
+                               DefaultButton defaultButton = DefaultButton::GoOn);
     [[nodiscard]] std::optional<QString> chooseSourceLibrary(QWidget* parent);
     [[nodiscard]] bool hasUsableExportFolder() const;
     void startTask(TaskKind kind, void (*body)(core::TaskContext&));
+    [[nodiscard]] std::optional<std::string> runSaveDialog(const std::string& proposed);
+    void startExport(std::shared_ptr<const core::ExportRequest> request);
+    void showExportOutcome(const core::ExportOutcome& outcome);
+    /// Keeps lines, one per file that could not be copied, written or removed, for the next message.
+    void setOutcomeDetails(const std::vector<std::string>& lines);
+    void answerExportQuestions(std::shared_ptr<const core::ExportRequest> request,
+                               const core::ExportQuestions& questions);
     void windowClosed();
 
     core::Settings& m_settings;
@@ -186,6 +223,9 @@ private:
     std::unique_ptr<MainWindow> m_window;
     // The files that could not be copied or removed, shown with the next outcome message.
     QString m_outcomeDetails;
+    // The ticks when the running export was asked for: the saved ones once it is saved.
+    std::vector<bool> m_exportPlaylistTicks;
+    std::vector<bool> m_exportArtistTicks;
 
     SystemModifierKeys m_systemModifierKeys;
     const ModifierKeys* m_modifierKeys = &m_systemModifierKeys;
@@ -197,6 +237,13 @@ private:
     std::function<void()> m_pause;
     std::function<bool(std::string_view)> m_isApplicationRunning;
     TaskKind m_taskKind = TaskKind::None;
+    class EscapeStopsExport;
+    EscapeStopsExport* m_escapeStopsExport = nullptr;
+    // The question open now, and whether it is the close question.
+    QPointer<QMessageBox> m_openQuestion;
+    bool m_askingToClose = false;
+    // The device and inode of the last export: loaded as the target library, or written.
+    std::optional<FileIdentity> m_lastExport;
 };
 
 }  // namespace quarrow::window

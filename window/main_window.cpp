@@ -29,7 +29,10 @@ namespace quarrow::window {
 
 MainWindow::MainWindow(core::AppState& state, core::Settings& settings, const core::Texts& texts,
                        const core::Environment& environment, QWidget* parent)
-    : QMainWindow(parent), m_texts(texts), m_ui(std::make_unique<Ui::MainWindow>())
+    : QMainWindow(parent)
+    , m_texts(texts)
+    , m_homeFolder(environment.homeFolder)
+    , m_ui(std::make_unique<Ui::MainWindow>())
 {
     m_ui->setupUi(this);
 
@@ -65,12 +68,25 @@ MainWindow::MainWindow(core::AppState& state, core::Settings& settings, const co
         connect(entry.model, &SelectionTableModel::countsChanged, this, [this] { showCounts(); });
     }
 
-    m_synchronizeSwitch = new SynchronizeSwitch(*m_ui->buttonSynchronize, *m_ui->buttonChooseFolder,
-                                                *m_ui->buttonPlaylistFiles, *m_ui->synchronizeBox, this);
+    m_synchronizeSwitch = new SynchronizeSwitch(*m_ui->buttonSynchronize, *m_ui->buttonChooseFolder, this);
+    // The folder keeps its room in the switch's row while hidden, so the row never moves.
+    QSizePolicy folderPolicy = m_ui->buttonExportFolder->sizePolicy();
+    folderPolicy.setRetainSizeWhenHidden(true);
+    m_ui->buttonExportFolder->setSizePolicy(folderPolicy);
     m_ui->buttonExportFolder->hide();
+    // The count beside a filter keeps its room while hidden, so the filter keeps its width.
+    for (QLabel* shown : {m_ui->shownPlaylist, m_ui->shownArtist}) {
+        QSizePolicy policy = shown->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        shown->setSizePolicy(policy);
+        shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        shown->hide();
+    }
 
-    // Idle at first: the bar and the status line keep their room while hidden, so nothing moves
-    // when a task begins. The stop button shows during exports only.
+    // Idle at first: the plan line and the task's bar and status line share one place, the bar
+    // showing while a task runs; the bar, the status line and the stop button keep their room
+    // while hidden, so nothing moves when a task begins. The stop button shows during exports only.
+    m_ui->stackStatus->setCurrentWidget(m_ui->pagePlan);
     for (QWidget* widget : {static_cast<QWidget*>(m_ui->progress), static_cast<QWidget*>(m_ui->status),
                             static_cast<QWidget*>(m_ui->buttonStop)}) {
         QSizePolicy policy = widget->sizePolicy();
@@ -80,11 +96,12 @@ MainWindow::MainWindow(core::AppState& state, core::Settings& settings, const co
     }
 
     // What an export will do, under the lists, kept current as rows are ticked.
-    m_labelPlan = new QLabel(m_ui->centralWidget);
+    m_labelPlan = new QLabel(m_ui->pagePlan);
     m_labelPlan->setObjectName(QStringLiteral("labelPlan"));
     m_labelPlan->setTextFormat(Qt::PlainText);
     m_labelPlan->setWordWrap(true);
-    m_ui->layoutWindow->insertWidget(m_ui->layoutWindow->indexOf(m_ui->tabType) + 1, m_labelPlan);
+    m_labelPlan->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_ui->layoutPlan->addWidget(m_labelPlan);
     m_planLine = new PlanLine(
         m_labelPlan, state, settings, m_texts, environment, [this] { return isSynchronizeOn(); }, this);
     for (SelectionTableModel* model : {m_playlistModel, m_artistModel}) {
@@ -92,6 +109,9 @@ MainWindow::MainWindow(core::AppState& state, core::Settings& settings, const co
         connect(model, &QAbstractItemModel::modelReset, m_planLine, &PlanLine::refresh);
     }
     connect(m_ui->buttonSynchronize, &QCheckBox::toggled, m_planLine, &PlanLine::schedule);
+    // Down goes on from a filter into its list, as Return does.
+    m_ui->filterPlaylist->installEventFilter(this);
+    m_ui->filterArtist->installEventFilter(this);
     // Where the library's music is, under the lists; shown once a load has read the library.
     m_musicFolderLine = new MusicFolderLine(settings, m_texts, environment, m_ui->centralWidget);
     m_ui->layoutWindow->insertWidget(m_ui->layoutWindow->indexOf(m_ui->tabType) + 1, m_musicFolderLine);
@@ -126,17 +146,18 @@ MainWindow::MainWindow(core::AppState& state, core::Settings& settings, const co
     addPlatformKeys(m_ui->actionFind, QKeySequence::Find);
     addPlatformKeys(m_ui->actionPreferences, QKeySequence::Preferences);
 
-    // The keyboard's way through the window: each list after its filter, the music folder's
-    // button, then the switch, its folder and its playlist files, then the two buttons. Set here,
+    // The keyboard's way through the window: each list one Tab after its filter, then Select All
+    // and None, the music folder's button, the stop button, then the switch's row as it reads
+    // (the switch, its folder, Choose Folder…), the playlist files and the two buttons. Set here,
     // since the tab bar stands in for the tab widget.
-    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),  m_ui->filterPlaylist,
-                                   m_ui->buttonPlaylistAll,  m_ui->buttonPlaylistNone,
-                                   m_ui->tablePlaylist,      m_ui->filterArtist,
-                                   m_ui->buttonArtistAll,    m_ui->buttonArtistNone,
-                                   m_ui->tableArtist,        m_musicFolderLine->buttonLocateMusic(),
-                                   m_ui->buttonStop,         m_ui->buttonSynchronize,
-                                   m_ui->buttonChooseFolder, m_ui->buttonPlaylistFiles,
-                                   m_ui->buttonExportFolder, m_ui->buttonRefresh,
+    const QList<QWidget*> tabOrder{m_ui->tabType->tabBar(),   m_ui->filterPlaylist,
+                                   m_ui->tablePlaylist,       m_ui->buttonPlaylistAll,
+                                   m_ui->buttonPlaylistNone,  m_ui->filterArtist,
+                                   m_ui->tableArtist,         m_ui->buttonArtistAll,
+                                   m_ui->buttonArtistNone,    m_musicFolderLine->buttonLocateMusic(),
+                                   m_ui->buttonStop,          m_ui->buttonSynchronize,
+                                   m_ui->buttonExportFolder,  m_ui->buttonChooseFolder,
+                                   m_ui->buttonPlaylistFiles, m_ui->buttonRefresh,
                                    m_ui->buttonExtract};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) {
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -147,8 +168,10 @@ MainWindow::MainWindow(core::AppState& state, core::Settings& settings, const co
 MainWindow::~MainWindow()
 {
     // The form's widgets outlive this part of the window; their last events must not reach it.
-    m_ui->tablePlaylist->removeEventFilter(this);
-    m_ui->tableArtist->removeEventFilter(this);
+    for (QWidget* watched : {static_cast<QWidget*>(m_ui->tablePlaylist), static_cast<QWidget*>(m_ui->tableArtist),
+                             static_cast<QWidget*>(m_ui->filterPlaylist), static_cast<QWidget*>(m_ui->filterArtist)}) {
+        watched->removeEventFilter(this);
+    }
 }
 
 QLabel* MainWindow::labelDescription() const
@@ -228,11 +251,16 @@ void MainWindow::applyTexts()
     //% "Artist"
     //% "Tracks · size"
     m_artistModel->setHeaderTitles(text("view.table.artist"), text("view.table.weight"));
+    // Sizes as the plan line and the messages write them, in the user's language.
+    const auto size = [this](std::uint64_t bytes) {
+        return QString::fromStdString(core::formatByteSize(bytes, m_texts));
+    };
     for (SelectionTableModel* model : {m_playlistModel, m_artistModel}) {
         //% "(no name)"
         //% "%1 track · %2"
         //% "%1 tracks · %2"
         model->setTexts(text("view.no_name"), text("view.weight.one"), text("view.weight.many"));
+        model->setSizeFormat(size);
     }
     //% "(no artist)"
     m_artistModel->setNoArtistText(text("view.no_artist"));
@@ -268,8 +296,8 @@ void MainWindow::applyTexts()
                   "view.filter.artist", "view.tab.artist", "tip.table.artist"}};
     const QString weightSample =
         //% "%1 tracks · %2"
-        text("view.weight.many", {QLocale().toString(99999),
-                                  QLocale().formattedDataSize(999'900'000'000, 1, QLocale::DataSizeTraditionalFormat)});
+        text("view.weight.many", {QLocale().toString(99999), size(999'900'000'000)});
+
     for (const auto& list : lists) {
         list.filter->setPlaceholderText(text(list.placeholderKey));
         list.filter->setAccessibleName(text(list.placeholderKey));
@@ -288,6 +316,7 @@ void MainWindow::applyTexts()
         const int weightWidth = list.table->fontMetrics().horizontalAdvance(weightSample) + 24;
         list.table->horizontalHeader()->resizeSection(SelectionTableModel::WeightColumn, weightWidth);
     }
+
     //% "Progress"
     m_ui->progress->setAccessibleName(text("access.progress"));
     //% "Status"
@@ -352,7 +381,6 @@ void MainWindow::applyTexts()
     for (QPushButton* button : {m_ui->buttonRefresh, m_ui->buttonExtract}) {
         button->setMinimumWidth(std::max(96, button->sizeHint().width() + 20));
     }
-    m_synchronizeSwitch->fit();
 }
 
 void MainWindow::showCounts()
@@ -382,6 +410,12 @@ void MainWindow::showCounts()
             tab.shown->setText(shown);
         }
         tab.shown->setVisible(filtered);
+        // Room for the largest count the list can show, kept while hidden: the filter keeps its width.
+        const int room = tab.shown->fontMetrics().horizontalAdvance(
+            text("view.filter.shown", {locale.toString(tab.model->totalCount())}));
+        if (tab.shown->minimumWidth() != room) {
+            tab.shown->setMinimumWidth(room);
+        }
     }
 }
 
@@ -412,12 +446,13 @@ void MainWindow::showExportFolder(const std::optional<std::string>& folder)
         button->hide();
         return;
     }
-    const QString shown = QDir::toNativeSeparators(QString::fromStdString(*folder));
+    const QString path = QDir::toNativeSeparators(QString::fromStdString(*folder));
+    const QString shown = shownPath(*folder, m_homeFolder);
     button->setFullText(shown);
     //% "%1\nClick to open this folder in the file manager."
-    button->setToolTip(text("tip.export_folder", {shown}));
+    button->setToolTip(text("tip.export_folder", {path}));
     //% "Export folder %1"
-    button->setAccessibleName(text("access.export_folder", {shown}));
+    button->setAccessibleName(text("access.export_folder", {path}));
     button->show();
 }
 
@@ -455,6 +490,7 @@ void MainWindow::updatePlaylistFilesBox()
 
 void MainWindow::showBusy()
 {
+    m_ui->stackStatus->setCurrentWidget(m_ui->pageProgress);
     m_ui->progress->setValue(0);
     m_ui->progress->setRange(0, 0);  // indeterminate; the style animates it while shown
     m_ui->progress->show();
@@ -476,6 +512,7 @@ void MainWindow::showStatus(const QString& text)
 
 void MainWindow::showIdle()
 {
+    m_ui->stackStatus->setCurrentWidget(m_ui->pagePlan);
     m_ui->progress->hide();
     m_ui->status->hide();
     m_ui->buttonStop->hide();
@@ -504,6 +541,14 @@ void MainWindow::restoreStoredGeometry(const std::optional<std::string>& stored)
     move(frame.topLeft());
 }
 
+void MainWindow::enterList(QTableView* table)
+{
+    table->setFocus(Qt::TabFocusReason);
+    if (!table->currentIndex().isValid() && table->model()->rowCount() > 0) {
+        table->setCurrentIndex(table->model()->index(0, 0));
+    }
+}
+
 std::string MainWindow::geometryToStore() const
 {
     return saveGeometry().toBase64().toStdString();
@@ -511,6 +556,12 @@ std::string MainWindow::geometryToStore() const
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == m_ui->filterPlaylist || watched == m_ui->filterArtist) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        enterList(watched == m_ui->filterPlaylist ? m_ui->tablePlaylist : m_ui->tableArtist);
+        return true;
+    }
     if ((watched == m_ui->tablePlaylist || watched == m_ui->tableArtist) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         auto* table = static_cast<QTableView*>(watched);

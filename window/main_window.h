@@ -111,6 +111,9 @@ public:
     /// A task has ended: the bar, the status line and the stop button go.
     void showIdle();
 
+    /// Moves the keyboard into table, onto its first row when none is current.
+    void enterList(QTableView* table);
+
     /// Restores the stored size and place, or fits the layout's size on the screen.
     void restoreStoredGeometry(const std::optional<std::string>& stored);
     /// Returns the size and place to store.
@@ -124,6 +127,7 @@ private:
     [[nodiscard]] QString text(const char* key, std::initializer_list<QString> arguments) const;
 
     const core::Texts& m_texts;
+    std::string m_homeFolder;
     std::unique_ptr<Ui::MainWindow> m_ui;
     SelectionTableModel* m_playlistModel = nullptr;
     SelectionTableModel* m_artistModel = nullptr;

@@ -48,7 +48,8 @@ public:
     /// hides the line.
     void showLibrary(library::LibraryPtr source);
     /// Asks for the folder that holds the library's music here and keeps it as the user's rule
-    /// for this library, then looks again.
+    /// for this library, then looks again. A folder that holds none of the files the rule would
+    /// cover is said to be so, and the user chooses again or keeps what was there.
     void actionLocateMusic();
 
     /// Returns whether a count is under way.
@@ -65,6 +66,7 @@ private:
     void startCheck();
     void stopCheck();
     void showStatus();
+    void storeRule(const core::LocationRule& rule);
     [[nodiscard]] QString text(const char* key) const;
 
     core::Settings& m_settings;

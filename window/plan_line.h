@@ -3,7 +3,10 @@
 
 // The line under the lists that says what an export will do, kept current as rows are ticked.
 // Plans are made on a thread of their own; ticks that come while one is made are taken together
-// into the next, so ticking stays instant on a large library.
+// into the next, so ticking stays instant on a large library. The line shows only what a plan has
+// worked out: while a plan for changed settings (the switch, the folder) is being made, or while
+// a question of the window is open, it says that it is working, and it looks at the export
+// folder now and then, so that a drive taken out (or put in) shows without a tick.
 
 #include "core/settings/settings.h"
 #include "core/sync/sync_plan.h"
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 class QLabel;
@@ -40,6 +44,8 @@ public:
     void refresh();
     /// Returns whether a plan is being made or waits to be.
     [[nodiscard]] bool isBusy() const;
+    /// Returns whether the line says that it is working rather than showing a plan.
+    [[nodiscard]] bool isShowingWork() const { return m_showingWork; }
 
 Q_SIGNALS:
     /// The line shows a new plan.
@@ -48,6 +54,10 @@ Q_SIGNALS:
 private:
     void start();
     void show(const core::PlanFigures& plan);
+    void showWork();
+    /// Returns whether what the line shows no longer answers the switch and the stored folder.
+    [[nodiscard]] bool inputsChanged() const;
+    void checkFolder();
 
     QPointer<QLabel> m_label;
     core::AppState& m_state;
@@ -56,6 +66,14 @@ private:
     core::Environment m_environment;
     std::function<bool()> m_isSynchronizeOn;
     QTimer* m_timer = nullptr;
+    QTimer* m_workTimer = nullptr;    // a plan that takes a while says so
+    QTimer* m_folderTimer = nullptr;  // looks at the export folder while the window is idle
+    // What the shown plan was made for.
+    bool m_shownPlan = false;
+    bool m_shownSynchronizing = false;
+    bool m_shownFolderExists = false;
+    std::string m_shownFolder;
+    bool m_showingWork = false;
     std::shared_ptr<core::PlanCache> m_cache = std::make_shared<core::PlanCache>();
     std::thread m_worker;
     std::atomic<bool> m_working{false};

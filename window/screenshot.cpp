@@ -7,6 +7,8 @@
 #include "platform/qt_platform.h"
 #include "window/launch_options.h"
 #include "window/main_controller.h"
+#include "window/music_folder_line.h"
+#include "window/plan_line.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -73,9 +75,21 @@ int main(int argc, char* argv[])
         // Two status lines into the load: the bar is determinate by then.
         QTimer::singleShot(1500, &application, takePicture);
     } else {
-        // Past the switch's animation and the last repaint.
-        QObject::connect(&controller, &quarrow::window::MainController::taskEnded, &application,
-                         [&] { QTimer::singleShot(600, &application, takePicture); });
+        // Once the plan line and the music folder line show what they worked out, past the
+        // switch's fade and the last repaint.
+        auto* settled = new QTimer(&application);
+        settled->setInterval(100);
+        QObject::connect(settled, &QTimer::timeout, &application, [&, settled] {
+            if (controller.isTaskRunning() || controller.window()->planLine()->isBusy() ||
+                controller.window()->planLine()->isShowingWork() ||
+                controller.window()->musicFolderLine()->isChecking()) {
+                return;
+            }
+            settled->stop();
+            QTimer::singleShot(600, &application, takePicture);
+        });
+        QObject::connect(&controller, &quarrow::window::MainController::taskEnded, settled,
+                         qOverload<>(&QTimer::start));
     }
     if (!controller.launch()) {
         return 1;

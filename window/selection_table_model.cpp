@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace quarrow::window {
 
@@ -40,6 +41,14 @@ void SelectionTableModel::setTexts(const QString& noName, const QString& oneTrac
     m_manyTracks = manyTracks;
     if (rowCount() > 0) {
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::DisplayRole});
+    }
+}
+
+void SelectionTableModel::setSizeFormat(std::function<QString(std::uint64_t)> format)
+{
+    m_sizeFormat = std::move(format);
+    if (rowCount() > 0) {
+        Q_EMIT dataChanged(index(0, WeightColumn), index(rowCount() - 1, WeightColumn), {Qt::DisplayRole});
     }
 }
 
@@ -99,6 +108,18 @@ void SelectionTableModel::markTicksSaved()
         m_savedTicks[i] = selected;
         m_selectedCount += selected ? 1 : 0;
     }
+}
+
+std::vector<bool> SelectionTableModel::ticks() const
+{
+    std::vector<bool> ticks;
+    if (const auto* list = rows()) {
+        ticks.reserve(list->size());
+        for (const core::SelectionRow& row : *list) {
+            ticks.push_back(row.selected);
+        }
+    }
+    return ticks;
 }
 
 bool SelectionTableModel::ticksDifferFromSaved() const
@@ -258,7 +279,8 @@ QString SelectionTableModel::weightText(const core::SelectionRow& row) const
 {
     const QLocale locale;
     const QString tracks = locale.toString(static_cast<qlonglong>(row.trackCount));
-    const QString size = locale.formattedDataSize(row.totalSize, 1, QLocale::DataSizeTraditionalFormat);
+    const QString size = m_sizeFormat ? m_sizeFormat(row.totalSize)
+                                      : locale.formattedDataSize(row.totalSize, 1, QLocale::DataSizeTraditionalFormat);
     return formatted(row.trackCount == 1 ? m_oneTrack : m_manyTracks, {tracks, size});
 }
 
@@ -291,11 +313,8 @@ QVariant SelectionTableModel::data(const QModelIndex& index, int role) const
         return row->withoutArtist ? m_noArtist : noName ? m_noName : QString::fromStdString(row->name);
     case Qt::CheckStateRole:
         return row->selected ? Qt::Checked : Qt::Unchecked;
-    case Qt::ForegroundRole:
-        if (noName) {
-            return QApplication::palette().brush(QPalette::PlaceholderText);
-        }
-        return {};
+    case kPlaceholderRole:
+        return noName;
     case Qt::FontRole:
         if (noName) {
             QFont font;

@@ -11,6 +11,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ class SelectionTableModel : public QAbstractTableModel, public core::TableRedisp
 public:
     /// The two columns.
     enum Column { NameColumn = 0, WeightColumn = 1, ColumnCount = 2 };
+    /// true for a row whose title stands in for a name the library does not give ("(no name)"):
+    /// its title is drawn muted, its check box as any other.
+    static constexpr int kPlaceholderRole = Qt::UserRole + 1;
 
     SelectionTableModel(core::AppState& state, core::Table table, QObject* parent = nullptr);
 
@@ -33,6 +38,8 @@ public:
     void setHeaderTitle(const QString& title);
     /// Sets how a row without a name is shown, and the weight's formats: %1 tracks, %2 size.
     void setTexts(const QString& noName, const QString& oneTrack, const QString& manyTracks);
+    /// Sets how a size is written (as the plan line and the messages write it).
+    void setSizeFormat(std::function<QString(std::uint64_t)> format);
     /// Sets how the row of the tracks without an artist is shown.
     void setNoArtistText(const QString& noArtist);
 
@@ -55,6 +62,10 @@ public:
 
     /// Takes the ticks as they are now as the saved ones (a reload does so too).
     void markTicksSaved();
+    /// Marks ticks, taken by ticks() when an export began, as the saved ones.
+    void markTicksSaved(std::vector<bool> ticks) { m_savedTicks = std::move(ticks); }
+    /// Returns the rows' ticks now, by list row.
+    [[nodiscard]] std::vector<bool> ticks() const;
     /// Returns whether any tick differs from the saved ones.
     [[nodiscard]] bool ticksDifferFromSaved() const;
 
@@ -93,6 +104,7 @@ private:
     std::string m_noArtistKey = "(no artist)";  // nameFilterKey of m_noArtist, which the filter matches
     QString m_oneTrack = QStringLiteral("%1 · %2");
     QString m_manyTracks = QStringLiteral("%1 · %2");
+    std::function<QString(std::uint64_t)> m_sizeFormat;
 
     // The ticks at the last reload or markTicksSaved, by list row.
     std::vector<bool> m_savedTicks;

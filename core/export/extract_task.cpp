@@ -61,30 +61,48 @@ bool isSameFile(const fs::path& a, const fs::path& b)
 
 class Extraction {
 public:
-    explicit Extraction(TaskContext& context)
-        : m_context(context)
-        , m_report(context)
-        , m_source(context.state.sourceLibrary())
-        , m_target(context.state.targetLibrary())
+    Extraction(const ExportRequest& request, const Texts& texts, ExportProgress& progress)
+        : m_request(request)
+        , m_texts(texts)
+        , m_progress(progress)
+        , m_source(request.source)
+        , m_target(request.target)
+        , m_exportFolder(request.exportFolder)
     {}
 
-    ExtractReport run();
+    ExportOutcome run();
 
 private:
-    // The window's calls go through the reporter; these keep the steps short to read.
-    void progress(double percent) { m_report.progress(percent); }
-    void status(std::string_view key) { m_report.status(key); }
-    bool isSynchronizeOn() { return m_report.isSynchronizeOn(); }
+    void progress(double percent) { m_progress.progress(percent); }
+    void status(std::string_view key) { m_progress.status(m_texts.text(key)); }
+    [[nodiscard]] std::string text(std::string_view key, std::initializer_list<std::string_view> arguments = {}) const
+    {
+        std::string format = m_texts.text(key);
+        return arguments.size() == 0 ? format : formatText(format, arguments);
+    }
     [[nodiscard]] std::string problemText(std::string_view key, std::initializer_list<std::string_view> arguments)
     {
-        return m_report.text(key, arguments);
+        return text(key, arguments);
+    }
+    /// Ends the run with message, having changed nothing or what message says.
+    void fail(std::string message, std::string reason = {})
+    {
+        m_outcome.kind = ExportOutcome::Kind::Failed;
+        m_outcome.message = std::move(message);
+        m_outcome.reason = std::move(reason);
+    }
+    /// Ends the run before it changes anything, to ask the user first.
+    void ask(ExportQuestions questions)
+    {
+        m_outcome.kind = ExportOutcome::Kind::NeedsAnswers;
+        m_outcome.questions = questions;
     }
     void problem(std::string_view key, std::initializer_list<std::string_view> arguments)
     {
         m_problems.push_back(problemText(key, arguments));
     }
     static std::string_view trackArgument(Value track) { return problemNameOf(track); }
-    bool stopRequested() const { return m_report.stopRequested(); }
+    bool stopRequested() const { return m_progress.shouldStop(); }
     std::string_view trackKey(std::int64_t trackId) { return m_builder.keep(std::to_string(trackId)); }
 
     bool prepareOutput(bool synchronizing);
@@ -97,6 +115,10 @@ private:
     void fileUnremovedCopies();
     void fileKeptCopies();
     void copyFiles();
+    [[nodiscard]] std::string copyStatusText(const TrackAction& action, std::size_t position, std::uint64_t done) const;
+    void dispatchCopies(FolderCopier& copier, FolderConverter& converter);
+    void fileCopiedTracks(const std::vector<CopyResult>& results, const std::vector<std::error_code>& errors,
+                          const std::vector<ConvertedFile>& conversions);
     void writePlaylistFiles();
     void save();
     void fileTrack(std::int64_t trackId, Value track) { m_tracks->append(trackKey(trackId), track); }
@@ -114,10 +136,12 @@ private:
     {
         return copyLocationIn(m_locations.folderUrl, copyName);
     }
-    [[nodiscard]] std::string bytesText(std::uint64_t bytes) const { return formatByteSize(bytes, m_context.texts); }
+    [[nodiscard]] std::string bytesText(std::uint64_t bytes) const { return formatByteSize(bytes, m_texts); }
 
-    TaskContext& m_context;
-    TaskReporter m_report;
+    const ExportRequest& m_request;
+    const Texts& m_texts;
+    ExportProgress& m_progress;
+    ExportOutcome m_outcome;
     const library::LibraryPtr m_source;
     const library::LibraryPtr m_target;
     library::DocumentBuilder m_builder;
@@ -125,14 +149,21 @@ private:
     library::MutableArray* m_playlists = nullptr;
     library::MutableArray* m_artists = nullptr;
     std::vector<std::string> m_problems;
+    bool m_namedNoFileOfItsOwn = false;       // one of the problems names the streams and cloud tracks
     std::vector<const Removal*> m_unremoved;  // the removals that failed, in the plan's order
     CopyRecord m_record;                      // the record of copies as this run leaves it
     std::unordered_set<std::string> m_gone;   // persistent id, NUL, name: copies of the record removed
+    bool m_recordNotWrittenSaid = false;
     std::vector<std::pair<std::size_t, std::optional<int>>> m_made;  // actions whose copy was made, sample rate
     PlanCache m_cache;                                               // this run's own: the folder as it is now
     SyncPlan m_plan;
-    std::string m_exportFolder;
-    std::string m_exportFolderUrl;
+    const std::string m_exportFolder;
+    // What copyFiles hands to the copier and the converter, in order, and what the status line counts.
+    std::vector<std::size_t> m_copying;
+    std::vector<std::size_t> m_converting;
+    std::size_t m_madeCount = 0;
+    std::uint64_t m_madeBytes = 0;
+    std::chrono::steady_clock::time_point m_copyStarted;
     ExportLocations m_locations;  // where the Locations are here, and how this export names its folder
     bool m_retainedTarget = false;
     std::string m_chosenPath;  // where the user chose to save, as chosen
@@ -140,33 +171,28 @@ private:
     std::optional<FolderLocks> m_locks{std::in_place};
 };
 
-ExtractReport Extraction::run()
+ExportOutcome Extraction::run()
 {
-    m_exportFolder = exportFolderPath(m_context.settings, m_context.environment);
-    m_exportFolderUrl = fileUrlForDirectory(m_exportFolder);
-    const bool synchronizing = isSynchronizeOn();
+    const bool synchronizing = m_request.synchronizing;
     if (const std::optional<std::string> refusal =
-            synchronizing ? serverPlaylistsFolderRefusal(m_exportFolder, m_context.texts) : std::nullopt) {
-        m_report.stopError(*refusal);
-        return {};
+            synchronizing ? serverPlaylistsFolderRefusal(m_exportFolder, m_texts) : std::nullopt) {
+        fail(*refusal);
+        return std::move(m_outcome);
     }
     if (synchronizing) {
         // A stored value the run would use and cannot stops it before anything is touched.
-        if (const std::optional<SettingProblem> problem = unusableRunSetting(m_context.settings)) {
-            m_report.stopError(settingProblemText(*problem, m_context.texts));
-            return {};
+        if (m_request.unusableSetting) {
+            fail(settingProblemText(*m_request.unusableSetting, m_texts));
+            return std::move(m_outcome);
         }
-        std::optional<ExportLocations> locations =
-            exportLocations(m_source, m_target.get(), m_exportFolder, m_context.settings, m_context.environment);
-        if (!locations) {
+        if (!m_request.locations) {
             // Nothing is touched: an export named for the wrong place would serve nowhere.
-            m_report.stopError(m_report.text(text::kMessageLocationBaseInvalid,
-                                             {settingText(m_context.settings, kSettingLocationBase)}));
-            return {};
+            fail(text(text::kMessageLocationBaseInvalid, {m_request.locationBase.value_or(std::string())}));
+            return std::move(m_outcome);
         }
-        m_locations = std::move(*locations);
+        m_locations = *m_request.locations;
     } else {
-        m_locations.folderUrl = m_exportFolderUrl;
+        m_locations.folderUrl = fileUrlForDirectory(m_exportFolder);
     }
 
     // The exported document refers to the source's track and playlist dictionaries, and to the
@@ -186,21 +212,19 @@ ExtractReport Extraction::run()
     root.append("Playlists", m_playlists->value());
     root.append("Artists", m_artists->value());
     // Quarrow's own key, read back only from the last export to tick the row again.
-    const std::vector<SelectionRow>& artistRows = m_context.state.lists.artists;
+    const std::vector<SelectionRow>& artistRows = m_request.rows->artists;
     if (std::any_of(artistRows.begin(), artistRows.end(),
                     [](const SelectionRow& row) { return row.withoutArtist && row.selected; })) {
         root.append("TracksWithoutArtist", Value::boolean(true));
     }
     if (!prepareOutput(synchronizing)) {
-        return {};
+        return std::move(m_outcome);
     }
 
     progress(10);
     status(text::kStatusSearchToCopy);
     // One plan decides every track and copy; the rest of the run carries it out.
-    const PlanInputs inputs = planInputsFor(&m_context.state.lists, m_source, m_target, synchronizing, Measure::ForRun,
-                                            m_context.settings, m_context.environment, m_locations);
-    m_plan = SyncPlanner::plan(inputs, &m_cache);
+    m_plan = SyncPlanner::plan(planInputsOf(m_request, Measure::ForRun), &m_cache);
     copyPlaylists();
 
     progress(25);
@@ -213,13 +237,13 @@ ExtractReport Extraction::run()
         fillTracksFromSource();
     } else {
         if (!passGuards()) {
-            return {};
+            return std::move(m_outcome);
         }
         // The guards have let the folder be made; from now on it is held against other runs.
         std::error_code ignored;
         fs::create_directories(m_exportFolder, ignored);
         if (!lockFolder(m_exportFolder)) {
-            return {};
+            return std::move(m_outcome);
         }
         removeUnselectedCopies();
         writeRecordBeforeCopies();
@@ -233,32 +257,25 @@ ExtractReport Extraction::run()
     }
     if (stopRequested()) {
         m_locks.reset();
-        m_report.stopProgress();
+        m_outcome.kind = ExportOutcome::Kind::Stopped;
     } else {
         save();
     }
-    return ExtractReport{std::move(m_problems)};
+    m_outcome.problems = std::move(m_problems);
+    return std::move(m_outcome);
 }
 
-/// Asks where to save, and makes the temporary file of the new library there, before any file
-/// changes, holding the folders of the run against other runs; so a cancelled panel, a place
-/// that cannot be written or a folder in use by another run ends the task with nothing changed.
-/// Returns false when the task has ended.
+/// Makes the temporary file of the new library where the request saves it, before any file
+/// changes, holding the folders of the run against other runs; so a place that cannot be
+/// written or a folder in use by another run ends the run with nothing changed.
+/// Returns false when the run has ended.
 bool Extraction::prepareOutput(bool synchronizing)
 {
-    const fs::path targetPath = targetLibraryPath(m_context.settings, m_context.environment);
-    const std::string folder = targetPath.parent_path().string();
-    const std::string fileName = targetPath.filename().string();
-    const std::optional<std::string> chosen = m_report.runSavePanel(folder, fileName);
-    if (!chosen) {
-        m_report.stopProgress();
-        return false;
-    }
-    m_chosenPath = *chosen;
-    if (isSameFile(m_chosenPath, sourceLibraryPath(m_context.settings, m_context.environment))) {
+    m_chosenPath = m_request.outputPath;
+    if (isSameFile(m_chosenPath, m_request.sourcePath)) {
         //% "The exported library cannot be saved over the iTunes library it is made from. Nothing was changed; "
         //% "choose another file to save it to."
-        m_report.stopError(m_report.text(text::kMessageOutputIsSource));
+        fail(text(text::kMessageOutputIsSource));
         return false;
     }
 
@@ -272,10 +289,11 @@ bool Extraction::prepareOutput(bool synchronizing)
         // Held by this run now: what other runs were writing there was left by runs cut short.
         (void)library::removeStaleTemporaries(destination);
     }
-    if (unresolvable || m_output.open(m_chosenPath)) {
+    const std::error_code unwritable = unresolvable ? unresolvable : m_output.open(m_chosenPath);
+    if (unwritable) {
         //% "The new library cannot be saved at that place. Nothing was changed; check that the folder exists and "
         //% "that you may write to it."
-        m_report.stopError(m_report.text(text::kMessageCantSaveThere));
+        fail(text(text::kMessageCantSaveThere), unwritable.message());
         return false;
     }
     if (synchronizing) {
@@ -295,20 +313,20 @@ bool Extraction::lockFolder(const fs::path& folder)
     case FolderLocks::Result::Locked:
         return true;
     case FolderLocks::Result::GaveUp:
-        m_report.stopProgress();
+        m_outcome.kind = ExportOutcome::Kind::Stopped;
         return false;
     case FolderLocks::Result::Busy:
         break;
     }
     //% "Another export is working with the same export folder or library file. Nothing was changed; export "
     //% "again once it has finished."
-    m_report.stopError(m_report.text(text::kMessageExportBusy));
+    fail(text(text::kMessageExportBusy));
     return false;
 }
 
 void Extraction::copyPlaylists()
 {
-    for (const SelectionRow& row : m_context.state.lists.playlists) {
+    for (const SelectionRow& row : m_request.rows->playlists) {
         if (!row.selected) {
             continue;
         }
@@ -318,7 +336,7 @@ void Extraction::copyPlaylists()
         copy.remove("Parent Persistent ID");
         m_playlists->append(copy.value());
     }
-    for (const SelectionRow& row : m_context.state.lists.artists) {
+    for (const SelectionRow& row : m_request.rows->artists) {
         if (row.selected && !row.withoutArtist) {
             m_artists->append(Value::string(m_builder.keep(row.nameAsRead)));
         }
@@ -460,34 +478,50 @@ void Extraction::fillTracksFromSource()
     }
 }
 
-/// Stops the run, with nothing touched, when the export folder is a file (or lies below one), when
-/// its drive seems to be missing, when the copies cannot fit, or when the user does not want most
-/// of the folder's copies removed.
+/// Stops the run, with nothing touched, when the export folder is a file (or lies below one) or
+/// the copies cannot fit; ends it to ask first when the folder is missing (its drive may not be
+/// connected) or most of its copies would go, unless the request holds the answer. When the
+/// answers were given for other facts than the run finds now, it stops with a message.
 /// Returns false when the run has ended.
 bool Extraction::passGuards()
 {
+    const ExportAnswers& answers = m_request.answers;
     if (m_plan.folderIsNoFolder) {
         //% "The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing "
         //% "was changed; choose another export folder."
-        m_report.stopError(m_report.text(text::kMessageExportFolderIsNoFolder, {m_exportFolder}));
+        fail(text(text::kMessageExportFolderIsNoFolder, {m_exportFolder}));
         return false;
     }
-    if (!m_plan.folderExists) {
-        if (!m_report.askCreateExportFolder(m_exportFolder)) {
-            m_report.stopProgress();
-            return false;
+    //% "The export folder changed after the question was answered. Nothing was changed; export again to see "
+    //% "what the export will do now."
+    const auto changed = [this] { fail(text(text::kMessageExportFolderChanged)); };
+    if (!m_plan.folderExists && !answers.createMissingFolder) {
+        if (answers.asked) {
+            changed();
+        } else {
+            ask(ExportQuestions{.createFolder = true, .removeMany = std::nullopt});
         }
+        return false;
     }
     if (!m_plan.fits) {
         // "The music to copy needs %1, but the export folder's drive has only %2 free, ..."
-        m_report.stopError(m_report.text(text::kMessageWillNotFit,
-                                         {bytesText(m_plan.bytesNeededAtMost()), bytesText(m_plan.bytesAvailable())}));
+        fail(text(text::kMessageWillNotFit,
+                  {bytesText(m_plan.bytesNeededAtMost()), bytesText(m_plan.bytesAvailable())}));
         return false;
     }
     if (m_plan.removesMost()) {
-        const std::size_t copies = m_plan.keepCount + m_plan.updateCount + m_plan.removals.size();
-        if (!m_report.askRemoveMany(m_plan.removals.size(), copies)) {
-            m_report.stopProgress();
+        const RemovalCount removing{m_plan.removals.size(),
+                                    m_plan.keepCount + m_plan.updateCount + m_plan.removals.size()};
+        if (answers.removeAnyNumber) {
+            //% "This export removes %1 of the %2 copies in the export folder."
+            m_progress.notice(text(text::kMessageRemovingMany,
+                                   {formatCount(removing.count, m_texts), formatCount(removing.copies, m_texts)}));
+        } else if (answers.removeMany != removing) {
+            if (answers.asked) {
+                changed();
+            } else {
+                ask(ExportQuestions{.createFolder = false, .removeMany = removing});
+            }
             return false;
         }
     }
@@ -555,7 +589,7 @@ void Extraction::fileUnremovedCopies()
 
 void Extraction::cannotCopy(const SelectedTrack& selected, const TrackAction& action)
 {
-    if (std::string text = cannotCopyProblem(selected, action, m_context.texts); !text.empty()) {
+    if (std::string text = cannotCopyProblem(selected, action, m_texts); !text.empty()) {
         m_problems.push_back(std::move(text));
     }
 }
@@ -589,6 +623,15 @@ void Extraction::fileKeptCopies()
     }
 }
 
+namespace {
+
+bool isMade(TrackAction::Kind kind)
+{
+    return kind == TrackAction::Kind::Copy || kind == TrackAction::Kind::Update || kind == TrackAction::Kind::Convert;
+}
+
+}  // namespace
+
 void Extraction::copyFiles()
 {
     progress(55);
@@ -596,37 +639,55 @@ void Extraction::copyFiles()
     std::error_code ignored;
     fs::create_directories(m_exportFolder, ignored);
 
-    const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
     // The copier names each copy once it is on disk, the converter each converted one; the
     // tracks are filed, in list order, at the end.
-    std::vector<std::size_t> copying;     // the actions handed to the copier, in order
-    std::vector<std::size_t> converting;  // the actions handed to the converter, in order
     FolderCopier copier(m_exportFolder);
     FolderConverter converter(m_exportFolder);
     converter.cancelWhen([this] { return stopRequested(); });
     copier.stopWhen([this] { return stopRequested(); });
-    const auto isMade = [](TrackAction::Kind kind) {
-        return kind == TrackAction::Kind::Copy || kind == TrackAction::Kind::Update ||
-               kind == TrackAction::Kind::Convert;
-    };
+    dispatchCopies(copier, converter);
+    const std::vector<CopyResult> results = copier.publish();
+    const std::vector<std::error_code>& errors = copier.lastErrors();
+    const std::vector<ConvertedFile> conversions = converter.finish();
+    fileCopiedTracks(results, errors, conversions);
+}
+
+/// Returns the status line of the position-th file made, with the bytes done so far and, once
+/// the speed is known, the time left.
+std::string Extraction::copyStatusText(const TrackAction& action, std::size_t position, std::uint64_t done) const
+{
+    const bool converting = action.kind == TrackAction::Kind::Convert && action.target;
+    std::string line = formatText(text(converting ? text::kStatusConvertFile : text::kStatusCopyFile),
+                                  {formatCount(position, m_texts), formatCount(m_madeCount, m_texts)});
+    if (m_madeBytes == 0) {
+        return line;
+    }
+    //% "%1 · %2 of %3"
+    line = formatText(text(text::kStatusCopyBytes), {line, bytesText(done), bytesText(m_madeBytes)});
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_copyStarted).count();
+    if (elapsed >= 2 && done > 0) {
+        const double left = elapsed * static_cast<double>(m_madeBytes - done) / static_cast<double>(done);
+        //% "%1 · %2"
+        line = formatText(text(text::kStatusCopyTimeLeft), {line, formatTimeLeft(left, m_texts)});
+    }
+    return line;
+}
+
+/// Hands each file to make to the copier or the converter, in list order, with a status line
+/// each, until the user stops the run.
+void Extraction::dispatchCopies(FolderCopier& copier, FolderConverter& converter)
+{
+    const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
     // The bar follows the bytes of the sources read, copied or converted.
-    std::size_t count = 0;
-    std::uint64_t totalBytes = 0;
+    m_madeCount = 0;
+    m_madeBytes = 0;
     for (const TrackAction& action : m_plan.actions) {
         if (isMade(action.kind)) {
-            ++count;
-            totalBytes += action.sourceSize.value_or(action.target ? 0 : action.bytes);
+            ++m_madeCount;
+            m_madeBytes += action.sourceSize.value_or(action.target ? 0 : action.bytes);
         }
     }
-    const std::string countText = formatCount(count, m_context.texts);
-    const std::string totalText = bytesText(totalBytes);
-    const std::string format = m_report.text(text::kStatusCopyFile);
-    const std::string convertFormat = m_report.text(text::kStatusConvertFile);
-    //% "%1 · %2 of %3"
-    const std::string bytesFormat = m_report.text(text::kStatusCopyBytes);
-    //% "%1 · %2"
-    const std::string timeFormat = m_report.text(text::kStatusCopyTimeLeft);
-    const auto started = std::chrono::steady_clock::now();
+    m_copyStarted = std::chrono::steady_clock::now();
     std::size_t position = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const TrackAction& action = m_plan.actions[i];
@@ -639,46 +700,38 @@ void Extraction::copyFiles()
         }
         ++position;
         // Bytes move the bar from 55 % to 90 %; the time left follows once the speed is known.
-        const std::uint64_t done = std::min(copier.bytesCopied() + converter.sourceBytesDone(), totalBytes);
-        std::string text =
-            formatText(action.kind == TrackAction::Kind::Convert && action.target ? convertFormat : format,
-                       {formatCount(position, m_context.texts), countText});
-        if (totalBytes > 0) {
-            text = formatText(bytesFormat, {text, bytesText(done), totalText});
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            if (elapsed >= 2 && done > 0) {
-                const double left = elapsed * static_cast<double>(totalBytes - done) / static_cast<double>(done);
-                text = formatText(timeFormat, {text, formatTimeLeft(left, m_context.texts)});
-            }
-        }
-        const double percent = totalBytes > 0
-                                   ? 55 + 35 * static_cast<double>(done) / static_cast<double>(totalBytes)
-                                   : 55 + 35 * static_cast<double>(position - 1) / static_cast<double>(count);
-        m_report.queueProgressText(percent, std::move(text));
+        const std::uint64_t done = std::min(copier.bytesCopied() + converter.sourceBytesDone(), m_madeBytes);
+        const double percent = m_madeBytes > 0
+                                   ? 55 + 35 * static_cast<double>(done) / static_cast<double>(m_madeBytes)
+                                   : 55 + 35 * static_cast<double>(position - 1) / static_cast<double>(m_madeCount);
+        m_progress.progressText(percent, copyStatusText(action, position, done));
         switch (action.kind) {
         case TrackAction::Kind::Update:
             if (action.convertedKeep) {
                 converter.add(action.sourceFile, action.copyName, action.target);  // made again from its source
-                converting.push_back(i);
+                m_converting.push_back(i);
             } else {
                 copier.replace(action.sourceFile, action.copyName);
-                copying.push_back(i);
+                m_copying.push_back(i);
             }
             break;
         case TrackAction::Kind::Convert:
             converter.add(action.sourceFile, action.copyName, action.target);
-            converting.push_back(i);
+            m_converting.push_back(i);
             break;
         default:
             copier.add(action.sourceFile, action.copyName);
-            copying.push_back(i);
+            m_copying.push_back(i);
             break;
         }
     }
-    const std::vector<CopyResult> results = copier.publish();
-    const std::vector<std::error_code>& errors = copier.lastErrors();
-    const std::vector<ConvertedFile> conversions = converter.finish();
+}
 
+/// Files the tracks whose files were made, and names what could not be made, in list order.
+void Extraction::fileCopiedTracks(const std::vector<CopyResult>& results, const std::vector<std::error_code>& errors,
+                                  const std::vector<ConvertedFile>& conversions)
+{
+    const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
     // Filed and named in list order: what could not be copied is a problem, with its reason.
     std::size_t nextCopy = 0;
     std::size_t nextConversion = 0;
@@ -699,7 +752,7 @@ void Extraction::copyFiles()
             removeReplaced(tracks[i], action);
             break;
         case TrackAction::Kind::Convert:
-            if (nextConversion < converting.size() && converting[nextConversion] == i) {
+            if (nextConversion < m_converting.size() && m_converting[nextConversion] == i) {
                 const ConvertedFile& converted = conversions[nextConversion++];
                 if (converted.status == ConvertedFile::Status::Converted) {
                     m_made.emplace_back(i, converted.sampleRate);
@@ -710,7 +763,7 @@ void Extraction::copyFiles()
         case TrackAction::Kind::Update:
             if (action.convertedKeep) {
                 // The converted copy made again: until then, and when that fails, the old one serves.
-                const bool reached = nextConversion < converting.size() && converting[nextConversion] == i;
+                const bool reached = nextConversion < m_converting.size() && m_converting[nextConversion] == i;
                 const ConvertedFile* converted = reached ? &conversions[nextConversion++] : nullptr;
                 if (converted != nullptr && converted->status == ConvertedFile::Status::Converted) {
                     m_made.emplace_back(i, converted->sampleRate);
@@ -725,7 +778,7 @@ void Extraction::copyFiles()
             }
             [[fallthrough]];
         case TrackAction::Kind::Copy: {
-            if (nextCopy >= copying.size() || copying[nextCopy] != i) {
+            if (nextCopy >= m_copying.size() || m_copying[nextCopy] != i) {
                 break;  // stopped before this one
             }
             const bool changed = results[nextCopy] == CopyResult::SourceChanged;
@@ -736,8 +789,7 @@ void Extraction::copyFiles()
             } else if (failed) {
                 const std::error_code error = nextCopy < errors.size() ? errors[nextCopy] : std::error_code();
                 problem(text::kMessageCantCopyBecause,
-                        {trackArgument(tracks[i].track),
-                         error ? error.message() : m_report.text(text::kCopyReasonCopyFailed)});
+                        {trackArgument(tracks[i].track), error ? error.message() : text(text::kCopyReasonCopyFailed)});
             }
             ++nextCopy;
             if (!failed) {
@@ -757,7 +809,8 @@ void Extraction::copyFiles()
         }
     }
     if (noFileOfItsOwn > 0) {
-        m_problems.push_back(noFileOfItsOwnProblem(noFileOfItsOwn, m_context.texts));
+        m_problems.push_back(noFileOfItsOwnProblem(noFileOfItsOwn, m_texts));
+        m_namedNoFileOfItsOwn = true;
     }
 }
 
@@ -867,7 +920,9 @@ void Extraction::writeRecordAfterCopies()
 
 void Extraction::writeRecord()
 {
-    if (!m_record.writeTo(m_exportFolder)) {
+    // Written before and after the copies; a record that cannot be written is said once.
+    if (!m_record.writeTo(m_exportFolder) && !m_recordNotWrittenSaid) {
+        m_recordNotWrittenSaid = true;
         problem(text::kMessageCantWriteRecord, {(fs::path(m_exportFolder) / kCopyRecordName).string()});
     }
 }
@@ -876,12 +931,12 @@ void Extraction::writePlaylistFiles()
 {
     // Off, the files of earlier runs still go; with none there, nothing is touched.
     std::vector<PlaylistFile> files;
-    if (settingFlag(m_context.settings, kSettingWritePlaylistFiles)) {
+    if (m_request.writePlaylistFiles) {
         progress(85);
         //% "Writing the playlist files"
         status(text::kStatusWritePlaylists);
         std::vector<std::string> playlistIds;
-        for (const SelectionRow& row : m_context.state.lists.playlists) {
+        for (const SelectionRow& row : m_request.rows->playlists) {
             if (const std::optional<std::string_view> persistentId = getPersistentIdFromPlaylist(row);
                 row.selected && persistentId) {
                 playlistIds.emplace_back(*persistentId);
@@ -910,32 +965,35 @@ void Extraction::save()
     const std::error_code error = m_output.write(*document);
     m_locks.reset();  // the next run may start as soon as the window says this one is done
     if (error) {
-        //% "The new library file could not be saved; the file at that place is unchanged. The export folder may "
-        //% "already hold the music of the new selection: export again once the cause is fixed, for instance once "
-        //% "the disk has room."
-        m_report.stopSevere(m_report.text(text::kMessageWriteLibraryFailed));
+        // The system's reason, and the export folder only where the run has worked in it.
+        //% "The new library file could not be saved (%1); the file at that place is unchanged. The export folder "
+        //% "may already hold the music of the new selection: export again once the cause is fixed, for instance "
+        //% "once the disk has room."
+        //% "The new library file could not be saved (%1); the file at that place is unchanged. Export again once "
+        //% "the cause is fixed, for instance once the disk has room."
+        const std::string reason = error.message();
+        fail(text(m_request.synchronizing ? text::kMessageWriteLibraryFailed : text::kMessageWriteLibraryFailedNoSync,
+                  {reason}),
+             reason);
         return;
     }
-    // Stored only now, so the next load never reads back a file that this run did not write.
-    m_context.settings.setString(kSettingTargetLibrary, m_chosenPath);
-    m_context.state.setTargetLibrary(document);
-    if (!m_problems.empty()) {
-        m_report.setOutcomeDetails(m_problems);
+    m_outcome.kind = ExportOutcome::Kind::Saved;
+    m_outcome.saved = document;
+    m_outcome.savedPath = m_chosenPath;
+    if (m_problems.size() == 1 && m_namedNoFileOfItsOwn) {
+        // Streams and cloud tracks have no file to copy: nothing failed, and the message says what they are.
+        //% "The library was exported. %1."
+        m_outcome.message = text(text::kMessageExtractNoFileOfItsOwn, {m_problems.front()});
+        return;
     }
-    m_report.stopSuccess(
-        m_report.text(m_problems.empty() ? text::kMessageExtractSuccess : text::kMessageExtractProblem));
+    m_outcome.message = text(m_problems.empty() ? text::kMessageExtractSuccess : text::kMessageExtractProblem);
 }
 
 }  // namespace
 
-ExtractReport runExtraction(TaskContext& context)
+ExportOutcome runExport(const ExportRequest& request, const Texts& texts, ExportProgress& progress)
 {
-    return Extraction(context).run();
-}
-
-void threadExtract(TaskContext& context)
-{
-    (void)runExtraction(context);
+    return Extraction(request, texts, progress).run();
 }
 
 }  // namespace quarrow::core

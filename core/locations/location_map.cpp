@@ -693,21 +693,20 @@ std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryDocum
 
 std::optional<ExportLocations> exportLocations(const library::LibraryPtr& source,
                                                const library::LibraryDocument* target, const std::string& exportFolder,
-                                               const Settings& settings, const Environment& environment)
+                                               const std::optional<std::string>& locationBase,
+                                               std::shared_ptr<const LocationMap> sourceMap)
 {
     ExportLocations locations;
     const std::string ownUrl = fileUrlForDirectory(exportFolder);
     std::optional<std::string> base;
-    if (const std::optional<std::string> stored = storedSetting(settings, kSettingLocationBase)) {
-        base = locationBaseUrl(*stored);
+    if (locationBase) {
+        base = locationBaseUrl(*locationBase);
         if (!base) {
             return std::nullopt;
         }
     }
     locations.folderUrl = base.value_or(ownUrl);
-    locations.source = source != nullptr
-                           ? sourceLocationMap(source, sourceLibraryPath(settings, environment), settings, environment)
-                           : std::make_shared<const LocationMap>();
+    locations.source = source != nullptr && sourceMap ? std::move(sourceMap) : std::make_shared<const LocationMap>();
     std::vector<LocationRule> rules;
     const auto namesExportFolder = [&](std::string_view url, RuleOrigin origin) {
         if (std::optional<LibraryPath> from = libraryPathFromUrl(url)) {

@@ -190,13 +190,15 @@ struct ExportLocations {
     std::string folderUrl;
 };
 
-/// Returns the locations of an export into exportFolder of source (read from the setting
-/// "SourceLibrary"), with target as the earlier export and the setting "LocationBase"; nullopt
-/// when that setting is neither a file URL nor an absolute path.
+/// Returns the locations of an export into exportFolder of source, whose files sourceMap finds
+/// (null: every Location as written), with target as the earlier export and locationBase as the
+/// name of the export folder elsewhere; nullopt when locationBase is neither a file URL nor an
+/// absolute path.
 [[nodiscard]] std::optional<ExportLocations> exportLocations(const library::LibraryPtr& source,
                                                              const library::LibraryDocument* target,
-                                                             const std::string& exportFolder, const Settings& settings,
-                                                             const Environment& environment);
+                                                             const std::string& exportFolder,
+                                                             const std::optional<std::string>& locationBase,
+                                                             std::shared_ptr<const LocationMap> sourceMap);
 
 /// Where a library's music folder is on this computer.
 struct MusicFolderStatus {

@@ -275,8 +275,14 @@ std::optional<CopyRecord> CopyRecord::parse(std::string_view text)
     std::string folder;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
+        // Every line is written with its end, so a last line without one was cut short (the
+        // record truncated by hand or by a damaged disk), and what is left of it may still
+        // parse as another copy or name another export.
+        if (end == std::string_view::npos) {
+            break;
+        }
         const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        text = text.substr(end + 1);
         const Fields fields(line);
         const std::array<std::string_view, 8>& field = fields.field;
         // Lines of kinds this version does not know, and damaged lines, are passed over.

@@ -367,11 +367,18 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
         apply(figures.copyCount, 1);
         apply(figures.copyBytes, track.bytes);
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
+        if (track.kind == TrackAction::Kind::Convert) {
+            apply(figures.convertCopyCount, 1);
+            apply(figures.convertBlocks, inBlocks(track.bytes, figures.blockSize));
+        } else {
+            apply(figures.copyBlocks, inBlocks(track.bytes, figures.blockSize));
+        }
         break;
     case TrackAction::Kind::Update:
         // The new copy is made whole beside the old one, which goes only at the rename.
         apply(figures.updateCount, 1);
         apply(figures.updateBytes, track.bytes);
+        apply(figures.updateBlocks, inBlocks(track.bytes, figures.blockSize));
         apply(figures.bytesNeeded, inBlocks(track.bytes, figures.blockSize));
         apply(figures.bytesFreed, inBlocks(track.oldBytes, figures.blockSize));
         apply(figures.replacedBytes, inBlocks(track.oldBytes, figures.blockSize));
@@ -773,10 +780,12 @@ void tallyRemovals(PlanFigures& figures, std::size_t count, std::uint64_t bytes,
     if (add) {
         figures.removeCount += count;
         figures.removeBytes += bytes;
+        figures.removeBlocks += blocks;
         figures.bytesFreed += blocks;
     } else {
         figures.removeCount -= count;
         figures.removeBytes -= bytes;
+        figures.removeBlocks -= blocks;
         figures.bytesFreed -= blocks;
     }
 }
@@ -1002,6 +1011,11 @@ public:
         figures.convertCount = m_sync.convertCount;
         figures.convertBytes = m_sync.convertBytes;
         figures.noFileOfItsOwnCount = m_sync.noFileOfItsOwnCount;
+        figures.convertCopyCount = m_sync.convertCopyCount;
+        figures.copyBlocks = m_sync.copyBlocks;
+        figures.convertBlocks = m_sync.convertBlocks;
+        figures.updateBlocks = m_sync.updateBlocks;
+        figures.removeBlocks = m_sync.removeBlocks;
         figures.bytesNeeded = m_sync.bytesNeeded;
         figures.bytesFreed = m_sync.bytesFreed;
         figures.replacedBytes = m_sync.replacedBytes;
@@ -1448,29 +1462,6 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
     return figures;
 }
 
-PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source, library::LibraryPtr target,
-                         bool synchronizing, Measure measure, const Settings& settings, const Environment& environment,
-                         std::optional<ExportLocations> locations)
-{
-    PlanInputs inputs;
-    inputs.lists = lists;
-    inputs.source = std::move(source);
-    inputs.target = std::move(target);
-    inputs.synchronizing = synchronizing;
-    inputs.exportFolder = exportFolderPath(settings, environment);
-    inputs.updateChanged = settingFlag(settings, kSettingUpdateChangedFiles);
-    inputs.conversion = conversionSettings(settings);
-    inputs.measure = measure;
-    inputs.exportFile = fs::path(targetLibraryPath(settings, environment)).lexically_normal().string();
-    if (synchronizing) {
-        if (!locations) {
-            locations = exportLocations(inputs.source, inputs.target.get(), inputs.exportFolder, settings, environment);
-        }
-        inputs.locations = std::move(locations).value_or(ExportLocations{});
-    }
-    return inputs;
-}
-
 std::string describePlan(const PlanFigures& plan, const Texts& texts)
 {
     const auto count = [&texts](std::uint64_t n) { return formatCount(n, texts); };
@@ -1484,18 +1475,35 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
     if (!plan.synchronizing) {
         return line;
     }
-    //% "copy %1 (%2), remove %3 (%4), keep %5"
-    line += separator + formatText(texts.text(text::kPlanSync),
-                                   {count(plan.copyCount), bytes(plan.copyBytes), count(plan.removeCount),
-                                    bytes(plan.removeBytes), count(plan.keepCount)});
+    // Every kind of work in the order a run does it, each at what it takes on the folder's drive,
+    // so that the figures add up to what the fit check and its message say.
+    std::string conversionsAndUpdates;
+    if (plan.convertCopyCount > 0) {
+        //% "convert %1 (about %2)"
+        conversionsAndUpdates += listSeparator + formatText(texts.text(text::kPlanConvert),
+                                                            {count(plan.convertCopyCount), bytes(plan.convertBlocks)});
+    }
     if (plan.updateCount > 0) {
         //% "update %1 (%2)"
-        line += listSeparator +
-                formatText(texts.text(text::kPlanUpdate), {count(plan.updateCount), bytes(plan.updateBytes)});
+        conversionsAndUpdates += listSeparator + formatText(texts.text(text::kPlanUpdate),
+                                                            {count(plan.updateCount), bytes(plan.updateBlocks)});
     }
+    //% "copy %1 (%2)%3, remove %4 (%5), keep %6"
+    line += separator +
+            formatText(texts.text(text::kPlanSync),
+                       {count(plan.copyCount - plan.convertCopyCount), bytes(plan.copyBlocks), conversionsAndUpdates,
+                        count(plan.removeCount), bytes(plan.removeBlocks), count(plan.keepCount)});
     if (plan.cannotCopyCount > 0) {
-        //% "%1 cannot be copied"
-        line += listSeparator + formatText(texts.text(text::kPlanCannotCopy), {count(plan.cannotCopyCount)});
+        const std::size_t ownFiles = plan.cannotCopyCount - plan.noFileOfItsOwnCount;
+        if (ownFiles > 0) {
+            //% "%1 cannot be copied"
+            line += listSeparator + formatText(texts.text(text::kPlanCannotCopy), {count(ownFiles)});
+        }
+        if (plan.noFileOfItsOwnCount > 0) {
+            //% "%1 streams or cloud tracks without a file"
+            line +=
+                listSeparator + formatText(texts.text(text::kPlanNoFileOfItsOwn), {count(plan.noFileOfItsOwnCount)});
+        }
     }
     if (plan.folderIsNoFolder) {
         //% "the export folder is not a folder: a file has its name or the name of a folder above it"

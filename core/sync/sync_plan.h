@@ -134,6 +134,10 @@ struct PlanFigures {
     std::size_t convertCount = 0;
     std::uint64_t convertBytes = 0;
     std::size_t noFileOfItsOwnCount = 0;  // of cannotCopyCount: streams and cloud tracks
+    std::size_t convertCopyCount = 0;     // of copyCount and convertCount: the new copies made by converting
+    // What the copies, conversions, updates and removals take or give back on the folder's drive,
+    // in whole blocks: the figures the plan line shows, which add up to bytesNeeded and bytesFreed.
+    std::uint64_t copyBlocks = 0, convertBlocks = 0, updateBlocks = 0, removeBlocks = 0;
 
     std::string exportFolder;
     bool folderExists = false;
@@ -217,15 +221,6 @@ struct PlanInputs {
     ExportLocations locations;  // where the Locations are here; empty: every one as written
     std::string exportFile;     // the export file the run saves (the last export's path), as the record names it
 };
-
-/// Returns the inputs of a plan of lists over source and target: the stored export folder, the
-/// settings that change decisions ("UpdateChangedFiles", the conversion) and, when synchronizing,
-/// locations, or where the Locations are here as an export finds them (every one as written when
-/// "LocationBase" is unusable).
-[[nodiscard]] PlanInputs planInputsFor(const SelectionLists* lists, library::LibraryPtr source,
-                                       library::LibraryPtr target, bool synchronizing, Measure measure,
-                                       const Settings& settings, const Environment& environment,
-                                       std::optional<ExportLocations> locations = std::nullopt);
 
 /// Makes plans; the one place that decides what an export does with each track and each copy.
 class SyncPlanner {

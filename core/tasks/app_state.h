@@ -23,7 +23,8 @@ public:
     /// Replaces the target library in one exchange. Safe from any thread.
     void setTargetLibrary(library::LibraryPtr library) { m_target.store(std::move(library)); }
 
-    /// The two lists. Changed only on the main thread; tasks read them while the tables are locked.
+    /// The two lists. Changed only on the main thread (the load hands its rows over to it); an export
+    /// works on a snapshot of the ticked rows in its request.
     SelectionLists lists;
 
 private:

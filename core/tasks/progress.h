@@ -5,10 +5,7 @@
 // window's other main-thread work as the tasks see it. The window implements them, so does the
 // command line, so do the tests' recording fakes.
 
-#include <cstddef>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace quarrow::core {
 
@@ -50,28 +47,6 @@ public:
     virtual void reloadPlaylistTable() = 0;
     /// Reloads every row of the artist table.
     virtual void reloadArtistTable() = 0;
-    /// Returns whether the synchronize switch is on.
-    virtual bool isSynchronizeOn() = 0;
-    /// Asks where to save the exported library, seeded with a folder and a file name;
-    /// returns the chosen absolute path, or nullopt when the user cancels.
-    virtual std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) = 0;
-    /// Asks whether to create the export folder folder, which is missing at the start of a run
-    /// (its drive may not be connected); returns false to end the run with nothing changed.
-    virtual bool askCreateExportFolder(const std::string& folder)
-    {
-        (void)folder;
-        return true;
-    }
-    /// Asks whether to go on with a run that removes count of the copies copies in the export
-    /// folder; returns false to end the run with nothing changed.
-    virtual bool askRemoveMany(std::size_t count, std::size_t copies)
-    {
-        (void)count;
-        (void)copies;
-        return true;
-    }
-    /// Receives, before the outcome call, one line per file that could not be copied or removed.
-    virtual void setOutcomeDetails(const std::vector<std::string>& lines) { (void)lines; }
     /// The load has failed with text: by default stopSevere(text); a window may also show the
     /// failure's details and offer to choose another library.
     virtual void stopLoadFailed(const std::string& text, const LoadFailure& failure)

@@ -57,46 +57,6 @@ void TaskReporter::step(double percent, std::string_view key)
     status(key);
 }
 
-bool TaskReporter::isSynchronizeOn()
-{
-    TaskWindow& window = m_context.window;
-    bool on = false;
-    m_context.mainThread.invokeBlocking([&window, &on] { on = window.isSynchronizeOn(); });
-    return on;
-}
-
-std::optional<std::string> TaskReporter::runSavePanel(const std::string& folder, const std::string& fileName)
-{
-    TaskWindow& window = m_context.window;
-    std::optional<std::string> chosen;
-    m_context.mainThread.invokeBlocking(
-        [&window, &chosen, &folder, &fileName] { chosen = window.runSavePanel(folder, fileName); });
-    return chosen;
-}
-
-bool TaskReporter::askCreateExportFolder(const std::string& folder)
-{
-    TaskWindow& window = m_context.window;
-    bool create = false;
-    m_context.mainThread.invokeBlocking([&window, &create, &folder] { create = window.askCreateExportFolder(folder); });
-    return create;
-}
-
-bool TaskReporter::askRemoveMany(std::size_t count, std::size_t copies)
-{
-    TaskWindow& window = m_context.window;
-    bool goOn = false;
-    m_context.mainThread.invokeBlocking(
-        [&window, &goOn, count, copies] { goOn = window.askRemoveMany(count, copies); });
-    return goOn;
-}
-
-void TaskReporter::setOutcomeDetails(const std::vector<std::string>& lines)
-{
-    TaskWindow& window = m_context.window;
-    m_context.mainThread.invokeBlocking([&window, &lines] { window.setOutcomeDetails(lines); });
-}
-
 void TaskReporter::stopProgress()
 {
     TaskWindow& window = m_context.window;
@@ -131,6 +91,30 @@ void TaskReporter::stopLoadFailed(const std::string& message, const LoadFailure&
 {
     TaskWindow& window = m_context.window;
     m_context.mainThread.invokeBlocking([&window, &message, &failure] { window.stopLoadFailed(message, failure); });
+}
+
+void HandedOverProgress::progress(double percent)
+{
+    Progress& window = m_window;
+    m_mainThread.invokeBlocking([&window, percent] { window.updateProgress(percent); });
+}
+
+void HandedOverProgress::status(const std::string& line)
+{
+    Progress& window = m_window;
+    m_mainThread.invokeBlocking([&window, &line] { window.updateStatus(line); });
+    if (m_pause) {
+        m_pause();
+    }
+}
+
+void HandedOverProgress::progressText(double percent, std::string line)
+{
+    Progress& window = m_window;
+    m_mainThread.invokeQueued([&window, percent, line = std::move(line)] {
+        window.updateProgress(percent);
+        window.updateStatus(line);
+    });
 }
 
 }  // namespace quarrow::core

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What a background task needs of the rest of the system, and the one way a task talks to the
-// window: TaskReporter hands each progress call, status line, question and outcome to the main
-// thread.
+// What a background task needs of the rest of the system, and the ways a task talks to the
+// window: TaskReporter hands each progress call, status line and outcome of the load to the main
+// thread, HandedOverProgress an export run's progress.
 
+#include "core/export/export_request.h"
 #include "core/settings/settings.h"
 #include "core/system/main_thread.h"
 #include "core/tasks/app_state.h"
@@ -34,7 +35,6 @@ struct TaskContext {
     /// Answers whether a process with this bundle identifier runs.
     std::function<bool(std::string_view bundleIdentifier)> isApplicationRunning;
     /// Answers whether nobody waits for the task any more (the window has closed); null means never.
-    /// An extraction then stops between two copies, saves nothing and ends with stopProgress.
     std::function<bool()> shouldStop = {};
 };
 
@@ -61,16 +61,6 @@ public:
     /// Reports percent, then shows the status line of key and pauses.
     void step(double percent, std::string_view key);
 
-    /// Returns whether the synchronize switch is on.
-    [[nodiscard]] bool isSynchronizeOn();
-    /// Asks where to save the exported library; nullopt when the user cancels.
-    [[nodiscard]] std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName);
-    /// Asks whether to create the missing export folder; false ends the run with nothing changed.
-    [[nodiscard]] bool askCreateExportFolder(const std::string& folder);
-    /// Asks whether to go on removing count of the copies copies; false ends the run.
-    [[nodiscard]] bool askRemoveMany(std::size_t count, std::size_t copies);
-    /// Hands the window the lines of the files that could not be copied or removed.
-    void setOutcomeDetails(const std::vector<std::string>& lines);
     /// Returns whether nobody waits for the task any more.
     [[nodiscard]] bool stopRequested() const { return m_context.shouldStop && m_context.shouldStop(); }
 
@@ -84,6 +74,28 @@ public:
 
 private:
     TaskContext& m_context;
+};
+
+/// An export run's progress handed to a window's progress calls on the main thread: the bar and
+/// the status lines wait for the window, the frequent lines of a long copy do not.
+class HandedOverProgress final : public ExportProgress {
+public:
+    /// mainThread and window must outlive this object; pause follows each status line.
+    HandedOverProgress(MainThread& mainThread, Progress& window, std::function<void()> pause,
+                       std::function<bool()> shouldStop)
+        : m_mainThread(mainThread), m_window(window), m_pause(std::move(pause)), m_shouldStop(std::move(shouldStop))
+    {}
+
+    void progress(double percent) override;
+    void status(const std::string& line) override;
+    void progressText(double percent, std::string line) override;
+    [[nodiscard]] bool shouldStop() const override { return m_shouldStop && m_shouldStop(); }
+
+private:
+    MainThread& m_mainThread;
+    Progress& m_window;
+    std::function<void()> m_pause;
+    std::function<bool()> m_shouldStop;
 };
 
 }  // namespace quarrow::core

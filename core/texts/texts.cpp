@@ -66,14 +66,15 @@ std::string formatCount(std::uint64_t count, const Texts& texts)
 
 std::string formatByteSize(std::uint64_t bytes, const Texts& texts)
 {
-    // Units of 1024 with one decimal, as the lists give each row's size, so the figures agree.
-    //% "%1 kB"
-    //% "%1 MB"
-    //% "%1 GB"
-    //% "%1 TB"
+    // Units of 1024 with one decimal, as the lists give each row's size, so the figures agree. The
+    // space before each unit is a no-break space: a line never ends between a number and its unit.
+    //% "%1 kB"
+    //% "%1 MB"
+    //% "%1 GB"
+    //% "%1 TB"
     static constexpr std::string_view kUnits[] = {text::kSizeKb, text::kSizeMb, text::kSizeGb, text::kSizeTb};
     if (bytes < 1024) {
-        //% "%1 bytes"
+        //% "%1 bytes"
         return formatText(texts.text(text::kSizeBytes), {formatCount(bytes, texts)});
     }
     double value = static_cast<double>(bytes) / 1024;

@@ -62,6 +62,7 @@ inline constexpr std::string_view kMessageCantCopy = "message.cant_copy";
 inline constexpr std::string_view kMessageCantRemove = "message.cant_remove";
 inline constexpr std::string_view kMessageCopyNameTaken = "message.copy_name_taken";
 inline constexpr std::string_view kMessageExtractProblem = "message.extract_problem";
+inline constexpr std::string_view kMessageExtractNoFileOfItsOwn = "message.extract_no_file_of_its_own";
 inline constexpr std::string_view kMessageExtractSuccess = "message.extract_success";
 inline constexpr std::string_view kMessageITunesOpen = "message.itunes_open";
 inline constexpr std::string_view kMessageReadSourceLibraryFailed = "message.read_source_library_failed";
@@ -69,6 +70,7 @@ inline constexpr std::string_view kMessageReason = "message.reason";
 inline constexpr std::string_view kMessageReasonAtLine = "message.reason_at_line";
 inline constexpr std::string_view kMessageSourceLibraryNotFound = "message.source_library_not_found";
 inline constexpr std::string_view kMessageWriteLibraryFailed = "message.write_library_failed";
+inline constexpr std::string_view kMessageWriteLibraryFailedNoSync = "message.write_library_failed_no_sync";
 inline constexpr std::string_view kMessageCantConvert = "message.cant_convert";
 inline constexpr std::string_view kMessageCopyOfOtherExport = "message.copy_of_other_export";
 inline constexpr std::string_view kMessageStoppedBySignal = "message.stopped_by_signal";
@@ -87,6 +89,9 @@ inline constexpr std::string_view kMessageLocationBaseInvalid = "message.locatio
 inline constexpr std::string_view kMessageSettingUnusable = "message.setting_unusable";
 inline constexpr std::string_view kMessageCantWritePlaylist = "message.cant_write_playlist";
 inline constexpr std::string_view kMessageExportFolderIsNoFolder = "message.export_folder_is_no_folder";
+inline constexpr std::string_view kMessageExportFolderNotThere = "message.export_folder_not_there";
+inline constexpr std::string_view kMessageExportFolderChanged = "message.export_folder_changed";
+inline constexpr std::string_view kMessageRemovingMany = "message.removing_many";
 inline constexpr std::string_view kMessageExportFolderHoldsServerPlaylists =
     "message.export_folder_holds_server_playlists";
 // Playlists for a media server.
@@ -127,6 +132,8 @@ inline constexpr std::string_view kNumberGroupSeparator = "number.group_separato
 
 // The lines of a sync plan.
 inline constexpr std::string_view kPlanCannotCopy = "plan.cannot_copy";
+inline constexpr std::string_view kPlanConvert = "plan.convert";
+inline constexpr std::string_view kPlanNoFileOfItsOwn = "plan.no_file_of_its_own";
 inline constexpr std::string_view kPlanFolderMissing = "plan.folder_missing";
 inline constexpr std::string_view kPlanFreeAfter = "plan.free_after";
 inline constexpr std::string_view kPlanListSeparator = "plan.list_separator";

@@ -204,8 +204,12 @@
         <translation>Die Mediathek wurde exportiert, aber einige Dateien des Musikordners konnten nicht kopiert, geschrieben oder entfernt werden.</translation>
     </message>
     <message id="message.write_library_failed">
-        <source>The new library file could not be saved; the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
-        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden; die Datei an diesem Ort ist unverändert. Der Exportordner kann die Musik der neuen Auswahl bereits enthalten: Exportieren Sie erneut, sobald die Ursache behoben ist, etwa sobald auf dem Datenträger Platz ist.</translation>
+        <source>The new library file could not be saved (%1); the file at that place is unchanged. The export folder may already hold the music of the new selection: export again once the cause is fixed, for instance once the disk has room.</source>
+        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden (%1); die Datei an diesem Ort ist unverändert. Der Exportordner kann die Musik der neuen Auswahl bereits enthalten: Exportieren Sie erneut, sobald die Ursache behoben ist, etwa sobald auf dem Datenträger Platz ist.</translation>
+    </message>
+    <message id="message.write_library_failed_no_sync">
+        <source>The new library file could not be saved (%1); the file at that place is unchanged. Export again once the cause is fixed, for instance once the disk has room.</source>
+        <translation>Die neue Mediathek-Datei konnte nicht gespeichert werden (%1); die Datei an diesem Ort ist unverändert. Exportieren Sie erneut, sobald die Ursache behoben ist, etwa sobald auf dem Datenträger Platz ist.</translation>
     </message>
     <message id="message.cant_copy_changed">
         <source>Could not copy %1: the file changed while it was copied</source>
@@ -222,6 +226,10 @@
     <message id="status.wait_for_other_export">
         <source>Waiting for another export</source>
         <translation>Warte auf anderen Export</translation>
+    </message>
+    <message id="message.export_folder_changed">
+        <source>The export folder changed after the question was answered. Nothing was changed; export again to see what the export will do now.</source>
+        <translation>Der Exportordner hat sich nach der Antwort auf die Frage geändert. Es wurde nichts verändert; exportieren Sie erneut, um zu sehen, was der Export jetzt tut.</translation>
     </message>
     <message id="message.export_busy">
         <source>Another export is working with the same export folder or library file. Nothing was changed; export again once it has finished.</source>
@@ -244,8 +252,8 @@
         <translation>Dateien werden gesucht …</translation>
     </message>
     <message id="view.button.locate_music">
-        <source>Locate…</source>
-        <translation>Suchen …</translation>
+        <source>&amp;Locate…</source>
+        <translation>Su&amp;chen …</translation>
     </message>
     <message id="view.panel.locate_music">
         <source>Where is %1 on this computer?</source>
@@ -818,24 +826,24 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <translation>,</translation>
     </message>
     <message id="size.bytes">
-        <source>%1 bytes</source>
-        <translation>%1 Byte</translation>
+        <source>%1 bytes</source>
+        <translation>%1 Byte</translation>
     </message>
     <message id="size.kb">
-        <source>%1 kB</source>
-        <translation>%1 kB</translation>
+        <source>%1 kB</source>
+        <translation>%1 kB</translation>
     </message>
     <message id="size.mb">
-        <source>%1 MB</source>
-        <translation>%1 MB</translation>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
     </message>
     <message id="size.gb">
-        <source>%1 GB</source>
-        <translation>%1 GB</translation>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
     </message>
     <message id="size.tb">
-        <source>%1 TB</source>
-        <translation>%1 TB</translation>
+        <source>%1 TB</source>
+        <translation>%1 TB</translation>
     </message>
     <message id="time.left_under_minute">
         <source>less than a minute left</source>
@@ -862,8 +870,8 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <translation>%1 Titel, %2</translation>
     </message>
     <message id="plan.sync">
-        <source>copy %1 (%2), remove %3 (%4), keep %5</source>
-        <translation>%1 kopieren (%2), %3 entfernen (%4), %5 behalten</translation>
+        <source>copy %1 (%2)%3, remove %4 (%5), keep %6</source>
+        <translation>%1 kopieren (%2)%3, %4 entfernen (%5), %6 behalten</translation>
     </message>
     <message id="plan.update">
         <source>update %1 (%2)</source>
@@ -980,6 +988,82 @@ Den Ordner trotzdem anlegen und die Musik hineinkopieren?</translation>
     <message id="message.export_folder_is_no_folder">
         <source>The export folder %1 is not a folder: a file has its name, or the name of a folder above it. Nothing was changed; choose another export folder.</source>
         <translation>Der Exportordner %1 ist kein Ordner: Eine Datei trägt seinen Namen oder den eines Ordners darüber. Es wurde nichts geändert; wählen Sie einen anderen Exportordner.</translation>
+    </message>
+    <message id="view.music.none_found">
+        <source>Music of this library: %1, not found: none of its %3 files is in %2</source>
+        <translation>Musik dieser Mediathek: %1, nicht gefunden: keine ihrer %3 Dateien liegt in %2</translation>
+    </message>
+    <message id="message.locate_none_found">
+        <source>None of the %1 files of this library's music is in %2.
+
+Choose the folder that holds %3 on this computer.</source>
+        <translation>Keine der %1 Dateien der Musik dieser Mediathek liegt in %2.
+
+Wählen Sie den Ordner, der %3 auf diesem Computer enthält.</translation>
+    </message>
+    <message id="button.choose_another_folder">
+        <source>Choose Another Folder…</source>
+        <translation>Anderen Ordner wählen …</translation>
+    </message>
+    <message id="plan.convert">
+        <source>convert %1 (about %2)</source>
+        <translation>%1 umwandeln (etwa %2)</translation>
+    </message>
+    <message id="plan.no_file_of_its_own">
+        <source>%1 streams or cloud tracks without a file</source>
+        <translation>%1 Streams oder Cloud-Titel ohne Datei</translation>
+    </message>
+    <message id="message.extract_no_file_of_its_own">
+        <source>The library was exported. %1.</source>
+        <translation>Die Mediathek wurde exportiert. %1.</translation>
+    </message>
+    <message id="dialog.title.source_library">
+        <source>Choose your iTunes library</source>
+        <translation>Ihre iTunes-Mediathek wählen</translation>
+    </message>
+    <message id="dialog.title.save">
+        <source>Export the library as</source>
+        <translation>Mediathek exportieren als</translation>
+    </message>
+    <message id="dialog.title.export_folder">
+        <source>Choose the export folder</source>
+        <translation>Exportordner wählen</translation>
+    </message>
+    <message id="dialog.filter.library">
+        <source>iTunes library (*.xml)</source>
+        <translation>iTunes-Mediathek (*.xml)</translation>
+    </message>
+    <message id="dialog.filter.all">
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message id="message.replace_file">
+        <source>“%1” already exists and is not the last export. Replace it?</source>
+        <translation>„%1“ gibt es schon, und es ist nicht der letzte Export. Ersetzen?</translation>
+    </message>
+    <message id="button.replace">
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message id="message.title.welcome">
+        <source>Welcome to Quarrow</source>
+        <translation>Willkommen bei Quarrow</translation>
+    </message>
+    <message id="message.welcome">
+        <source>Quarrow takes a part of your iTunes library with you: tick playlists and artists, and it writes a smaller library file of them and, if you like, keeps a folder of copies of their music in step, for a stick, a phone or another computer.</source>
+        <translation>Quarrow nimmt einen Teil Ihrer iTunes-Mediathek mit: Haken Sie Wiedergabelisten und Interpreten an, und Quarrow schreibt daraus eine kleinere Mediathek-Datei und hält auf Wunsch einen Ordner mit Kopien ihrer Musik auf dem gleichen Stand, für einen USB-Stick, ein Telefon oder einen anderen Computer.</translation>
+    </message>
+    <message id="message.welcome.where">
+        <source>To begin, choose the library file of iTunes, “iTunes Library.xml”. iTunes keeps it in the iTunes folder of your music folder (Music/iTunes) and writes it when “Share iTunes Library XML with other applications” is ticked in its Advanced preferences; a copy from another computer does as well.
+
+Quarrow looked for it at %1.</source>
+        <translation>Wählen Sie zu Beginn die Mediathek-Datei von iTunes, „iTunes Library.xml“. iTunes legt sie im iTunes-Ordner Ihres Musikordners ab (Musik/iTunes) und schreibt sie, wenn in seinen erweiterten Einstellungen „iTunes-Mediathek-XML mit anderen Programmen teilen“ angehakt ist; eine Kopie von einem anderen Computer geht ebenso.
+
+Quarrow hat sie unter %1 gesucht.</translation>
+    </message>
+    <message id="button.not_now">
+        <source>Not Now</source>
+        <translation>Nicht jetzt</translation>
     </message>
     <message id="message.export_folder_holds_server_playlists">
         <source>The export folder %1 holds playlists for a media server (it has %2). Nothing was changed; choose another export folder.</source>

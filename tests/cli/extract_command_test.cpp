@@ -666,8 +666,11 @@ TEST_F(ExtractCommand, aDryRunChangesNothingAndPredictsTheRunThatFollows)
     SCOPED_TRACE("the plain plan of the next run, which removes one copy and keeps one");
     result = run("extract" + files + " --artist Alpha --sync " + quoted(folder.string()) + " --dry-run");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("1 track, 0 bytes · copy 0 (0 bytes), remove 1 (2.9 kB), keep 1"), std::string::npos)
+    // The figures are what the copies take on the drive, in its blocks, as the fit check counts them;
+    // a number and its unit are never split.
+    EXPECT_NE(result.out.find("1 track, 0\u00a0bytes · copy 0 (0\u00a0bytes), remove 1 ("), std::string::npos)
         << result.out;
+    EXPECT_NE(result.out.find("\u00a0kB), keep 1"), std::string::npos) << result.out;
     EXPECT_EQ(namesOfFolder(folder), (std::vector<std::string>{"P1.mp3", "P2.flac"}));
     EXPECT_EQ(run("extract" + files + " --json").status, 2) << "--json belongs to a dry run";
     EXPECT_EQ(run("extract" + files + " --artist Nobody --dry-run").status, 2);

@@ -196,8 +196,9 @@ TEST_F(ExtractSafety, aSaveThatFailsAfterTheCopiesSaysSoAndKeepsTheFileThere)
     const int status = std::system(command.c_str());
     const std::string err = readFile(errPath);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;
-    EXPECT_NE(err.find("could not be saved; the file at that place is unchanged. The export folder may already hold "
-                       "the music of the new selection: export again once the cause is fixed"),
+    EXPECT_NE(err.find("could not be saved (" + std::make_error_code(std::errc::file_too_large).message() +
+                       "); the file at that place is unchanged. The export folder may already hold the music of the "
+                       "new selection: export again once the cause is fixed"),
               std::string::npos)
         << err;
     EXPECT_EQ(readFile(target), "earlier export");

@@ -217,7 +217,8 @@ TEST(TranslationsTest, everyKeyHasATextInEnglishAndGermanWithItsPlaceholders)
             const bool one = two || name == "message.cant_remove" || name == "message.cant_copy" ||
                              name == "message.cant_write_playlist" || name == "message.source_library_not_found" ||
                              name == "message.read_source_library_failed" || name == "message.cant_copy_changed" ||
-                             name == "message.location_base_invalid" || name == "view.music.not_found";
+                             name == "message.location_base_invalid" || name == "view.music.not_found" ||
+                             name == "message.write_library_failed";
             EXPECT_EQ(text.contains(QLatin1String("%1")), one);
             EXPECT_EQ(text.contains(QLatin1String("%2")), two);
             EXPECT_EQ(text.contains(QLatin1String("%3")), three);
@@ -255,7 +256,18 @@ TEST(TranslationsTest, thePlanTheGuardsAndTheProblemsHaveTheirTextsWithTheirPlac
         {"time.left_minutes", 1},
         {"time.left_hours", 1},
         {"plan.selected", 2},
-        {"plan.sync", 5},
+        {"plan.sync", 6},
+        {"plan.convert", 2},
+        {"plan.no_file_of_its_own", 1},
+        {"message.extract_no_file_of_its_own", 1},
+        {"message.replace_file", 1},
+        {"message.welcome", 0},
+        {"message.welcome.where", 1},
+        {"view.music.none_found", 3},
+        {"message.locate_none_found", 3},
+        {"dialog.title.source_library", 0},
+        {"dialog.title.save", 0},
+        {"dialog.title.export_folder", 0},
         {"plan.update", 2},
         {"plan.cannot_copy", 1},
         {"plan.free_after", 1},
@@ -266,6 +278,9 @@ TEST(TranslationsTest, thePlanTheGuardsAndTheProblemsHaveTheirTextsWithTheirPlac
         {"message.export_folder_not_there", 1},
         {"message.create_export_folder", 1},
         {"message.remove_many", 2},
+        {"message.write_library_failed", 1},
+        {"message.write_library_failed_no_sync", 1},
+        {"message.export_folder_changed", 0},
         {"message.removing_many", 2},
         {"message.button.create_folder", 0},
         {"message.button.remove", 0},
@@ -282,7 +297,7 @@ TEST(TranslationsTest, thePlanTheGuardsAndTheProblemsHaveTheirTextsWithTheirPlac
             const QString text = translator.translate(nullptr, c.key);
             EXPECT_FALSE(text.isEmpty());
             EXPECT_NE(text, QLatin1String(c.key));
-            for (int marker = 1; marker <= 5; ++marker) {
+            for (int marker = 1; marker <= 9; ++marker) {
                 EXPECT_EQ(text.contains(QStringLiteral("%%1").arg(marker)), marker <= c.placeholders) << marker;
             }
         }

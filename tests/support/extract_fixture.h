@@ -75,7 +75,7 @@ struct ExtractHost : FakeHost {
     {
         environment = core::Environment{(sandbox / "home").string(), (sandbox / "home" / "Music").string()};
         settings.strings["ExportFolder"] = exportFolder.string();
-        window.savePanelAnswer = output.string();
+        window.saveDialogAnswer = output.string();
         texts.overrides["message.cant_copy"] = "cant_copy %1";
         texts.overrides["message.cant_remove"] = "cant_remove %1";
         texts.overrides["status.copy_file"] = "copy_file %1 %2";
@@ -92,8 +92,7 @@ struct ExtractHost : FakeHost {
     std::vector<std::string> extract()
     {
         window.calls.clear();
-        core::TaskContext taskContext = context();
-        return core::runExtraction(taskContext).problems;
+        return exportAsWindow().problems;
     }
 
     /// Returns the calls of the last run that ended it.

@@ -10,6 +10,7 @@
 #include "core/tasks/app_state.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -63,46 +64,57 @@ public:
     void stopSevere(const std::string& text) override { record("stopSevere(" + text + ")"); }
     void reloadPlaylistTable() override { record("reloadPlaylistTable"); }
     void reloadArtistTable() override { record("reloadArtistTable"); }
-    bool isSynchronizeOn() override
-    {
-        record("isSynchronizeOn");
-        return synchronize;
-    }
-    std::optional<std::string> runSavePanel(const std::string& folder, const std::string& fileName) override
-    {
-        record("runSavePanel(" + folder + ", " + fileName + ")");
-        return savePanelAnswer;
-    }
 
-    bool askCreateExportFolder(const std::string& folder) override
+    // The window's part of an export, as BasicFakeHost::exportAsWindow plays it.
+    std::optional<std::string> saveDialog(const std::string& proposed)
+    {
+        const std::filesystem::path path(proposed);
+        record("saveDialog(" + path.parent_path().string() + ", " + path.filename().string() + ")");
+        return saveDialogAnswer;
+    }
+    bool askCreateExportFolder(const std::string& folder)
     {
         record("askCreateExportFolder(" + folder + ")");
         return createFolderAnswer;
     }
-    bool askRemoveMany(std::size_t count, std::size_t copies) override
+    bool askRemoveMany(std::size_t count, std::size_t copies)
     {
         record("askRemoveMany(" + std::to_string(count) + ", " + std::to_string(copies) + ")");
         return removeManyAnswer;
     }
-    void setOutcomeDetails(const std::vector<std::string>& lines) override
+    void showOutcome(const core::ExportOutcome& outcome)
     {
-        record("setOutcomeDetails");
-        details = lines;
+        switch (outcome.kind) {
+        case core::ExportOutcome::Kind::Saved:
+            if (!outcome.problems.empty()) {
+                record("setOutcomeDetails");
+                details = outcome.problems;
+            }
+            stopSuccess(outcome.message);
+            break;
+        case core::ExportOutcome::Kind::Failed:
+            stopError(outcome.message);
+            break;
+        case core::ExportOutcome::Kind::Stopped:
+        case core::ExportOutcome::Kind::NeedsAnswers:
+            stopProgress();
+            break;
+        }
     }
 
     /// Every call so far, in order.
     std::vector<std::string> calls;
     /// Called after each call is recorded, with its line, to look at the state at that moment.
     std::function<void(const std::string&)> onCall;
-    /// What isSynchronizeOn answers.
+    /// Whether the switch is on when Export is pressed.
     bool synchronize = false;
     /// What the questions answer.
     bool createFolderAnswer = true;
     bool removeManyAnswer = true;
-    /// The lines of the last setOutcomeDetails.
+    /// The problems the last outcome message lists.
     std::vector<std::string> details;
-    /// What runSavePanel answers; nullopt is a cancelled panel.
-    std::optional<std::string> savePanelAnswer;
+    /// What the save dialog answers; nullopt is a cancelled dialog.
+    std::optional<std::string> saveDialogAnswer;
 
 private:
     static std::string number(double value)
@@ -145,12 +157,27 @@ public:
     void stopSevere(const std::string& text) override { ended = text; }
     void reloadPlaylistTable() override {}
     void reloadArtistTable() override {}
-    bool isSynchronizeOn() override { return synchronize; }
-    std::optional<std::string> runSavePanel(const std::string&, const std::string&) override { return output; }
 
-    /// What isSynchronizeOn answers.
+    std::optional<std::string> saveDialog(const std::string&) { return output; }
+    bool askCreateExportFolder(const std::string&) { return true; }
+    bool askRemoveMany(std::size_t, std::size_t) { return true; }
+    void showOutcome(const core::ExportOutcome& outcome)
+    {
+        switch (outcome.kind) {
+        case core::ExportOutcome::Kind::Saved:
+        case core::ExportOutcome::Kind::Failed:
+            ended = outcome.message;
+            break;
+        case core::ExportOutcome::Kind::Stopped:
+        case core::ExportOutcome::Kind::NeedsAnswers:
+            ended = "stopProgress";
+            break;
+        }
+    }
+
+    /// Whether the switch is on when Export is pressed.
     bool synchronize = false;
-    /// What runSavePanel answers.
+    /// What the save dialog answers.
     std::string output;
     /// How the last task ended.
     std::string ended;
@@ -255,6 +282,39 @@ struct BasicFakeHost {
                 },
             .shouldStop = shouldStop,
         };
+    }
+
+    /// Runs an export as the window does: the request the settings give with window.synchronize,
+    /// saved where the window's save dialog answers (a cancel runs nothing), the questions the run
+    /// asks answered by the window, the outcome shown and, when saved, taken as the last export.
+    core::ExportOutcome exportAsWindow()
+    {
+        core::ExportRequest request = core::exportRequestFor(state, settings, environment, window.synchronize);
+        const std::optional<std::string> chosen = window.saveDialog(request.outputPath);
+        if (!chosen) {
+            return {};
+        }
+        request.outputPath = *chosen;
+        core::HandedOverProgress progress(
+            mainThread, window, [this] { ++pauses; }, shouldStop);
+        core::ExportOutcome outcome = core::runExport(request, texts, progress);
+        if (outcome.kind == core::ExportOutcome::Kind::NeedsAnswers) {
+            request.answers.asked = true;
+            bool goOn = true;
+            if (outcome.questions.createFolder) {
+                goOn = window.askCreateExportFolder(request.exportFolder);
+                request.answers.createMissingFolder = true;
+            }
+            if (const std::optional<core::RemovalCount> removing = outcome.questions.removeMany; goOn && removing) {
+                goOn = window.askRemoveMany(removing->count, removing->copies);
+                request.answers.removeMany = removing;
+            }
+            // A declined question ends the export there, as a stop does.
+            outcome = goOn ? core::runExport(request, texts, progress) : core::ExportOutcome{};
+        }
+        mainThread.invokeBlocking([this, &outcome] { window.showOutcome(outcome); });
+        core::adoptExport(outcome, state, settings);
+        return outcome;
     }
 
 private:

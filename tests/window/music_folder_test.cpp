@@ -8,14 +8,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <deque>
+
 using quarrow::test::Answer;
 using quarrow::test::answerCancel;
 using quarrow::test::answerPath;
+using quarrow::test::answerQuestion;
 using quarrow::window::MusicFolderLine;
 
 using quarrow::test::writeFile;
@@ -35,6 +40,9 @@ public:
         }
         if (key == "view.music.count") {
             return "%1 of %2 found";
+        }
+        if (key == "view.music.none_found") {
+            return "Music: %1, none of %3 in %2";
         }
         return std::string(key);
     }
@@ -67,7 +75,18 @@ struct Line {
         line = std::make_unique<MusicFolderLine>(settings, texts, environment);
         line->setDialogRunner([this](QDialog& dialog) {
             dialogTitle = dialog.windowTitle();
-            return answer ? answer(dialog) : QDialog::Rejected;
+            dialogs << dialog.objectName();
+            if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
+                messages << question->text();
+            } else if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                directories << files->directory().absolutePath();
+            }
+            if (answers.empty()) {
+                return int(QDialog::Rejected);
+            }
+            const Answer next = std::move(answers.front());
+            answers.pop_front();
+            return next(dialog);
         });
     }
 
@@ -89,8 +108,11 @@ struct Line {
     LineTexts texts;
     quarrow::core::Environment environment;
     std::unique_ptr<MusicFolderLine> line;
-    Answer answer;
+    std::deque<Answer> answers;
     QString dialogTitle;
+    QStringList dialogs;
+    QStringList messages;
+    QStringList directories;
 };
 
 }  // namespace
@@ -145,31 +167,54 @@ void MusicFolderTest::locatingTheFolderKeepsARuleForThisLibraryAndLooksAgain()
     Line line;
     QVERIFY(writeFile(line.root.filePath(QStringLiteral("stick/Media/Music/A/One.mp3")), "ID3"));
     QVERIFY(writeFile(line.root.filePath(QStringLiteral("stick/Media/Music/A/Two.mp3")), "ID3"));
+    QVERIFY(writeFile(line.root.filePath(QStringLiteral("copy/Media/Music/A/One.mp3")), "ID3"));
+    QVERIFY(QDir().mkpath(line.root.filePath(QStringLiteral("nowhere"))));
     line.show(QStringLiteral("elsewhere/Library.xml"), windowsLibrary());
     QVERIFY(line.line->labelMusic()->text().endsWith(QStringLiteral("not found (0 of 2 found)")));
+    const std::string library = line.root.filePath(QStringLiteral("elsewhere/Library.xml")).toStdString();
+    const auto storedRules = [&] { return quarrow::core::userLocationRules(line.settings, library); };
 
     // A cancelled choice changes nothing.
-    line.answer = answerCancel();
+    line.answers.push_back(answerCancel());
     line.line->actionLocateMusic();
     QCOMPARE(line.dialogTitle, QStringLiteral("view.panel.locate_music"));
     QVERIFY(!line.settings.stringValue(quarrow::core::kSettingLocationRules));
 
-    const std::string library = line.root.filePath(QStringLiteral("elsewhere/Library.xml")).toStdString();
-    for (const char* folder : {"nowhere", "stick/Media"}) {
-        QVERIFY(QDir().mkpath(line.root.filePath(QString::fromUtf8(folder))));
-        line.answer = answerPath(line.root.filePath(QString::fromUtf8(folder)));
+    // A folder that holds none of the music is said so and stored not: cancelled, nothing changes.
+    line.answers.push_back(answerPath(line.root.filePath(QStringLiteral("nowhere"))));
+    line.answers.push_back(answerQuestion(false));
+    line.line->buttonLocateMusic()->click();
+    QCOMPARE(line.dialogs.mid(1), (QStringList{QStringLiteral("dialogLocateMusic"), QStringLiteral("question")}));
+    QCOMPARE(line.messages, QStringList{QStringLiteral("message.locate_none_found")});
+    QVERIFY(!line.settings.stringValue(quarrow::core::kSettingLocationRules));
+    QVERIFY(line.line->labelMusic()->text().endsWith(QStringLiteral("not found (0 of 2 found)")));
+
+    // ... or the user chooses again, from there, and the folder that holds it is kept.
+    for (const char* folder : {"stick/Media", "copy/Media"}) {
+        line.answers.push_back(answerPath(line.root.filePath(QStringLiteral("nowhere"))));
+        line.answers.push_back(answerQuestion(true));
+        line.answers.push_back(answerPath(line.root.filePath(QString::fromUtf8(folder))));
         QSignalSpy checked(line.line.get(), &MusicFolderLine::checked);
         line.line->buttonLocateMusic()->click();
         QVERIFY(checked.wait(5000));
+        QVERIFY(line.answers.empty());
+        QCOMPARE(line.directories.back(), line.root.filePath(QStringLiteral("nowhere")));
         // The last choice replaces the one before for the same folder.
-        const std::vector<quarrow::core::LocationRule> rules = quarrow::core::userLocationRules(line.settings, library);
+        const std::vector<quarrow::core::LocationRule> rules = storedRules();
         QCOMPARE(rules.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(rules.front().from.shown()),
                  QStringLiteral("C:\\Users\\anna\\Music\\iTunes\\iTunes Media"));
         QCOMPARE(QString::fromStdString(rules.front().to.string()), line.root.filePath(QString::fromUtf8(folder)));
     }
-    QVERIFY(line.line->labelMusic()->text().endsWith(QStringLiteral("Media (2 of 2 found)")));
+    QVERIFY(line.line->labelMusic()->text().endsWith(QStringLiteral("Media (1 of 2 found)")));
     QVERIFY(quarrow::core::userLocationRules(line.settings, library + "x").empty());
+
+    // A stored rule whose folder has lost the music does not call it found.
+    QVERIFY(QDir(line.root.filePath(QStringLiteral("copy/Media/Music"))).removeRecursively());
+    line.show(QStringLiteral("elsewhere/Library.xml"), windowsLibrary());
+    QCOMPARE(line.line->labelMusic()->text(),
+             QStringLiteral("Music: C:\\Users\\anna\\Music\\iTunes\\iTunes Media, none of 2 in ") +
+                 line.root.filePath(QStringLiteral("copy/Media")));
 }
 
 void MusicFolderTest::theWindowShowsTheLineAfterALoad()

@@ -2,11 +2,14 @@
 #pragma once
 
 // What the window's tests share: a settings store and folders of the test's own, a key-echo
-// text table, and dialogs answered by the test through the controller's dialog runner.
+// text table, dialogs answered by the test through the controller's dialog runner, and the tiny
+// library loaded into the window.
 
 #include "platform/qt_platform.h"
 #include "support/fakes.h"
+#include "tiny_library.h"
 #include "window/main_controller.h"
+#include "window/plan_line.h"
 
 #include <QDialog>
 #include <QDir>
@@ -16,12 +19,16 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,6 +82,41 @@ inline Answer answerPath(const QString& path)
     };
 }
 
+/// Presses the button titled title in a question (the fixture's texts are their keys).
+inline Answer answerButton(const QString& title)
+{
+    return [title](QDialog& dialog) {
+        auto& question = dynamic_cast<QMessageBox&>(dialog);
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* button : question.buttons()) {
+            if (button->text() == title) {
+                chosen = button;
+            }
+        }
+        QMetaObject::invokeMethod(
+            &question,
+            [chosen, &question] {
+                if (chosen != nullptr) {
+                    chosen->click();
+                } else {
+                    question.reject();
+                }
+            },
+            Qt::QueuedConnection);
+        return question.exec();
+    };
+}
+
+/// Presses Escape in a dialog, as a user who dismisses it.
+inline Answer answerEscape()
+{
+    return [](QDialog& dialog) {
+        QMetaObject::invokeMethod(
+            &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
+        return dialog.exec();
+    };
+}
+
 /// Cancels a dialog.
 inline Answer answerCancel()
 {
@@ -91,8 +133,11 @@ struct SeenDialog {
     QStringList proposed;  // a file dialog's proposed files
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
     QFileDialog::Options options;
-    QStringList buttons;  // a question's button titles
-    QString message;      // a question's text
+    QStringList buttons;      // a question's button titles
+    QString defaultButton;    // the title of the button Return presses
+    QString message;          // a question's text
+    QString title;            // the dialog's title
+    QStringList nameFilters;  // a file dialog's filters
 };
 
 /// A window over a temporary home folder and settings file, with scripted dialogs.
@@ -123,6 +168,48 @@ public:
         }
     }
 
+    /// Which of the tiny library's audio files are written.
+    enum class AudioFiles { Written, None };
+
+    /// Writes the tiny library, its audio files but those named in missing (with AudioFiles::None,
+    /// none of them), and stores it as "SourceLibrary". Returns its path.
+    QString writeTinyLibrary(AudioFiles audio = AudioFiles::Written, std::initializer_list<const char*> missing = {})
+    {
+        const QString audioFolder = path("audio");
+        QDir().mkpath(audioFolder);
+        for (const TinyTrack& track : kTracks) {
+            const bool skipped = audio == AudioFiles::None ||
+                                 std::any_of(missing.begin(), missing.end(),
+                                             [&track](const char* name) { return QByteArray(track.file) == name; });
+            if (!skipped) {
+                writeFile(QDir(audioFolder).filePath(QString::fromUtf8(track.file)), QByteArray("ID3 ") + track.name);
+            }
+        }
+        const QString source = path("Source Library.xml");
+        writeFile(source, tinyLibrary(audioFolder));
+        settings.setString(core::kSettingSourceLibrary, source.toStdString());
+        return source;
+    }
+
+    /// Returns whether the window is at rest: no task, the controls unlocked, no plan being made.
+    [[nodiscard]] bool isIdle() const
+    {
+        const window::MainWindow& shown = *controller->window();
+        return !controller->isTaskRunning() && shown.buttonRefresh()->isEnabled() && shown.progress()->isHidden() &&
+               !shown.planLine()->isBusy();
+    }
+
+    /// Launches the window over the stored library and waits until it has loaded, is at rest and
+    /// shows; false when any of that fails.
+    [[nodiscard]] bool launchLoaded()
+    {
+        if (!controller->launch()) {
+            return false;
+        }
+        return QTest::qWaitFor([this] { return isIdle(); }, 20000) &&
+               QTest::qWaitForWindowExposed(controller->window());
+    }
+
     /// Queues the answer to the next dialog.
     void answer(Answer next) { m_answers.push_back(std::move(next)); }
 
@@ -148,15 +235,20 @@ private:
     {
         SeenDialog seen;
         seen.name = dialog.objectName();
+        seen.title = dialog.windowTitle();
         if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
             seen.directory = files->directory().absolutePath();
             seen.proposed = files->selectedFiles();
             seen.fileMode = files->fileMode();
             seen.options = files->options();
+            seen.nameFilters = files->nameFilters();
         }
         if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
             for (QAbstractButton* button : question->buttons()) {
                 seen.buttons << button->text();
+            }
+            if (question->defaultButton() != nullptr) {
+                seen.defaultButton = question->defaultButton()->text();
             }
             seen.message = question->text();
         }

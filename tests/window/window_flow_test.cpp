@@ -13,14 +13,14 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
 #include <QUrl>
+#include <system_error>
 
 using quarrow::test::answerCancel;
 using quarrow::test::answerPath;
 using quarrow::test::answerQuestion;
-using quarrow::test::kTracks;
 using quarrow::test::tinyLibrary;
-using quarrow::test::TinyTrack;
 using quarrow::test::WindowFixture;
 using quarrow::test::writeFile;
 using quarrow::window::MainController;
@@ -97,14 +97,7 @@ void WindowFlowTest::loadTickExtractAndRefresh()
 {
     WindowFixture fixture;
     MainController& controller = *fixture.controller;
-    const QString audio = fixture.path("audio");
-    QVERIFY(QDir().mkpath(audio));
-    for (const TinyTrack& track : kTracks) {
-        QVERIFY(writeFile(QDir(audio).filePath(QString::fromUtf8(track.file)), QByteArray("ID3 ") + track.name));
-    }
-    const QString source = fixture.path("Source Library.xml");
-    QVERIFY(writeFile(source, tinyLibrary(audio)));
-    fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
+    fixture.writeTinyLibrary();
 
     QVERIFY(controller.launch());
     QTRY_VERIFY(isIdle(controller));
@@ -168,11 +161,7 @@ void WindowFlowTest::cancelledSaveDialogWritesNothing()
 {
     WindowFixture fixture;
     MainController& controller = *fixture.controller;
-    const QString audio = fixture.path("audio");
-    QVERIFY(QDir().mkpath(audio));
-    const QString source = fixture.path("Source Library.xml");
-    QVERIFY(writeFile(source, tinyLibrary(audio)));
-    fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
+    fixture.writeTinyLibrary(WindowFixture::AudioFiles::None);
     QVERIFY(controller.launch());
     QTRY_VERIFY(isIdle(controller));
     QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
@@ -203,15 +192,8 @@ void WindowFlowTest::aSaveThatCannotBeMadeChangesNothing()
     QFETCH(QString, message);
     WindowFixture fixture;
     MainController& controller = *fixture.controller;
-    const QString audio = fixture.path("audio");
-    QVERIFY(QDir().mkpath(audio));
-    for (const TinyTrack& track : kTracks) {
-        QVERIFY(writeFile(QDir(audio).filePath(QString::fromUtf8(track.file)), QByteArray("ID3 ") + track.name));
-    }
-    const QString source = fixture.path("Source Library.xml");
-    const QByteArray library = tinyLibrary(audio);
-    QVERIFY(writeFile(source, library));
-    fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
+    const QString source = fixture.writeTinyLibrary();
+    const QByteArray library = tinyLibrary(fixture.path("audio"));
     // A copy a killed run left: a run that goes ahead removes it.
     const QString exportFolder = fixture.path("Exported Music");
     QVERIFY(QDir().mkpath(exportFolder));
@@ -231,6 +213,11 @@ void WindowFlowTest::aSaveThatCannotBeMadeChangesNothing()
     QCOMPARE(fixture.dialogNames().last(), QStringLiteral("dialogSave"));
     QMessageBox* box = visibleMessage(controller);
     QCOMPARE(box ? box->text() : QString(), message);
+    if (box != nullptr) {
+        // With the system's reason.
+        QCOMPARE(box->informativeText(),
+                 QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message()));
+    }
     closeMessages(controller);
     QTRY_VERIFY(isIdle(controller));
     QCOMPARE(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden),

@@ -2,7 +2,6 @@
 // The plan line under the lists, and what the window asks and shows around an export: a
 // missing export folder and the files that could not be copied.
 
-#include "tiny_library.h"
 #include "window/plan_line.h"
 #include "window_fixture.h"
 
@@ -14,11 +13,10 @@
 #include <QTableView>
 #include <QTest>
 
+using quarrow::test::answerButton;
+using quarrow::test::answerEscape;
 using quarrow::test::answerPath;
 using quarrow::test::answerQuestion;
-using quarrow::test::kTracks;
-using quarrow::test::tinyLibrary;
-using quarrow::test::TinyTrack;
 using quarrow::test::WindowFixture;
 using quarrow::test::writeFile;
 using quarrow::window::MainController;
@@ -55,28 +53,16 @@ void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
     WindowFixture fixture;
     MainController& controller = *fixture.controller;
     fixture.texts.overrides["plan.selected"] = "%1 tracks";
-    fixture.texts.overrides["plan.sync"] = "copy %1, remove %3, keep %5";
+    fixture.texts.overrides["plan.sync"] = "copy %1%3, remove %4, keep %6";
     fixture.texts.overrides["plan.separator"] = " | ";
     fixture.texts.overrides["plan.list_separator"] = ", ";
     fixture.texts.overrides["plan.free_after"] = "fits";
     fixture.texts.overrides["plan.folder_missing"] = "missing";
     fixture.texts.overrides["message.create_export_folder"] = "create %1?";
     fixture.texts.overrides["message.cant_copy_because"] = "%1: %2";
-    const QString audio = fixture.path("audio");
-    QVERIFY(QDir().mkpath(audio));
-    for (const TinyTrack& track : kTracks) {
-        if (QByteArray(track.name) != "Lanterns") {  // its file is gone
-            QVERIFY(writeFile(QDir(audio).filePath(QString::fromUtf8(track.file)), QByteArray("ID3 ") + track.name));
-        }
-    }
-    const QString source = fixture.path("Source Library.xml");
-    QVERIFY(writeFile(source, tinyLibrary(audio)));
-    fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
-
-    QVERIFY(controller.launch());
-    QTRY_VERIFY(isIdle(controller));
+    fixture.writeTinyLibrary(WindowFixture::AudioFiles::Written, {"lanterns.m4a"});  // its file is gone
+    QVERIFY(fixture.launchLoaded());
     QCOMPARE(controller.window()->labelPlan()->text(), QStringLiteral("0 tracks"));
-    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
 
     // Ticking is answered at once; the line follows when its plan is made.
     controller.window()->tabType()->setCurrentIndex(1);
@@ -103,18 +89,20 @@ void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
     const int dialogsBefore = static_cast<int>(fixture.dialogs.size());
     // The save dialog comes first, then the question.
     fixture.answer(answerPath(fixture.path("home/Desktop/Exported Library.xml")));
-    fixture.answer(answerQuestion(false));
+    fixture.answer(answerEscape());
     QTest::mouseClick(controller.window()->buttonExtract(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
     QCOMPARE(static_cast<int>(fixture.dialogs.size()), dialogsBefore + 2);
     QCOMPARE(fixture.dialogs.back().message, QStringLiteral("create ") + exportFolder + QStringLiteral("?"));
+    // The folder was there when it was chosen: its drive is most likely out, and Return keeps it so.
+    QCOMPARE(fixture.dialogs.back().defaultButton, QStringLiteral("cancel"));
     QVERIFY(!QDir(stick).exists());
     QCOMPARE(QDir(fixture.path("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList{});
     QVERIFY(!visibleMessage(controller));
 
     // made when the user says so; the outcome lists the file that could not be copied
     fixture.answer(answerPath(fixture.path("home/Desktop/Exported Library.xml")));
-    fixture.answer(answerQuestion(true));
+    fixture.answer(answerButton(QStringLiteral("message.button.create_folder")));
     QTest::mouseClick(controller.window()->buttonExtract(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
     QCOMPARE(QDir(exportFolder).entryList(QDir::Files).size(), 1);
@@ -133,17 +121,8 @@ void WindowPlanTest::anExportFolderThatIsAFileStopsTheExportWithItsMessage()
     MainController& controller = *fixture.controller;
     fixture.texts.overrides["plan.separator"] = " | ";
     fixture.texts.overrides["message.export_folder_is_no_folder"] = "no folder: %1";
-    const QString audio = fixture.path("audio");
-    QVERIFY(QDir().mkpath(audio));
-    for (const TinyTrack& track : kTracks) {
-        QVERIFY(writeFile(QDir(audio).filePath(QString::fromUtf8(track.file)), QByteArray("ID3 ") + track.name));
-    }
-    const QString source = fixture.path("Source Library.xml");
-    QVERIFY(writeFile(source, tinyLibrary(audio)));
-    fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
-    QVERIFY(controller.launch());
-    QTRY_VERIFY(isIdle(controller));
-    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    fixture.writeTinyLibrary();
+    QVERIFY(fixture.launchLoaded());
     controller.window()->tabType()->setCurrentIndex(1);
     QTest::qWait(1);
     const QTableView* artists = controller.window()->tableArtist();

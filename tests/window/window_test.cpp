@@ -4,6 +4,7 @@
 
 #include "window_fixture.h"
 
+#include "window/elided_widgets.h"
 #include "window/selection_table_model.h"
 
 #include <QCheckBox>
@@ -365,21 +366,31 @@ void WindowTest::synchronizeSwitch_data()
     QTest::addColumn<QString>("answers");  // q+ / q- for the question, pick / cancel for the dialog
     QTest::addColumn<QStringList>("dialogs");
     QTest::addColumn<bool>("endOn");
+    QTest::addColumn<QString>("modeAfter");    // the stored "Synchronize": "true", "false" or "<absent>"
     QTest::addColumn<QString>("folderAfter");  // "before", "picked" or "<absent>"
 
+    // Only a yes with a folder there turns it on, and only turning it off forgets the folder:
+    // a cancelled question or dialog leaves the settings as they were.
     const QString question = QStringLiteral("question");
     const QString dialog = QStringLiteral("dialogExportFolder");
-    QTest::newRow("confirmed, folder exists") << "dir" << false << "q+" << QStringList{question} << true << "before";
+    QTest::newRow("confirmed, folder exists") << "dir" << false << "q+" << QStringList{question} << true << "true"
+                                              << "before";
     QTest::newRow("confirmed, no folder, folder chosen")
-        << "" << false << "q+ pick" << QStringList{question, dialog} << true << "picked";
+        << "" << false << "q+ pick" << QStringList{question, dialog} << true << "true"
+        << "picked";
     QTest::newRow("confirmed, no folder, dialog cancelled")
-        << "" << false << "q+ cancel" << QStringList{question, dialog} << false << "<absent>";
+        << "" << false << "q+ cancel" << QStringList{question, dialog} << false << "<absent>"
+        << "<absent>";
     QTest::newRow("confirmed, stored folder deleted, dialog cancelled")
-        << "missing" << false << "q+ cancel" << QStringList{question, dialog} << false << "<absent>";
+        << "missing" << false << "q+ cancel" << QStringList{question, dialog} << false << "<absent>"
+        << "before";
     QTest::newRow("confirmed, stored folder is a file, folder chosen")
-        << "file" << false << "q+ pick" << QStringList{question, dialog} << true << "picked";
-    QTest::newRow("cancelled") << "dir" << false << "q-" << QStringList{question} << false << "<absent>";
-    QTest::newRow("turned off") << "dir" << true << "" << QStringList{} << false << "<absent>";
+        << "file" << false << "q+ pick" << QStringList{question, dialog} << true << "true"
+        << "picked";
+    QTest::newRow("cancelled") << "dir" << false << "q-" << QStringList{question} << false << "<absent>"
+                               << "before";
+    QTest::newRow("turned off") << "dir" << true << "" << QStringList{} << false << "false"
+                                << "<absent>";
 }
 
 void WindowTest::synchronizeSwitch()
@@ -389,12 +400,13 @@ void WindowTest::synchronizeSwitch()
     QFETCH(QString, answers);
     QFETCH(QStringList, dialogs);
     QFETCH(bool, endOn);
+    QFETCH(QString, modeAfter);
     QFETCH(QString, folderAfter);
 
     WindowFixture fixture;
     MainController& controller = *fixture.controller;
     fixture.showLabelled();
-    const QRect offFrame = controller.window()->buttonSynchronize()->geometry();
+    const QRect frame = controller.window()->buttonSynchronize()->geometry();
 
     const QString stored = fixture.path("Stored Music");
     if (folderBefore == QLatin1String("dir")) {
@@ -409,7 +421,7 @@ void WindowTest::synchronizeSwitch()
     if (startOn) {
         controller.window()->buttonSynchronize()->setChecked(true);
         controller.synchronizeChanged(Sender::Program);
-        QTRY_COMPARE(controller.window()->buttonSynchronize()->geometry(), offFrame.adjusted(0, 27, 0, 0));
+        QTRY_VERIFY(controller.window()->buttonChooseFolder()->isVisible());
         QVERIFY(fixture.dialogs.empty());
     }
 
@@ -442,18 +454,17 @@ void WindowTest::synchronizeSwitch()
         QVERIFY(!seen.options.testFlag(QFileDialog::ReadOnly));  // new folders can be made
     }
     QCOMPARE(controller.window()->buttonSynchronize()->isChecked(), endOn);
-    QCOMPARE(readMode(fixture), endOn ? QStringLiteral("true") : QStringLiteral("false"));
+    QCOMPARE(readMode(fixture), modeAfter);
     const QString expectedFolder = folderAfter == QLatin1String("before")   ? stored
                                    : folderAfter == QLatin1String("picked") ? picked
                                                                             : folderAfter;
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingExportFolder), expectedFolder);
-    QCOMPARE(controller.isSynchronizeOn(), endOn);
+    QCOMPARE(controller.window()->isSynchronizeOn(), endOn);
 
-    // Once the animation has run: the choose-folder button shows exactly while the switch is on,
-    // and the switch rests in its on or its off frame.
-    QTRY_COMPARE(controller.window()->buttonSynchronize()->geometry(),
-                 endOn ? offFrame.adjusted(0, 27, 0, 0) : offFrame);
+    // Once the fade has run: the choose-folder button shows exactly while the switch is on, and
+    // the switch's row has not moved.
     QTRY_COMPARE(controller.window()->buttonChooseFolder()->isVisible(), endOn);
+    QCOMPARE(controller.window()->buttonSynchronize()->geometry(), frame);
 }
 
 void WindowTest::switchComesBackToItsFrame()
@@ -464,19 +475,28 @@ void WindowTest::switchComesBackToItsFrame()
     QVERIFY(QDir().mkpath(fixture.path("Music Out")));
     fixture.settings.setString(quarrow::core::kSettingExportFolder, fixture.path("Music Out").toStdString());
     QCheckBox* toggle = controller.window()->buttonSynchronize();
+    QPushButton* chooseFolder = controller.window()->buttonChooseFolder();
     const QRect before = toggle->geometry();
+    const QRect buttonsBefore = controller.window()->buttonExtract()->geometry();
 
+    // The switch, its folder and Choose Folder… read as one row: the button fades in beside the
+    // folder and nothing else moves.
     fixture.answer(answerQuestion(true));
     toggle->click();
     QVERIFY(toggle->isChecked());
-    // The move is animated: it has not arrived at once, but after its quarter second.
-    QCOMPARE_NE(toggle->geometry(), before.adjusted(0, 27, 0, 0));
-    QTRY_COMPARE(toggle->geometry(), before.adjusted(0, 27, 0, 0));
-    QCOMPARE(toggle->geometry().bottom(), before.bottom());  // the bottom edge stays put
+    QTRY_VERIFY(chooseFolder->isVisible());
+    QVERIFY(controller.window()->buttonExportFolder()->isVisible());
+    QCOMPARE(chooseFolder->geometry().center().y(), toggle->geometry().center().y());
+    QVERIFY(controller.window()->buttonExportFolder()->geometry().left() > toggle->geometry().right());
+    QVERIFY(chooseFolder->geometry().left() > controller.window()->buttonExportFolder()->geometry().right());
+    QCOMPARE(toggle->geometry(), before);
+    QCOMPARE(controller.window()->buttonExtract()->geometry(), buttonsBefore);
 
     toggle->click();
     QVERIFY(!toggle->isChecked());
-    QTRY_COMPARE(toggle->geometry(), before);
+    QTRY_VERIFY(chooseFolder->isHidden());
+    QCOMPARE(toggle->geometry(), before);
+    QCOMPARE(controller.window()->buttonExtract()->geometry(), buttonsBefore);
 
     // Turning it off removed the folder, so turning it on again asks for one, in the default place.
     fixture.answer(answerQuestion(true));
@@ -486,7 +506,7 @@ void WindowTest::switchComesBackToItsFrame()
                                                  QStringLiteral("dialogExportFolder")}));
     QCOMPARE(fixture.dialogs.back().directory, fixture.path("home/Desktop"));
     QVERIFY(!toggle->isChecked());
-    QTRY_COMPARE(toggle->geometry(), before);
+    QTRY_VERIFY(chooseFolder->isHidden());
 }
 
 void WindowTest::folderChoiceStoresANewFolder()
@@ -553,16 +573,23 @@ void WindowTest::playlistFilesBoxFollowsTheSwitchAndStoresItsSetting()
 void WindowTest::startUpWithTheModeSaved_data()
 {
     QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<QString>("answer");  // to the message that the folder is missing
     QTest::addColumn<QStringList>("dialogs");
     QTest::addColumn<bool>("endOn");
-    QTest::newRow("folder exists: no question, no dialog") << true << QStringList{} << true;
-    QTest::newRow("folder deleted: explained, dialog cancelled")
-        << false << QStringList{QStringLiteral("question"), QStringLiteral("dialogExportFolder")} << false;
+    const QString question = QStringLiteral("question");
+    QTest::newRow("folder exists: no question, no dialog") << true << "" << QStringList{} << true;
+    // A stick that is not plugged in: only the explicit answer turns synchronizing off.
+    QTest::newRow("folder missing: Choose Folder, dialog cancelled")
+        << false << "choose" << QStringList{question, QStringLiteral("dialogExportFolder")} << true;
+    QTest::newRow("folder missing: Escape") << false << "escape" << QStringList{question} << true;
+    QTest::newRow("folder missing: closed") << false << "close" << QStringList{question} << true;
+    QTest::newRow("folder missing: Turn Off Synchronizing") << false << "off" << QStringList{question} << false;
 }
 
 void WindowTest::startUpWithTheModeSaved()
 {
     QFETCH(bool, folderExists);
+    QFETCH(QString, answer);
     QFETCH(QStringList, dialogs);
     QFETCH(bool, endOn);
     WindowFixture fixture;
@@ -574,21 +601,52 @@ void WindowTest::startUpWithTheModeSaved()
     fixture.settings.setBool(quarrow::core::kSettingSynchronize, true);
     fixture.settings.setString(quarrow::core::kSettingExportFolder, folder.toStdString());
     // The dialog comes before the first load: the controls are not locked yet while it shows.
-    QString enabledDuringPanel;
-    if (!folderExists) {
-        fixture.answer(answerQuestion(true));  // the explanation, answered "choose folder"
+    QString enabledDuringDialog;
+    QStringList buttons;
+    if (answer == QLatin1String("choose")) {
+        fixture.answer(answerQuestion(true));
         fixture.answer([&](QDialog& dialog) {
-            enabledDuringPanel = enabledPattern(controller);
+            enabledDuringDialog = enabledPattern(controller);
             return answerCancel()(dialog);
+        });
+    } else if (!answer.isEmpty()) {
+        fixture.answer([&](QDialog& dialog) {
+            auto& question = dynamic_cast<QMessageBox&>(dialog);
+            for (QAbstractButton* button : question.buttons()) {
+                buttons << button->text();
+            }
+            QMetaObject::invokeMethod(
+                &question,
+                [&question, answer] {
+                    if (answer == QLatin1String("escape")) {
+                        QTest::keyClick(&question, Qt::Key_Escape);
+                    } else if (answer == QLatin1String("close")) {
+                        question.close();
+                    } else {
+                        for (QAbstractButton* button : question.buttons()) {
+                            if (button->text() == QLatin1String("button.turn_off_synchronize")) {
+                                button->click();
+                            }
+                        }
+                    }
+                },
+                Qt::QueuedConnection);
+            return question.exec();
         });
     }
 
     QVERIFY(controller.prepareLaunch());
     controller.window()->show();
-    const QRect offFrame = controller.window()->buttonSynchronize()->geometry();
+    const QRect frame = controller.window()->buttonSynchronize()->geometry();
     controller.completeLaunch();
 
     QCOMPARE(fixture.dialogNames(), dialogs);
+    QVERIFY(fixture.allAnswersUsed());
+    if (!buttons.isEmpty()) {
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("button.not_now"), QStringLiteral("button.turn_off_synchronize"),
+                                       QStringLiteral("view.button.choose_folder")}));
+    }
     QCOMPARE(controller.window()->buttonSynchronize()->isChecked(), endOn);
     QCOMPARE(readMode(fixture), endOn ? QStringLiteral("true") : QStringLiteral("false"));
     QCOMPARE(readSetting(fixture, quarrow::core::kSettingExportFolder), endOn ? folder : QStringLiteral("<absent>"));
@@ -596,11 +654,10 @@ void WindowTest::startUpWithTheModeSaved()
     // The first load has begun, last of all.
     QCOMPARE(enabledPattern(controller), QStringLiteral("000000"));
     QTRY_VERIFY(!controller.isTaskRunning());
-    QTRY_COMPARE(controller.window()->buttonSynchronize()->geometry(),
-                 endOn ? offFrame.adjusted(0, 27, 0, 0) : offFrame);
     QTRY_COMPARE(controller.window()->buttonChooseFolder()->isVisible(), endOn);
-    if (!folderExists) {
-        QCOMPARE(enabledDuringPanel, QStringLiteral("111111"));
+    QCOMPARE(controller.window()->buttonSynchronize()->geometry(), frame);
+    if (answer == QLatin1String("choose")) {
+        QCOMPARE(enabledDuringDialog, QStringLiteral("111111"));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/texts/texts.h"
 #include "window/elided_widgets.h"
+#include "window/music_folder_line.h"
 #include "window/preferences_dialog.h"
 
 #include <QApplication>
@@ -201,28 +202,37 @@ void WindowTextsTest::mnemonicsAreThereAndUnique()
     controller.startProgress();
     QCoreApplication::processEvents();
 
-    // What Alt reaches on the playlist tab: the menus, the buttons, the switch and the
-    // playlist-files box.
-    QMap<QChar, QString> owners;
-    const auto claim = [&owners](const QString& owner, const QString& title) {
-        const QChar key = mnemonicOf(title);
-        QVERIFY2(!key.isNull(), qPrintable(owner + QStringLiteral(": ") + title));
-        QVERIFY2(!owners.contains(key), qPrintable(owner + QStringLiteral(" and ") + owners.value(key)));
-        owners.insert(key, owner);
-    };
-    for (QAction* menu : main->menuBar()->actions()) {
-        claim(menu->objectName(), menu->text());
-    }
+    // What Alt reaches on each tab: the menus, the buttons of the tab shown, the music folder's
+    // button, the switch and the playlist-files box. The other tab's buttons are hidden, and so
+    // out of Alt's reach.
     controller.window()->buttonChooseFolder()->show();
     controller.window()->buttonStop()->show();
-    for (QAbstractButton* button : main->findChildren<QAbstractButton*>()) {
-        if (!button->isVisibleTo(main) || button->objectName().startsWith(QLatin1String("qt_")) ||
-            button == controller.window()->buttonExportFolder()) {
-            continue;
+    controller.window()->musicFolderLine()->show();
+    for (const int tab : {0, 1}) {
+        controller.window()->tabType()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        QMap<QChar, QString> owners;
+        const auto claim = [&owners](const QString& owner, const QString& title) {
+            const QChar key = mnemonicOf(title);
+            QVERIFY2(!key.isNull(), qPrintable(owner + QStringLiteral(": ") + title));
+            QVERIFY2(!owners.contains(key), qPrintable(owner + QStringLiteral(" and ") + owners.value(key)));
+            owners.insert(key, owner);
+        };
+        for (QAction* menu : main->menuBar()->actions()) {
+            claim(menu->objectName(), menu->text());
         }
-        claim(button->objectName(), button->text());
+        for (QAbstractButton* button : main->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(main) || button->objectName().startsWith(QLatin1String("qt_")) ||
+                button == controller.window()->buttonExportFolder()) {
+                continue;
+            }
+            claim(button->objectName(), button->text());
+        }
+        QVERIFY2(owners.values().contains(tab == 0 ? QStringLiteral("buttonPlaylistAll")
+                                                   : QStringLiteral("buttonArtistAll")),
+                 qPrintable(QStringList(owners.values()).join(QLatin1Char(' '))));
+        QCOMPARE(owners.size(), 12);
     }
-    QCOMPARE(owners.size(), 11);
     controller.stopProgress();
 }
 

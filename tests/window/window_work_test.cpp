@@ -8,6 +8,7 @@
 
 #include "library/plist_reader.h"
 #include "window/elided_widgets.h"
+#include "window/plan_line.h"
 #include "window/selection_table_model.h"
 
 #include <QAction>
@@ -21,13 +22,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 
 using quarrow::core::SelectionRow;
+using quarrow::test::Answer;
 using quarrow::test::answerCancel;
 using quarrow::test::answerPath;
 using quarrow::test::answerQuestion;
@@ -102,22 +106,9 @@ bool isIdle(const MainController& controller)
 
 // A window over the tiny library, loaded and idle.
 struct LoadedWindow {
-    LoadedWindow()
-    {
-        source = fixture.path("Source Library.xml");
-        writeFile(source, tinyLibrary(fixture.path("audio")));
-        fixture.settings.setString(quarrow::core::kSettingSourceLibrary, source.toStdString());
-    }
-    bool launch()
-    {
-        if (!fixture.controller->launch()) {
-            return false;
-        }
-        return QTest::qWaitFor([this] { return isIdle(*fixture.controller); }, 20000) &&
-               QTest::qWaitForWindowActive(fixture.controller->window());
-    }
+    bool launch() { return fixture.launchLoaded() && QTest::qWaitForWindowActive(fixture.controller->window()); }
     WindowFixture fixture;
-    QString source;
+    QString source = fixture.writeTinyLibrary(WindowFixture::AudioFiles::None);
 };
 
 }  // namespace
@@ -143,6 +134,17 @@ private slots:
     void exportFolderIsShownAndOpens();
     void geometryFitsTheScreenAndIsRemembered();
     void folderPanelStartsAtTheNearestFolderThere();
+    // The window when things go wrong.
+    void escapeStopsTheExportFromAnyControl_data();
+    void escapeStopsTheExportFromAnyControl();
+    void theCloseQuestionEndsWithTheExport();
+    void downAndReturnGoFromAFilterIntoItsList_data();
+    void downAndReturnGoFromAFilterIntoItsList();
+    void escapeOnTheSwitchsQuestionKeepsTheSettings();
+    void reExportingOverTheLastExportAsksNothing();
+    void aFirstStartWelcomes_data();
+    void aFirstStartWelcomes();
+    void thePlanLineShowsOnlyWhatItHasWorkedOut();
 };
 
 void WindowWorkTest::tabWalksTheControlsInOrder()
@@ -157,11 +159,11 @@ void WindowWorkTest::tabWalksTheControlsInOrder()
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    // The tab bar passes focus on, Tab leaves the list for the music folder's button, and the walk
-    // comes round again.
+    // The tab bar passes focus on, one Tab goes from the filter into its list, then to Select All
+    // and None and the music folder's button, and the walk comes round again.
     QCOMPARE(visited, (QStringList{QStringLiteral("qt_tabwidget_tabbar"), QStringLiteral("filterPlaylist"),
-                                   QStringLiteral("buttonPlaylistAll"), QStringLiteral("buttonPlaylistNone"),
-                                   QStringLiteral("tablePlaylist"), QStringLiteral("buttonLocateMusic"),
+                                   QStringLiteral("tablePlaylist"), QStringLiteral("buttonPlaylistAll"),
+                                   QStringLiteral("buttonPlaylistNone"), QStringLiteral("buttonLocateMusic"),
                                    QStringLiteral("buttonSynchronize"), QStringLiteral("buttonRefresh"),
                                    QStringLiteral("buttonExtract"), QStringLiteral("qt_tabwidget_tabbar")}));
 }
@@ -315,9 +317,15 @@ void WindowWorkTest::selectAllAndNoneTouchOnlyTheShownRows()
 void WindowWorkTest::countsWeightsAndRowsWithoutAName()
 {
     WindowFixture fixture;
-    fixture.texts.overrides = {{"view.tab.playlist_count", "P %1/%2"}, {"view.tab.artist_count", "A %1/%2"},
-                               {"view.filter.shown", "%1 shown"},      {"view.weight.one", "%1 track, %2"},
-                               {"view.weight.many", "%1 tracks, %2"},  {"view.no_name", "(no name)"},
+    fixture.texts.overrides = {{"view.tab.playlist_count", "P %1/%2"},
+                               {"view.tab.artist_count", "A %1/%2"},
+                               {"view.filter.shown", "%1 shown"},
+                               {"view.weight.one", "%1 track, %2"},
+                               {"view.weight.many", "%1 tracks, %2"},
+                               {"view.no_name", "(no name)"},
+                               {"size.kb", "%1 kB"},
+                               {"size.gb", "%1 GB"},
+                               {"number.decimal_point", "."},
                                {"view.no_artist", "(no artist)"}};
     MainController& controller = *fixture.controller;
     fixture.showLabelled();
@@ -337,7 +345,8 @@ void WindowWorkTest::countsWeightsAndRowsWithoutAName()
     QAbstractItemModel* artistModel = controller.window()->tableArtist()->model();
     QCOMPARE(artistModel->index(1, 0).data().toString(), QStringLiteral("(no artist)"));
     QVERIFY(artistModel->index(1, 0).data(Qt::FontRole).value<QFont>().italic());
-    QVERIFY(artistModel->index(1, 0).data(Qt::ForegroundRole).isValid());
+    QVERIFY(artistModel->index(1, 0).data(quarrow::window::SelectionTableModel::kPlaceholderRole).toBool());
+    QVERIFY(!artistModel->index(0, 0).data(quarrow::window::SelectionTableModel::kPlaceholderRole).toBool());
     QVERIFY(artistModel->flags(artistModel->index(1, 0)).testFlag(Qt::ItemIsUserCheckable));
     artistModel->setData(artistModel->index(1, 0), Qt::Checked, Qt::CheckStateRole);
     QVERIFY(controller.state().lists.artists[1].selected);
@@ -474,6 +483,10 @@ void WindowWorkTest::stopEndsTheExportAndSavesNothing()
     QCOMPARE(box->text(), QStringLiteral("message.export_stopped"));
     box->close();
     QVERIFY(controller.window()->buttonStop()->isHidden());
+    // Ready again, with the ticks as they were.
+    QVERIFY(controller.window()->tablePlaylist()->isEnabled() && controller.window()->buttonExtract()->isEnabled());
+    QCOMPARE(controller.window()->tablePlaylist()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(),
+             int(Qt::Checked));
     QVERIFY(!QFile::exists(saved));
     // No temporary file of the library is left either.
     QCOMPARE(QDir(loaded.fixture.path("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList{});
@@ -520,6 +533,11 @@ void WindowWorkTest::closingDuringAnExportAsksFirst()
     QTRY_VERIFY_WITH_TIMEOUT(!controller.isTaskRunning(), 20000);
     QCOMPARE(loaded.fixture.dialogNames().size(), 2);
     QCOMPARE(QFile::exists(saved), !stop);  // an export that goes on saves as usual
+    if (!stop) {
+        // The question answered by its other button (Escape's): the window is ready after the export.
+        QTRY_VERIFY(isIdle(controller));
+        QVERIFY(controller.window()->tablePlaylist()->isEnabled() && controller.window()->buttonExtract()->isEnabled());
+    }
 }
 
 void WindowWorkTest::refreshAsksBeforeDroppingTicks()
@@ -620,6 +638,274 @@ void WindowWorkTest::folderPanelStartsAtTheNearestFolderThere()
     fixture.controller->chooseExportFolder();
     QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("dialogExportFolder")});
     QCOMPARE(fixture.dialogs.back().directory, QFileInfo(fixture.path("stick")).absolutePath());
+}
+
+void WindowWorkTest::escapeStopsTheExportFromAnyControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("the filter") << "filter";
+    QTest::newRow("the tab bar") << "tab bar";
+    QTest::newRow("the stop button") << "stop";
+}
+
+void WindowWorkTest::escapeStopsTheExportFromAnyControl()
+{
+    QFETCH(QString, control);
+    LoadedWindow loaded;
+    MainController& controller = *loaded.fixture.controller;
+    QVERIFY(loaded.launch());
+    QAbstractItemModel* playlists = controller.window()->tablePlaylist()->model();
+    playlists->setData(playlists->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    HeldTask task(controller);
+    const QString saved = loaded.fixture.path("home/Desktop/Exported Library.xml");
+    loaded.fixture.answer(answerPath(saved));
+    controller.window()->buttonExtract()->click();
+    QTRY_VERIFY(task.held.load());
+    controller.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(controller.window()));
+
+    QWidget* target = control == QLatin1String("filter")    ? controller.window()->filterPlaylist()
+                      : control == QLatin1String("tab bar") ? controller.window()->tabType()->findChild<QTabBar*>()
+                                                            : static_cast<QWidget*>(controller.window()->buttonStop());
+    QVERIFY(target);
+    target->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY2(!controller.window()->buttonStop()->isEnabled(), "the stop was not asked for");
+
+    task.hold = false;
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
+    QMessageBox* box = visibleMessage(controller);
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("message.export_stopped"));
+    QVERIFY(!QFile::exists(saved));
+    // The ticks are as they were, and the lists take ticks again.
+    QCOMPARE(tickedNames(controller.state().lists.playlists).size(), 1);
+    QVERIFY(controller.window()->tablePlaylist()->isEnabled());
+    QVERIFY(controller.window()->buttonExtract()->isEnabled());
+}
+
+void WindowWorkTest::theCloseQuestionEndsWithTheExport()
+{
+    LoadedWindow loaded;
+    MainController& controller = *loaded.fixture.controller;
+    QVERIFY(loaded.launch());
+    QSignalSpy quit(&controller, &MainController::quitRequested);
+    HeldTask task(controller);
+    const QString saved = loaded.fixture.path("home/Desktop/Exported Library.xml");
+    loaded.fixture.answer(answerPath(saved));
+    controller.window()->buttonExtract()->click();
+    QTRY_VERIFY(task.held.load());
+
+    // The question is left unanswered while the export goes on to its end.
+    loaded.fixture.answer([&task](QDialog& dialog) {
+        QTimer::singleShot(20, &dialog, [&task] { task.hold = false; });
+        return dialog.exec();
+    });
+    controller.window()->close();
+    // close() returns once the question has closed itself.
+    QCOMPARE(loaded.fixture.dialogNames(), (QStringList{QStringLiteral("dialogSave"), QStringLiteral("question")}));
+    QCOMPARE(loaded.fixture.dialogs.back().message, QStringLiteral("message.stop_export"));
+    QVERIFY(controller.window()->isVisible());
+    QCOMPARE(quit.count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
+    QVERIFY(QFile::exists(saved));
+    QMessageBox* box = visibleMessage(controller);
+    QVERIFY(box);
+    QCOMPARE(box->objectName(), QStringLiteral("messageSuccess"));
+    QCOMPARE(controller.window()->findChildren<QMessageBox*>().size(), 1);  // the question is gone
+    box->close();
+
+    // Closing now ends the application without a question.
+    controller.window()->close();
+    QCOMPARE(quit.count(), 1);
+    QCOMPARE(loaded.fixture.dialogNames().size(), 2);
+}
+
+void WindowWorkTest::downAndReturnGoFromAFilterIntoItsList_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("key");
+    QTest::newRow("playlists, Down") << 0 << int(Qt::Key_Down);
+    QTest::newRow("playlists, Return") << 0 << int(Qt::Key_Return);
+    QTest::newRow("artists, Down") << 1 << int(Qt::Key_Down);
+    QTest::newRow("artists, Return") << 1 << int(Qt::Key_Return);
+}
+
+void WindowWorkTest::downAndReturnGoFromAFilterIntoItsList()
+{
+    QFETCH(int, tab);
+    QFETCH(int, key);
+    LoadedWindow loaded;
+    MainController& controller = *loaded.fixture.controller;
+    QVERIFY(loaded.launch());
+    controller.window()->tabType()->setCurrentIndex(tab);
+    QLineEdit* filter = tab == 0 ? controller.window()->filterPlaylist() : controller.window()->filterArtist();
+    QTableView* table = tab == 0 ? controller.window()->tablePlaylist() : controller.window()->tableArtist();
+    filter->setFocus(Qt::ShortcutFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), filter);
+    QTest::keyClick(filter, static_cast<Qt::Key>(key));
+    QCOMPARE(QApplication::focusWidget(), table);
+    QCOMPARE(table->currentIndex().row(), 0);
+    // Space then ticks the first row; Shift+Tab goes back to the filter, one step.
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(table->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::keyClick(table, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), filter);
+    QVERIFY(!controller.isTaskRunning());  // Return on the filter did not export
+}
+
+void WindowWorkTest::escapeOnTheSwitchsQuestionKeepsTheSettings()
+{
+    WindowFixture fixture;
+    MainController& controller = *fixture.controller;
+    fixture.showLabelled();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    const QString folder = fixture.path("Stored Music");
+    QVERIFY(QDir().mkpath(folder));
+    fixture.settings.setString(quarrow::core::kSettingExportFolder, folder.toStdString());
+    fixture.answer([](QDialog& dialog) {
+        QMetaObject::invokeMethod(
+            &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
+        return dialog.exec();
+    });
+    controller.window()->buttonSynchronize()->click();
+    QCOMPARE(fixture.dialogNames(), QStringList{QStringLiteral("question")});
+    QVERIFY(!controller.window()->buttonSynchronize()->isChecked());
+    QVERIFY(!fixture.settings.boolValue(quarrow::core::kSettingSynchronize));
+    QCOMPARE(fixture.settings.stringValue(quarrow::core::kSettingExportFolder), folder.toStdString());
+}
+
+void WindowWorkTest::reExportingOverTheLastExportAsksNothing()
+{
+    LoadedWindow loaded;
+    WindowFixture& fixture = loaded.fixture;
+    MainController& controller = *fixture.controller;
+    QVERIFY(loaded.launch());
+    QAbstractItemModel* playlists = controller.window()->tablePlaylist()->model();
+    playlists->setData(playlists->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    const QString saved = fixture.path("home/Desktop/Exported Library.xml");
+    const auto exportTo = [&](std::initializer_list<Answer> answers) {
+        for (const Answer& answer : answers) {
+            fixture.answer(answer);
+        }
+        controller.window()->buttonExtract()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(controller), 20000);
+        QVERIFY(fixture.allAnswersUsed());
+        if (QMessageBox* box = visibleMessage(controller)) {
+            box->close();
+        }
+    };
+
+    // A new file, then the same file again: the export writes over its own last export unasked.
+    exportTo({answerPath(saved)});
+    QVERIFY(QFile::exists(saved));
+    exportTo({answerPath(saved)});
+    QCOMPARE(fixture.dialogNames(), (QStringList{QStringLiteral("dialogSave"), QStringLiteral("dialogSave")}));
+    const auto& dialog = fixture.dialogs.back();
+    QCOMPARE(dialog.title, QStringLiteral("dialog.title.save"));
+    QCOMPARE(dialog.nameFilters,
+             (QStringList{QStringLiteral("dialog.filter.library"), QStringLiteral("dialog.filter.all")}));
+
+    // Another file in its place is asked about, Cancel the default; Escape goes back to the dialog.
+    const QString other = fixture.path("home/Desktop/other.xml");
+    QVERIFY(writeFile(other, "someone else's file"));
+    QVERIFY(QFile::remove(saved));
+    QVERIFY(QFile::rename(other, saved));
+    QString defaultButton;
+    exportTo({answerPath(saved),
+              [&defaultButton](QDialog& question) {
+                  defaultButton = dynamic_cast<QMessageBox&>(question).defaultButton()->text();
+                  QMetaObject::invokeMethod(
+                      &question, [&question] { QTest::keyClick(&question, Qt::Key_Escape); }, Qt::QueuedConnection);
+                  return question.exec();
+              },
+              answerCancel()});
+    QCOMPARE(fixture.dialogNames().mid(2),
+             (QStringList{QStringLiteral("dialogSave"), QStringLiteral("question"), QStringLiteral("dialogSave")}));
+    QCOMPARE(fixture.dialogs[3].message, QStringLiteral("message.replace_file"));
+    QCOMPARE(defaultButton, QStringLiteral("cancel"));
+    QFile kept(saved);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("someone else's file"));
+}
+
+void WindowWorkTest::aFirstStartWelcomes_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("nothing stored, nothing at the default place") << false;
+    QTest::newRow("a stored library gone missing") << true;
+}
+
+void WindowWorkTest::aFirstStartWelcomes()
+{
+    QFETCH(bool, stored);
+    WindowFixture fixture;
+    MainController& controller = *fixture.controller;
+    if (stored) {
+        fixture.settings.setString(quarrow::core::kSettingSourceLibrary, fixture.path("gone.xml").toStdString());
+    }
+    QVERIFY(controller.launch());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.isTaskRunning(), 20000);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = visibleMessage(controller)) != nullptr);
+    QCOMPARE(box->objectName(), stored ? QStringLiteral("messageError") : QStringLiteral("messageWelcome"));
+    if (!stored) {
+        QCOMPARE(box->text(), QStringLiteral("message.welcome"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("message.title.welcome"));
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);  // no alarm: the window's icon
+    }
+    QVERIFY(box->defaultButton());
+    QCOMPARE(box->defaultButton()->objectName(), QStringLiteral("messageChooseLibrary"));
+
+    // Return takes the user on to the library's dialog, which says what to choose.
+    fixture.answer(answerCancel());
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_COMPARE(fixture.dialogNames(), QStringList{QStringLiteral("dialogSourceLibrary")});
+    QCOMPARE(fixture.dialogs.back().title, QStringLiteral("dialog.title.source_library"));
+    QCOMPARE(fixture.dialogs.back().nameFilters,
+             (QStringList{QStringLiteral("dialog.filter.library"), QStringLiteral("dialog.filter.all")}));
+    QCOMPARE(fixture.settings.stringValue(quarrow::core::kSettingSourceLibrary).has_value(), stored);
+}
+
+void WindowWorkTest::thePlanLineShowsOnlyWhatItHasWorkedOut()
+{
+    LoadedWindow loaded;
+    WindowFixture& fixture = loaded.fixture;
+    MainController& controller = *fixture.controller;
+    QVERIFY(loaded.launch());
+    QAbstractItemModel* playlists = controller.window()->tablePlaylist()->model();
+    playlists->setData(playlists->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    QLabel* plan = controller.window()->labelPlan();
+    QTRY_VERIFY(!controller.window()->planLine()->isBusy());
+    const QString stick = fixture.path("Stick");
+    const QString folder = stick + QStringLiteral("/Music");
+    QVERIFY(QDir().mkpath(folder));
+    fixture.settings.setString(quarrow::core::kSettingExportFolder, folder.toStdString());
+
+    // While the switch's question is open, the line says that it is working, never that the
+    // folder is missing; the figures come once the question is answered.
+    QString shownWhileAsked;
+    fixture.answer([&](QDialog& dialog) {
+        QTimer::singleShot(600, &dialog, [&] {
+            shownWhileAsked = plan->text();
+            dynamic_cast<QMessageBox&>(dialog).defaultButton()->click();
+        });
+        return dialog.exec();
+    });
+    controller.window()->buttonSynchronize()->click();
+    QCOMPARE(shownWhileAsked, QStringLiteral("plan.computing"));
+    QTRY_VERIFY(plan->text().endsWith(QStringLiteral("plan.free_after")));
+    QVERIFY(plan->styleSheet().isEmpty());
+
+    // The folder vanishes while the window sits idle: the line notices, and says so in red.
+    QVERIFY(QDir(stick).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(plan->text().endsWith(QStringLiteral("plan.folder_missing")), 10000);
+    QVERIFY(plan->styleSheet().contains(QLatin1String("color")));
+    // ... and notices it come back.
+    QVERIFY(QDir().mkpath(folder));
+    QTRY_VERIFY_WITH_TIMEOUT(plan->text().endsWith(QStringLiteral("plan.free_after")), 10000);
+    QVERIFY(plan->styleSheet().isEmpty());
 }
 
 QTEST_MAIN(WindowWorkTest)

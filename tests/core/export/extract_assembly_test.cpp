@@ -70,8 +70,7 @@ TEST_F(ExtractAssembly, makesTheCallsInOrderAndWaitsForEach)
     EXPECT_TRUE(host.extract().empty());
     const std::string home = (sandbox / "home").string();
     const std::vector<std::string> expected = {
-        "isSynchronizeOn wait",
-        "runSavePanel(" + home + "/Desktop, Exported Library.xml) wait",
+        "saveDialog(" + home + "/Desktop, Exported Library.xml) direct",
         "updateProgress(10) wait",
         "updateStatus(Searching) wait",
         "updateProgress(25) wait",
@@ -254,9 +253,9 @@ TEST_F(ExtractAssembly, aCancelledSaveWritesNothingAndStoresNothing)
     writeFile(host.output, "earlier export");
     const library::LibraryPtr earlierTarget = parseLibrary(libraryText({}, {}));
     host.state.setTargetLibrary(earlierTarget);
-    host.window.savePanelAnswer = std::nullopt;
+    host.window.saveDialogAnswer = std::nullopt;
     EXPECT_TRUE(host.extract().empty());
-    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopProgress wait"});
+    EXPECT_TRUE(host.endings().empty()) << "nothing runs";
     EXPECT_EQ(readFile(host.output), "earlier export");
     EXPECT_TRUE(host.settings.writes.empty());
     EXPECT_EQ(host.state.targetLibrary(), earlierTarget);
@@ -280,22 +279,26 @@ TEST_F(ExtractAssembly, aFailedWriteKeepsTheOldFileWholeAndReportsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host.window.savePanelAnswer = c.chosen.string();
+        host.window.saveDialogAnswer = c.chosen.string();
         host.settings.writes.clear();
         EXPECT_TRUE(host.extract().empty());
         EXPECT_EQ(host.endings(), std::vector<std::string>{"stopError(message.cant_save_there) wait"})
             << "a place that cannot be written is known before the work starts";
-        EXPECT_EQ(host.window.calls.size(), 3u) << "nothing else was done";
+        EXPECT_EQ(host.window.calls.size(), 2u) << "nothing else was done";
         EXPECT_TRUE(host.settings.writes.empty());
         EXPECT_EQ(host.state.targetLibrary(), earlierTarget);
     }
     {
         SCOPED_TRACE("the disk fills up while the earlier export is replaced");
-        host.window.savePanelAnswer = host.output.string();
+        host.window.saveDialogAnswer = host.output.string();
         host.settings.writes.clear();
         FileSizeLimit limit(256);
+        host.texts.overrides["message.write_library_failed_no_sync"] = "write failed: %1";
         EXPECT_TRUE(host.extract().empty());
-        EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSevere(message.write_library_failed) wait"});
+        // The system's reason, and no word of an export folder, which this run did not touch.
+        EXPECT_EQ(host.endings(),
+                  std::vector<std::string>{"stopError(write failed: " +
+                                           std::make_error_code(std::errc::file_too_large).message() + ") wait"});
         EXPECT_TRUE(host.settings.writes.empty()) << "the next load reads back the file that is there";
         EXPECT_EQ(host.state.targetLibrary(), earlierTarget);
     }
@@ -305,16 +308,16 @@ TEST_F(ExtractAssembly, aFailedWriteKeepsTheOldFileWholeAndReportsIt)
     EXPECT_EQ(readFile(host.output), "earlier export");
 }
 
-TEST_F(ExtractAssembly, theStoredTargetSeedsTheSavePanelAndIsReplacedWhole)
+TEST_F(ExtractAssembly, theStoredTargetSeedsTheSaveDialogAndIsReplacedWhole)
 {
     tickArtist(1);
     const fs::path stored = sandbox / "Sticks" / "usb library.xml";
     writeFile(stored, "earlier export");
     host.settings.strings["TargetLibrary"] = stored.string();
-    host.window.savePanelAnswer = stored.string();
+    host.window.saveDialogAnswer = stored.string();
     host.output = stored;
     const library::LibraryPtr document = extracted();
-    EXPECT_EQ(host.window.calls.at(1), "runSavePanel(" + (sandbox / "Sticks").string() + ", usb library.xml) wait");
+    EXPECT_EQ(host.window.calls.at(0), "saveDialog(" + (sandbox / "Sticks").string() + ", usb library.xml) direct");
     EXPECT_EQ(keysOf(document->root().find("Tracks")), std::vector<std::string>{"2"});
     EXPECT_EQ(namesOfFolder(sandbox / "Sticks"), std::vector<std::string>{"usb library.xml"});
 }

@@ -139,14 +139,19 @@ TEST_F(ExtractSync, copiesTheSelectedTracksUnderTheirPersistentIds)
     EXPECT_FALSE(library::deepEqual(exportedTracks().find("2"), sourceTrack));
 
     const std::vector<std::string> expected = {
-        "isSynchronizeOn wait",
-        "runSavePanel(" + (sandbox / "home" / "Desktop").string() + ", Exported Library.xml) wait",
+        "saveDialog(" + (sandbox / "home" / "Desktop").string() + ", Exported Library.xml) direct",
         "updateProgress(10) wait",
         "updateStatus(status.search_to_copy) wait",
         "updateProgress(25) wait",
         "updateStatus(status.create_playlist) wait",
         "updateProgress(30) wait",
-        "askCreateExportFolder(" + host.exportFolder.string() + ") wait",
+        // The run ends, changing nothing, to have the question asked; the answer starts it again.
+        "askCreateExportFolder(" + host.exportFolder.string() + ") direct",
+        "updateProgress(10) wait",
+        "updateStatus(status.search_to_copy) wait",
+        "updateProgress(25) wait",
+        "updateStatus(status.create_playlist) wait",
+        "updateProgress(30) wait",
         "updateStatus(status.remove_unused) wait",
         "updateProgress(40) wait",
         "updateStatus(status.prepare_copy) wait",
@@ -164,7 +169,7 @@ TEST_F(ExtractSync, copiesTheSelectedTracksUnderTheirPersistentIds)
         "stopSuccess(message.extract_success) wait",
     };
     EXPECT_EQ(host.window.calls, expected);
-    EXPECT_EQ(host.pauses, 6);
+    EXPECT_EQ(host.pauses, 8);
 }
 
 TEST_F(ExtractSync, aSecondRunCopiesAndRemovesNothing)
@@ -403,21 +408,22 @@ TEST_F(ExtractSync, aCancelledSaveOrAnUnwritablePlaceChangesNothingAtAll)
     struct Case {
         const char* name;
         std::optional<std::string> answer;
-        const char* ending;
+        std::vector<std::string> endings;
     };
     const Case cases[] = {
-        {"the panel is cancelled", std::nullopt, "stopProgress wait"},
-        {"the place cannot be written", (sandbox / "missing" / "Library.xml").string(),
-         "stopError(message.cant_save_there) wait"},
+        {"the save dialog is cancelled: nothing runs", std::nullopt, {}},
+        {"the place cannot be written",
+         (sandbox / "missing" / "Library.xml").string(),
+         {"stopError(message.cant_save_there) wait"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host.window.savePanelAnswer = c.answer;
+        host.window.saveDialogAnswer = c.answer;
         host.settings.writes.clear();
         for (const fs::path& folder : {host.exportFolder, sandbox / "New Folder"}) {
             host.settings.strings["ExportFolder"] = folder.string();
             EXPECT_TRUE(host.extract().empty());
-            EXPECT_EQ(host.endings(), std::vector<std::string>{c.ending});
+            EXPECT_EQ(host.endings(), c.endings);
         }
         EXPECT_EQ(namesOfFolder(host.exportFolder), copies);
         EXPECT_FALSE(fs::exists(sandbox / "New Folder"));
@@ -437,9 +443,10 @@ TEST_F(ExtractSync, aFailedWriteAfterTheFolderChangedStoresNothing)
     // The file is opened before the folder work; its write fails as a full disk would.
     library::detail::setWriteFaultHook(
         [](library::detail::WriteStep step) { return step == library::detail::WriteStep::Write ? ENOSPC : 0; });
+    host.texts.overrides["message.write_library_failed"] = "write failed: %1";
     EXPECT_TRUE(host.extract().empty());
     library::detail::setWriteFaultHook({});
-    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopSevere(message.write_library_failed) wait"});
+    EXPECT_EQ(host.endings(), std::vector<std::string>{"stopError(write failed: No space left on device) wait"});
     EXPECT_EQ(namesOfFolder(host.exportFolder), (std::vector<std::string>{"P1.mp3", "P2.M4A"}))
         << "what the run did in the folder stays, as the message says";
     EXPECT_EQ(readFile(host.output), firstFile);

@@ -344,9 +344,8 @@ TEST_F(LoadTaskTest, aRefreshAfterAnExtractionTicksWhatWasExported)
     for (SelectionRow& row : host.state.lists.artists) {
         row.selected = row.name == "R&B Crew";
     }
-    host.window.savePanelAnswer = folder / "Exported Library.xml";
-    core::TaskContext context = host.context();
-    core::threadExtract(context);
+    host.window.saveDialogAnswer = folder / "Exported Library.xml";
+    (void)host.exportAsWindow();
     ASSERT_TRUE(std::filesystem::exists(folder / "Exported Library.xml")) << host.window.calls.back();
 
     host.window.calls.clear();

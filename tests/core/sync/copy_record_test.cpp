@@ -87,6 +87,13 @@ TEST(CopyRecord, aDamagedRecordListsOnlyTheSafeLinesOfItsOwnVersion)
     EXPECT_FALSE(six->targetKnown) << "a conversion it cannot read says nothing of what the copy is";
     EXPECT_TRUE(record->folders().empty());
 
+    const std::optional<core::CopyRecord> cut = core::CopyRecord::parse(
+        header +
+        "copy\tP1\tP1.mp3\t1\t2\tmp3:192\t-\t/stick/Library.xml\ncopy\tP2\tP2.mp3\t1\t2\tmp3:192\t-\t/stick/Lib");
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->copies().size(), 1U) << "a last line cut short is passed over, not read as another export's";
+    EXPECT_EQ(cut->copies().front().exportFile, "/stick/Library.xml");
+
     EXPECT_FALSE(core::CopyRecord::parse("quarrow-copies 1\ncopy\tP1\tP1.mp3\t1\t2\tcopy\t-\n"));
     EXPECT_FALSE(core::CopyRecord::parse(
         "# The copies Quarrow made in this folder; it replaces and removes only these.\nquarrow-copies 2\n"));

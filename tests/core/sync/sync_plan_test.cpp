@@ -100,6 +100,57 @@ protected:
     fs::path music;
 };
 
+// The plan's line names every kind of work in the order a run does it, each at what it takes on
+// the drive, and its fit figures are the ones the stop message gives.
+TEST(PlanLineTest, theLineNamesEveryKindOfWorkInTheFitChecksUnits)
+{
+    EchoTexts texts;
+    texts.overrides = {{"plan.selected", "%1 tracks, %2"},
+                       {"plan.sync", "copy %1 (%2)%3, remove %4 (%5), keep %6"},
+                       {"plan.convert", "convert %1 (about %2)"},
+                       {"plan.update", "update %1 (%2)"},
+                       {"plan.cannot_copy", "%1 cannot be copied"},
+                       {"plan.no_file_of_its_own", "%1 streams"},
+                       {"plan.will_not_fit", "will not fit: needs %1, only %2 free"},
+                       {"plan.free_after", "%1 free after"},
+                       {"plan.separator", " | "},
+                       {"plan.list_separator", ", "},
+                       {"size.bytes", "%1 bytes"},
+                       {"size.kb", "%1 kB"},
+                       {"number.decimal_point", "."}};
+    core::PlanFigures plan;
+    plan.synchronizing = true;
+    plan.folderExists = true;
+    plan.selectedCount = 9;
+    plan.selectedBytes = 900;
+    plan.copyCount = 3;  // of them one converted
+    plan.convertCopyCount = 1;
+    plan.convertCount = 2;  // and one converted update
+    plan.copyBlocks = 2 * 4096;
+    plan.convertBlocks = 4096;
+    plan.updateCount = 1;
+    plan.updateBlocks = 4096;
+    plan.removeCount = 2;
+    plan.removeBlocks = 3 * 4096;
+    plan.keepCount = 4;
+    plan.cannotCopyCount = 3;
+    plan.noFileOfItsOwnCount = 2;
+    plan.bytesNeeded = plan.copyBlocks + plan.convertBlocks + plan.updateBlocks;
+    plan.bytesFreed = plan.removeBlocks;
+    plan.freeBytes = 4096;
+    plan.freeBytesAfter = 0;
+    EXPECT_EQ(core::describePlan(plan, texts),
+              "9 tracks, 900 bytes | copy 2 (8.0 kB), convert 1 (about 4.0 kB), update 1 (4.0 kB), remove 2 "
+              "(12.0 kB), keep 4, 1 cannot be copied, 2 streams | 0 bytes free after");
+
+    plan.fits = false;
+    plan.freeBytes = 0;
+    EXPECT_EQ(core::describePlan(plan, texts).substr(core::describePlan(plan, texts).rfind(" | ")),
+              " | will not fit: needs 16.0 kB, only 12.0 kB free");
+    EXPECT_EQ(plan.bytesNeededAtMost(), 16 * 1024U);
+    EXPECT_EQ(plan.bytesAvailable(), 12 * 1024U);
+}
+
 TEST_F(SyncPlanTest, thePlanPredictsTheRunThatFollowsCountForCountAndByteForByte)
 {
     struct Case {
@@ -197,7 +248,7 @@ TEST_F(SyncPlanTest, aMissingExportFolderIsCreatedOnlyWhenTheUserSaysSo)
     EXPECT_FALSE(fs::exists(host.exportFolder));
     EXPECT_FALSE(fs::exists(host.output)) << "no library is written";
     EXPECT_NE(std::find(host.window.calls.begin(), host.window.calls.end(),
-                        "askCreateExportFolder(" + host.exportFolder.string() + ") wait"),
+                        "askCreateExportFolder(" + host.exportFolder.string() + ") direct"),
               host.window.calls.end());
 
     host.window.createFolderAnswer = true;
@@ -220,10 +271,23 @@ TEST_F(SyncPlanTest, removingMostOfTheFolderIsAskedFirstAndADeclineChangesNothin
     host.window.removeManyAnswer = false;
     EXPECT_TRUE(host.extract().empty());
     EXPECT_EQ(host.endings(), std::vector<std::string>{"stopProgress wait"});
-    EXPECT_NE(std::find(host.window.calls.begin(), host.window.calls.end(), "askRemoveMany(27, 30) wait"),
+    EXPECT_NE(std::find(host.window.calls.begin(), host.window.calls.end(), "askRemoveMany(27, 30) direct"),
               host.window.calls.end());
     EXPECT_EQ(folderFiles(), full);
     EXPECT_EQ(readFile(host.output), libraryBefore);
+    {
+        SCOPED_TRACE("an answer given for other facts than the run finds stops it, changing nothing");
+        core::ExportRequest request = core::exportRequestFor(host.state, host.settings, host.environment, true);
+        request.outputPath = host.output.string();
+        request.answers.asked = true;
+        request.answers.removeMany = core::RemovalCount{26, 30};
+        core::HandedOverProgress progress(host.mainThread, host.window, {}, {});
+        const core::ExportOutcome outcome = core::runExport(request, host.texts, progress);
+        EXPECT_EQ(outcome.kind, core::ExportOutcome::Kind::Failed);
+        EXPECT_EQ(outcome.message, "message.export_folder_changed");
+        EXPECT_EQ(folderFiles(), full);
+        EXPECT_EQ(readFile(host.output), libraryBefore);
+    }
 
     host.window.removeManyAnswer = true;
     EXPECT_TRUE(host.extract().empty());
