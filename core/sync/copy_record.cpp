@@ -194,10 +194,23 @@ std::size_t placesFor(std::size_t count)
 std::uint64_t CopyRecord::keyOf(std::string_view persistentId)
 {
     // A persistent id is 16 hex digits: they are the key. Any other id is hashed.
-    std::uint64_t key = 0;
-    if (persistentId.size() == 16 &&
-        std::from_chars(persistentId.data(), persistentId.data() + 16, key, 16).ptr == persistentId.data() + 16) {
-        return key;
+    if (persistentId.size() == 16) {
+        std::uint64_t key = 0;
+        bool hex = true;
+        for (const char c : persistentId) {
+            const auto lower = static_cast<unsigned char>(c | 0x20);
+            if (c >= '0' && c <= '9') {
+                key = key << 4 | static_cast<unsigned>(c - '0');
+            } else if (lower >= 'a' && lower <= 'f') {
+                key = key << 4 | (lower - 'a' + 10U);
+            } else {
+                hex = false;
+                break;
+            }
+        }
+        if (hex) {
+            return key;
+        }
     }
     return std::hash<std::string_view>{}(persistentId);
 }
@@ -229,19 +242,24 @@ std::size_t CopyRecord::placeOf(std::uint64_t key) const
     return static_cast<std::size_t>(key) & (m_copies->index.size() - 1);
 }
 
-void CopyRecord::index(std::uint32_t position, std::uint64_t key)
+std::optional<std::size_t> CopyRecord::placeFor(std::uint64_t key, std::string_view persistentId,
+                                                std::string_view name) const
 {
-    std::vector<Slot>& index = m_copies->index;
-    if (m_copies->list.size() * 2 > index.size()) {
-        reindex();  // with the new copy
-        return;
+    if (!m_copies || m_copies->index.empty()) {
+        return std::nullopt;
     }
+    const std::vector<Slot>& index = m_copies->index;
     const std::size_t mask = index.size() - 1;
     std::size_t place = placeOf(key);
-    while (index[place].position != kNoCopy) {
-        place = (place + 1) & mask;
+    for (; index[place].position != kNoCopy; place = (place + 1) & mask) {
+        if (index[place].key == key) {
+            const RecordedCopy& copy = m_copies->list[index[place].position];
+            if (copy.persistentId == persistentId && copy.name == name) {
+                break;
+            }
+        }
     }
-    index[place] = Slot{key, position};
+    return place;
 }
 
 void CopyRecord::reindex()
@@ -393,21 +411,11 @@ bool CopyRecord::writeTo(const fs::path& folder) const
 
 const RecordedCopy* CopyRecord::find(std::string_view persistentId, std::string_view name) const
 {
-    if (!m_copies || m_copies->index.empty()) {
+    const std::optional<std::size_t> place = placeFor(keyOf(persistentId), persistentId, name);
+    if (!place || m_copies->index[*place].position == kNoCopy) {
         return nullptr;
     }
-    const std::uint64_t key = keyOf(persistentId);
-    const std::vector<Slot>& index = m_copies->index;
-    const std::size_t mask = index.size() - 1;
-    for (std::size_t place = placeOf(key); index[place].position != kNoCopy; place = (place + 1) & mask) {
-        if (index[place].key == key) {
-            const RecordedCopy& copy = m_copies->list[index[place].position];
-            if (copy.persistentId == persistentId && copy.name == name) {
-                return &copy;
-            }
-        }
-    }
-    return nullptr;
+    return &m_copies->list[m_copies->index[*place].position];
 }
 
 std::vector<const RecordedCopy*> CopyRecord::copiesOf(std::string_view persistentId) const
@@ -431,18 +439,23 @@ std::vector<const RecordedCopy*> CopyRecord::copiesOf(std::string_view persisten
 
 bool CopyRecord::set(RecordedCopy copy)
 {
-    if (const RecordedCopy* found = find(copy.persistentId, copy.name)) {
-        if (*found == copy) {
+    const std::uint64_t key = keyOf(copy.persistentId);
+    const std::optional<std::size_t> place = placeFor(key, copy.persistentId, copy.name);
+    if (place && m_copies->index[*place].position != kNoCopy) {
+        const std::uint32_t position = m_copies->index[*place].position;
+        if (m_copies->list[position] == copy) {
             return false;
         }
-        const auto position = static_cast<std::size_t>(found - copies().data());
         own().list[position] = std::move(copy);
         return true;
     }
-    const std::uint64_t key = keyOf(copy.persistentId);
-    std::vector<RecordedCopy>& list = own().list;
-    list.push_back(std::move(copy));
-    index(static_cast<std::uint32_t>(list.size() - 1), key);
+    Copies& copies = own();  // the same index, when it was shared
+    copies.list.push_back(std::move(copy));
+    if (!place || copies.list.size() * 2 > copies.index.size()) {
+        reindex();  // with the new copy
+    } else {
+        copies.index[*place] = Slot{key, static_cast<std::uint32_t>(copies.list.size() - 1)};
+    }
     return true;
 }
 

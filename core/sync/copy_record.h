@@ -121,7 +121,10 @@ private:
     /// Returns the copies to change, no longer shared with another record.
     Copies& own();
     void reindex();
-    void index(std::uint32_t position, std::uint64_t key);
+    /// Returns the place of the copy called name of track persistentId (key: its id's key), or
+    /// the free place where it would go; nullopt when there is no index yet.
+    [[nodiscard]] std::optional<std::size_t> placeFor(std::uint64_t key, std::string_view persistentId,
+                                                      std::string_view name) const;
     [[nodiscard]] std::size_t placeOf(std::uint64_t key) const;
     [[nodiscard]] static std::uint64_t keyOf(std::string_view persistentId);
 
