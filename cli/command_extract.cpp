@@ -11,6 +11,7 @@
 #include "core/playlists/server_playlists.h"
 #include "core/selection/selection.h"
 #include "core/settings/setting_parsers.h"
+#include "core/sync/copy_names.h"
 #include "core/sync/sync_plan.h"
 
 #include <QCommandLineParser>
@@ -41,9 +42,10 @@ struct ExtractOptions {
     bool keepSelection = false;
     std::optional<bool> synchronize;  // nullopt: the stored "Synchronize"
     std::optional<std::string> exportFolder;
-    QStringList maps;                         // --map FROM=TO, in order
-    std::optional<std::string> locationBase;  // --location-base URL
-    std::optional<bool> playlistFiles;        // nullopt: the stored "WritePlaylistFiles"
+    QStringList maps;                          // --map FROM=TO, in order
+    std::optional<std::string> locationBase;   // --location-base URL
+    std::optional<bool> playlistFiles;         // nullopt: the stored "WritePlaylistFiles"
+    std::optional<core::CopyNames> copyNames;  // nullopt: the stored "CopyNames"
     bool updateChanged = false;
     bool dryRun = false;
     bool json = false;
@@ -65,6 +67,7 @@ QByteArray planJson(const core::SyncPlan& plan, bool withUpdates)
     if (plan.synchronizing) {
         root.insert(QStringLiteral("copy"), countAndBytes(plan.copyCount, plan.copyBytes));
         root.insert(QStringLiteral("keep"), countAndBytes(plan.keepCount, plan.keepBytes));
+        root.insert(QStringLiteral("move"), countAndBytes(plan.moveCount, plan.moveBytes));
         if (withUpdates) {
             root.insert(QStringLiteral("update"), countAndBytes(plan.updateCount, plan.updateBytes));
         }
@@ -269,6 +272,9 @@ core::ExportRequest exportRequestOf(const ExtractOptions& options, const CliHost
     if (options.conversion) {
         choices.conversion = *options.conversion;
     }
+    if (options.copyNames) {
+        choices.copyNames = *options.copyNames;
+    }
     core::ExportRequest request = core::makeExportRequest(host.state, choices, *host.settings, host.environment);
     request.unusableSetting.reset();  // checked before the load, with what the command line gives
     // A folder the user just named is made; a stored one that is missing may be a drive not
@@ -311,6 +317,9 @@ int runRequest(const ExtractOptions& options, Output& output)
         }
         if (options.updateChanged) {
             given.push_back(core::kSettingUpdateChangedFiles);
+        }
+        if (options.copyNames) {
+            given.push_back(core::kSettingCopyNames);
         }
         if (const std::optional<core::SettingProblem> problem =
                 core::unusableRunSetting(WithoutGiven(*settings, std::move(given)))) {
@@ -441,6 +450,11 @@ int runExtract(const QStringList& arguments, Output& output)
     const QCommandLineOption m3u8(QStringLiteral("m3u8"), qtTrId("help.cli.option.m3u8"));
     //% "Write no playlist files; those written by earlier runs are removed when synchronizing."
     const QCommandLineOption noM3u8(QStringLiteral("no-m3u8"), qtTrId("help.cli.option.no_m3u8"));
+    const QCommandLineOption copyNames(
+        QStringLiteral("copy-names"),
+        //% "Name the copies in the export folder after the tracks' persistent ids (ids), or lay them out as "
+        //% "Artist/Album/01 Title (readable); without it the setting says."
+        qtTrId("help.cli.option.copy_names"), QStringLiteral("ids|readable"));
     const QCommandLineOption map = option::map();
     const QCommandLineOption locationBase(
         QStringLiteral("location-base"),
@@ -448,9 +462,9 @@ int runExtract(const QStringList& arguments, Output& output)
         //% "(file://localhost/E:/Music/ for a stick on Windows, file:///Volumes/STICK/Music/ on macOS); the "
         //% "default is the folder's own URL."
         qtTrId("help.cli.option.location_base"), QStringLiteral("URL"));
-    parser.addOptions({source, target,       outputFile, playlist,     artist,        withoutArtist, keep,
-                       sync,   noSync,       convert,    convertAbove, noConvert,     m3u8,          noM3u8,
-                       map,    locationBase, dryRun,     json,         updateChanged, settings,      quiet});
+    parser.addOptions({source,       target,  outputFile,   playlist,      artist,   withoutArtist, keep,      sync,
+                       noSync,       convert, convertAbove, noConvert,     m3u8,     noM3u8,        copyNames, map,
+                       locationBase, dryRun,  json,         updateChanged, settings, quiet});
     if (const std::optional<int> status = parseCommandLine(parser, arguments, "extract", output)) {
         return *status;
     }
@@ -486,6 +500,16 @@ int runExtract(const QStringList& arguments, Output& output)
         conversion = core::ConversionSettings{};
     }
 
+    std::optional<core::CopyNames> layout;
+    if (parser.isSet(copyNames)) {
+        const std::string text = platform::toStdString(parser.value(copyNames));
+        layout = core::parseCopyNames(text);
+        if (!layout) {
+            output.err("quarrow-cli extract: --copy-names takes ids or readable, not '" + text + "'\n");
+            return 2;
+        }
+    }
+
     if (parser.isSet(json) && !parser.isSet(dryRun)) {
         output.err("quarrow-cli extract: --json needs --dry-run\n");
         return 2;
@@ -514,6 +538,7 @@ int runExtract(const QStringList& arguments, Output& output)
         request.locationBase = platform::toStdString(parser.value(locationBase));
     }
     request.conversion = conversion;
+    request.copyNames = layout;
     if (parser.isSet(sync)) {
         request.synchronize = true;
         request.exportFolder = absolutePathOption(parser, sync);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/main_controller.h"
 
+#include "core/sync/copy_names.h"
 #include "core/system/process_check.h"
 #include "window/elided_widgets.h"
 #include "window/formatted.h"
@@ -140,10 +141,13 @@ MainController::MainController(core::Settings& settings, const core::Texts& text
     m_window->setAttribute(Qt::WA_QuitOnClose, false);  // the close is ours to handle: windowClosed()
     m_window->installEventFilter(this);
     connect(this, &MainController::taskEnded, m_window->planLine(), &PlanLine::refresh);
-    // The file loaded as the last export, or just written: Export may write over it unasked.
+    // The file loaded as the last export: Export may write over it unasked (a file the window
+    // writes itself is taken as the outcome is shown, before the task counts as ended).
     connect(this, &MainController::taskEnded, this, [this] {
-        m_lastExport =
-            m_state.targetLibrary() ? fileIdentity(core::targetLibraryPath(m_settings, m_environment)) : std::nullopt;
+        if (m_taskKind == TaskKind::Load) {
+            m_lastExport = m_state.targetLibrary() ? fileIdentity(core::targetLibraryPath(m_settings, m_environment))
+                                                   : std::nullopt;
+        }
     });
     connect(this, &MainController::taskEnded, m_window->musicFolderLine(), [this] {
         m_window->musicFolderLine()->setEnabled(true);
@@ -167,6 +171,11 @@ void MainController::connectCommands()
     connect(form.buttonChooseFolder, &QPushButton::clicked, this, [this] { chooseExportFolder(); });
     connect(form.buttonPlaylistFiles, &QCheckBox::clicked, this,
             [this](bool checked) { m_settings.setBool(core::kSettingWritePlaylistFiles, checked); });
+    connect(form.buttonReadableNames, &QCheckBox::clicked, this, [this](bool checked) {
+        m_settings.setString(core::kSettingCopyNames, std::string(core::copyNamesText(
+                                                          checked ? core::CopyNames::Readable : core::CopyNames::Ids)));
+        m_window->planLine()->refresh();  // every copy may move
+    });
     connect(form.buttonStop, &QPushButton::clicked, this, [this] { stopExport(); });
     connect(form.buttonExportFolder, &QPushButton::clicked, this, [this] { showExportFolder(); });
     connect(form.tabType, &QTabWidget::currentChanged, this, [this] { updateActions(); });
@@ -267,6 +276,7 @@ bool MainController::prepareLaunch()
 void MainController::completeLaunch()
 {
     m_window->buttonPlaylistFiles()->setChecked(core::settingFlag(m_settings, core::kSettingWritePlaylistFiles));
+    m_window->buttonReadableNames()->setChecked(core::copyNamesSetting(m_settings) == core::CopyNames::Readable);
     if (core::settingFlag(m_settings, core::kSettingSynchronize)) {
         m_window->buttonSynchronize()->setChecked(true);
         synchronizeChanged(Sender::Program);
@@ -602,6 +612,7 @@ void MainController::showExportOutcome(const core::ExportOutcome& outcome)
     switch (outcome.kind) {
     case core::ExportOutcome::Kind::Saved: {
         core::adoptExport(outcome, m_state, m_settings);
+        m_lastExport = fileIdentity(outcome.savedPath);
         // The lists' ticks as the export took them are now those of the last export.
         m_window->playlistModel()->markTicksSaved(std::move(m_exportPlaylistTicks));
         m_window->artistModel()->markTicksSaved(std::move(m_exportArtistTicks));

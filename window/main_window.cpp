@@ -157,8 +157,8 @@ MainWindow::MainWindow(core::AppState& state, core::Settings& settings, const co
                                    m_ui->buttonArtistNone,    m_musicFolderLine->buttonLocateMusic(),
                                    m_ui->buttonStop,          m_ui->buttonSynchronize,
                                    m_ui->buttonExportFolder,  m_ui->buttonChooseFolder,
-                                   m_ui->buttonPlaylistFiles, m_ui->buttonRefresh,
-                                   m_ui->buttonExtract};
+                                   m_ui->buttonPlaylistFiles, m_ui->buttonReadableNames,
+                                   m_ui->buttonRefresh,       m_ui->buttonExtract};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) {
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
@@ -197,6 +197,11 @@ QPushButton* MainWindow::buttonChooseFolder() const
 QCheckBox* MainWindow::buttonPlaylistFiles() const
 {
     return m_ui->buttonPlaylistFiles;
+}
+
+QCheckBox* MainWindow::buttonReadableNames() const
+{
+    return m_ui->buttonReadableNames;
 }
 QTabWidget* MainWindow::tabType() const
 {
@@ -335,6 +340,11 @@ void MainWindow::applyTexts()
     //% "When synchronizing, also write an M3U8 playlist file for each exported playlist into the "
     //% "music folder, for car stereos, phones and other players."
     m_ui->buttonPlaylistFiles->setToolTip(text("view.tooltip.playlist_files"));
+    //% "Readable file na&mes"
+    m_ui->buttonReadableNames->setText(text("view.button.readable_names"));
+    //% "When synchronizing, lay the copies out as Artist/Album/01 Title, for players that browse by folder and "
+    //% "file name, instead of naming them after the tracks' ids; the next export moves the copies."
+    m_ui->buttonReadableNames->setToolTip(text("view.tooltip.readable_names"));
     //% "Stop the export after the file being copied; nothing is saved (Escape)"
     m_ui->buttonStop->setToolTip(text("tip.stop"));
     for (int tab = 0; tab < m_ui->tabType->count(); ++tab) {
@@ -484,8 +494,10 @@ void MainWindow::setLocked(bool locked, std::size_t count)
 
 void MainWindow::updatePlaylistFilesBox()
 {
-    // The box has a meaning only for a synchronizing export, and is locked with the switch.
-    m_ui->buttonPlaylistFiles->setEnabled(m_ui->buttonSynchronize->isEnabled() && m_ui->buttonSynchronize->isChecked());
+    // The boxes have a meaning only for a synchronizing export, and are locked with the switch.
+    const bool usable = m_ui->buttonSynchronize->isEnabled() && m_ui->buttonSynchronize->isChecked();
+    m_ui->buttonPlaylistFiles->setEnabled(usable);
+    m_ui->buttonReadableNames->setEnabled(usable);
 }
 
 void MainWindow::showBusy()

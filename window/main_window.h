@@ -57,6 +57,7 @@ public:
     [[nodiscard]] QCheckBox* buttonSynchronize() const;
     [[nodiscard]] QPushButton* buttonChooseFolder() const;
     [[nodiscard]] QCheckBox* buttonPlaylistFiles() const;
+    [[nodiscard]] QCheckBox* buttonReadableNames() const;
     [[nodiscard]] QTabWidget* tabType() const;
     [[nodiscard]] QTableView* tablePlaylist() const;
     [[nodiscard]] CheckBoxDelegate* tablePlaylistRow() const { return m_tablePlaylistRow; }

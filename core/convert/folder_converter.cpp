@@ -471,7 +471,7 @@ struct FolderConverter::State {
     ConvertedFile run(const Job& job)
     {
         ConvertedFile result;
-        if (!isSafeFileName(job.name)) {
+        if (!isSafeRelativeName(job.name)) {
             result.reason = "unsafe file name";
             return result;
         }
@@ -494,7 +494,7 @@ struct FolderConverter::State {
             if (!flushFile(*temporary) || ::rename(temporary->c_str(), (folder / job.name).c_str()) != 0) {
                 result = ConvertedFile{ConvertedFile::Status::Failed, systemReason(errno), 0, std::nullopt};
             } else {
-                flushFolderNames(folder);
+                flushFolderNames((folder / job.name).parent_path());
                 return result;
             }
         }

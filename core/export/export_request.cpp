@@ -17,6 +17,7 @@ ExportChoices exportChoicesFrom(const Settings& settings, const Environment& env
     choices.locationBase = storedSetting(settings, kSettingLocationBase);
     choices.updateChanged = settingFlag(settings, kSettingUpdateChangedFiles);
     choices.conversion = conversionSettings(settings);
+    choices.copyNames = copyNamesSetting(settings).value_or(CopyNames::Ids);
     choices.writePlaylistFiles = settingFlag(settings, kSettingWritePlaylistFiles);
     return choices;
 }
@@ -52,6 +53,7 @@ ExportRequest makeExportRequest(const AppState& state, const ExportChoices& choi
     request.locationBase = choices.locationBase;
     request.updateChanged = choices.updateChanged;
     request.conversion = choices.conversion;
+    request.copyNames = choices.copyNames;
     request.writePlaylistFiles = choices.writePlaylistFiles;
     if (request.synchronizing) {
         request.unusableSetting = unusableRunSetting(settings);
@@ -82,6 +84,7 @@ PlanInputs planInputsOf(const ExportRequest& request, Measure measure)
     inputs.exportFolder = request.exportFolder;
     inputs.updateChanged = request.updateChanged;
     inputs.conversion = request.conversion;
+    inputs.copyNames = request.copyNames;
     inputs.measure = measure;
     inputs.exportFile = request.exportFile;
     if (request.synchronizing) {

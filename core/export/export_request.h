@@ -11,6 +11,7 @@
 #include "core/selection/selection.h"
 #include "core/settings/setting_parsers.h"
 #include "core/settings/settings.h"
+#include "core/sync/copy_names.h"
 #include "core/sync/sync_plan.h"
 #include "core/tasks/app_state.h"
 #include "library/library_document.h"
@@ -52,6 +53,7 @@ struct ExportChoices {
     std::optional<std::string> locationBase;  // as given; unusable ones stop a synchronizing run
     bool updateChanged = false;
     ConversionSettings conversion;
+    CopyNames copyNames = CopyNames::Ids;  // "CopyNames": how the export folder's copies are named
     bool writePlaylistFiles = false;
 };
 
@@ -74,6 +76,7 @@ struct ExportRequest {
     std::optional<ExportLocations> locations;
     bool updateChanged = false;
     ConversionSettings conversion;
+    CopyNames copyNames = CopyNames::Ids;  // "CopyNames": how the export folder's copies are named
     bool writePlaylistFiles = false;
     ExportAnswers answers;
     /// A stored value a synchronizing run would use and cannot: the run stops before anything changes.

@@ -8,6 +8,7 @@
 #include "core/playlists/playlist_files.h"
 #include "core/playlists/server_playlists.h"
 #include "core/settings/setting_parsers.h"
+#include "core/sync/copy_names.h"
 #include "core/sync/copy_record.h"
 #include "core/sync/export_folder.h"
 #include "core/sync/sync_plan.h"
@@ -112,6 +113,9 @@ private:
     void fillTracksFromSource();
     [[nodiscard]] bool passGuards();
     void removeUnselectedCopies();
+    void moveCopies();
+    void removeEmptiedFolders();
+    void removeCopyBelow(std::string_view persistentId, std::string_view name, std::string_view shownAs);
     void fileUnremovedCopies();
     void fileKeptCopies();
     void copyFiles();
@@ -169,6 +173,8 @@ private:
     std::string m_chosenPath;  // where the user chose to save, as chosen
     library::LibraryFileWriter m_output;
     std::optional<FolderLocks> m_locks{std::in_place};
+    std::vector<std::string> m_madeFolders;   // the folders below the export folder this run made
+    std::vector<std::string> m_vacatedNames;  // the copies below the export folder that this run moved or removed
 };
 
 ExportOutcome Extraction::run()
@@ -225,6 +231,12 @@ ExportOutcome Extraction::run()
     status(text::kStatusSearchToCopy);
     // One plan decides every track and copy; the rest of the run carries it out.
     m_plan = SyncPlanner::plan(planInputsOf(m_request, Measure::ForRun), &m_cache);
+    if (synchronizing && SyncPlanner::recordOf(m_cache) && SyncPlanner::recordOf(m_cache)->damaged()) {
+        const std::string recordPath = (fs::path(m_exportFolder) / kCopyRecordName).string();
+        //% "The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as "
+        //% "Quarrow's: nothing was moved or removed, and what was missing was copied under free names."
+        problem(text::kMessageRecordDamaged, {recordPath});
+    }
     copyPlaylists();
 
     progress(25);
@@ -247,8 +259,10 @@ ExportOutcome Extraction::run()
         }
         removeUnselectedCopies();
         writeRecordBeforeCopies();
+        moveCopies();
         fileKeptCopies();
         copyFiles();
+        removeEmptiedFolders();
         writeRecordAfterCopies();
         fileUnremovedCopies();
         if (!stopRequested()) {
@@ -458,6 +472,10 @@ void Extraction::removeReplaced(const SelectedTrack& selected, const TrackAction
         return;
     }
     const fs::path file = fs::path(m_exportFolder) / action.replacingName;
+    if (action.replacingName.find('/') != std::string::npos) {
+        removeCopyBelow(selected.persistentId, action.replacingName, fileUrlForFile(file));
+        return;
+    }
     std::error_code error;
     switch (SyncPlanner::folderOf(m_cache)->removeCopy(file, selected.persistentId, &error)) {
     case RemoveResult::Removed:
@@ -534,9 +552,15 @@ void Extraction::removeUnselectedCopies()
     ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
     for (const Removal& removal : m_plan.removals) {
         std::error_code error;
-        switch (folder.removeCopy(removal.file, removal.persistentId, &error)) {
+        const bool below = removal.name.find('/') != std::string::npos;
+        // A copy in a folder below the export folder is one the record lists (the plan found it so).
+        switch (below ? folder.removeFileBelow(removal.name, &error)
+                      : folder.removeCopy(removal.file, removal.persistentId, &error)) {
         case RemoveResult::Removed:
-            m_gone.insert(recordKey(removal.persistentId, removal.file.filename().string()));
+            m_gone.insert(recordKey(removal.persistentId, removal.name));
+            if (below) {
+                m_vacatedNames.push_back(removal.name);
+            }
             break;
         case RemoveResult::Failed:
             //% "Could not remove %1: %2"
@@ -584,6 +608,73 @@ void Extraction::fileUnremovedCopies()
         library::MutableDictionary& track = m_builder.shallowCopy(removal->earlier);
         track.set("Track ID", Value::integer(trackId));
         fileTrack(trackId, track.value());
+    }
+}
+
+void Extraction::removeCopyBelow(std::string_view persistentId, std::string_view name, std::string_view shownAs)
+{
+    std::error_code error;
+    if (SyncPlanner::folderOf(m_cache)->removeFileBelow(name, &error) == RemoveResult::Failed) {
+        problem(text::kMessageCantRemoveBecause, {shownAs, error.message()});
+    } else {
+        m_gone.insert(recordKey(persistentId, name));
+        m_vacatedNames.emplace_back(name);
+    }
+}
+
+/// Renames the copies that serve again into the places their names have now (a retag, a switch
+/// between ids and readable names): one rename each, nothing copied. A copy that cannot be moved
+/// stays, named where it is.
+void Extraction::moveCopies()
+{
+    ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
+    bool announced = false;
+    for (TrackAction& action : m_plan.actions) {
+        if (action.moveFrom.empty()) {
+            continue;
+        }
+        if (!announced) {
+            //% "Moving copies to their new names"
+            status(text::kStatusMoveCopies);
+            announced = true;
+        }
+        const std::error_code error = stopRequested()
+                                          ? std::make_error_code(std::errc::operation_canceled)
+                                          : folder.moveCopy(action.moveFrom, action.copyName, &m_madeFolders);
+        if (error) {
+            if (error != std::errc::operation_canceled) {
+                //% "Could not move %1 to %2: %3"
+                problem(text::kMessageCantMoveBecause,
+                        {fileUrlForFile(fs::path(m_exportFolder) / action.moveFrom),
+                         fileUrlForFile(fs::path(m_exportFolder) / action.copyName), error.message()});
+            }
+            action.copyName = std::move(action.moveFrom);
+        } else {
+            m_vacatedNames.push_back(std::move(action.moveFrom));
+        }
+        action.moveFrom.clear();
+    }
+}
+
+/// Removes the folders below the export folder that held copies this run moved or removed and
+/// that are empty now; a folder holding anything else stays.
+void Extraction::removeEmptiedFolders()
+{
+    std::unordered_set<std::string_view> ours(m_record.folders().begin(), m_record.folders().end());
+    ours.insert(m_madeFolders.begin(), m_madeFolders.end());
+    std::unordered_set<std::string_view> taken;
+    std::vector<std::string> folders;
+    for (const std::string& name : m_vacatedNames) {
+        for (const std::string_view parent : parentFoldersOf(name)) {
+            if (ours.contains(parent) && taken.insert(parent).second) {
+                folders.emplace_back(parent);
+            }
+        }
+    }
+    if (!folders.empty()) {
+        for (const std::string& removed : SyncPlanner::folderOf(m_cache)->removeEmptyFolders(std::move(folders))) {
+            m_record.removeFolder(removed);
+        }
     }
 }
 
@@ -705,6 +796,10 @@ void Extraction::dispatchCopies(FolderCopier& copier, FolderConverter& converter
                                    ? 55 + 35 * static_cast<double>(done) / static_cast<double>(m_madeBytes)
                                    : 55 + 35 * static_cast<double>(position - 1) / static_cast<double>(m_madeCount);
         m_progress.progressText(percent, copyStatusText(action, position, done));
+        if (action.copyName.find('/') != std::string::npos) {
+            // A readable copy's folders; one that cannot be made fails the copy with the reason.
+            (void)SyncPlanner::folderOf(m_cache)->makeFoldersOf(action.copyName, &m_madeFolders);
+        }
         switch (action.kind) {
         case TrackAction::Kind::Update:
             if (action.convertedKeep) {
@@ -847,6 +942,47 @@ void Extraction::writeRecordBeforeCopies()
         }
         changed = m_record.set(std::move(copy)) || changed;
     }
+    // A copy about to be renamed is listed under both names until the rename is done, so that a
+    // run cut short between the two finds it under either; so are the folders about to be made.
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = m_plan.actions[i];
+        if (action.moveFrom.empty() || m_record.find(tracks[i].persistentId, action.copyName) != nullptr) {
+            continue;
+        }
+        RecordedCopy copy;
+        if (const RecordedCopy* recorded = m_record.find(tracks[i].persistentId, action.moveFrom)) {
+            copy = *recorded;
+        } else {
+            copy.persistentId = tracks[i].persistentId;
+            copy.target = action.convertedKeep ? action.target : std::nullopt;
+            copy.sourceSize = action.sourceSize;
+            copy.sourceModifiedNanoseconds = action.sourceModifiedNanoseconds;
+            copy.exportFile = exportFile;
+            RecordedCopy old = copy;
+            old.name = action.moveFrom;
+            changed = m_record.set(std::move(old)) || changed;
+        }
+        copy.name = action.copyName;
+        changed = m_record.set(std::move(copy)) || changed;
+    }
+    // Each folder is looked at once, however many copies it holds.
+    std::unordered_set<std::string> seen(m_record.folders().begin(), m_record.folders().end());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackAction& action = m_plan.actions[i];
+        if (action.copyName.find('/') == std::string::npos || action.kind == TrackAction::Kind::CannotCopy) {
+            continue;
+        }
+        for (const std::string_view parent : parentFoldersOf(action.copyName)) {
+            std::string name(parent);
+            if (!seen.insert(name).second) {
+                continue;
+            }
+            if (folder.use(name) == ExportFolder::NameUse::Free) {
+                m_record.addFolder(name);
+                changed = true;
+            }
+        }
+    }
     if (changed) {
         writeRecord();
     }
@@ -904,15 +1040,21 @@ void Extraction::writeRecordAfterCopies()
     // A copy listed whose file is no longer there (removed, or never made) goes from the record.
     const ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
     changed = m_record.keepOnly([&](const RecordedCopy& copy) {
-        if (copy.name.find('/') != std::string::npos) {
-            return true;
-        }
         // The key is made only when some copy was made or removed (not in a run with nothing to do).
         const std::string key =
             made.empty() && m_gone.empty() ? std::string() : recordKey(copy.persistentId, copy.name);
         return (!made.empty() && made.contains(key)) ||
                ((m_gone.empty() || !m_gone.contains(key)) && folder.use(copy.name) == ExportFolder::NameUse::Present);
     }) || changed;
+    // Each folder made this run is listed too; those removed went as they were removed.
+    const std::unordered_set<std::string> listed(m_record.folders().begin(), m_record.folders().end());
+    for (const std::string& folderMade : m_madeFolders) {
+        if (!listed.contains(folderMade)) {
+            m_record.addFolder(folderMade);
+            changed = true;
+        }
+    }
+
     if (changed) {
         writeRecord();
     }
@@ -943,7 +1085,7 @@ void Extraction::writePlaylistFiles()
             }
         }
         if (m_source) {
-            files = playlistFilesFor(*m_source, playlistIds, m_tracks->value(), m_exportFolder);
+            files = playlistFilesFor(*m_source, playlistIds, m_tracks->value(), m_exportFolder, m_locations.folderUrl);
         }
     }
     const PlaylistFilesReport report = updatePlaylistFiles(m_exportFolder, files);

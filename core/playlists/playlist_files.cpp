@@ -284,9 +284,27 @@ std::string m3u8Text(const std::vector<PlaylistFileEntry>& entries)
     return text;
 }
 
+/// Returns the path below the folder named by folderUrl that a "Location" names, percent-decoded;
+/// nullopt when it names none.
+std::optional<std::string> pathBelowFolderOfLocation(std::string_view location, std::string_view folderUrl)
+{
+    if (!location.starts_with(folderUrl) || folderUrl.empty() || folderUrl.back() != '/') {
+        return std::nullopt;
+    }
+    const std::optional<fs::path> path = pathFromFileUrl("file:///" + std::string(location.substr(folderUrl.size())));
+    if (!path) {
+        return std::nullopt;
+    }
+    std::string name = path->relative_path().string();
+    if (!isSafeRelativeName(name)) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& source,
                                            const std::vector<std::string>& playlistIds, Value exportedTracks,
-                                           const fs::path& exportFolder)
+                                           const fs::path& exportFolder, std::string_view folderUrl)
 {
     std::unordered_map<std::int64_t, Value> tracks;
     tracks.reserve(exportedTracks.size());
@@ -310,11 +328,23 @@ std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& sourc
         if (!folder) {
             folder.emplace(exportFolder);
         }
-        const std::optional<std::string> name = fileNameOfLocation(track.find("Location").asString().value_or(""));
-        // The copy's name, beside the playlist file; written as every playlist entry is.
-        std::optional<std::string> path = name && folder->use(*name) == ExportFolder::NameUse::Present
-                                              ? playlistEntryPath({*name}, {})
-                                              : std::nullopt;
+        const std::string_view location = track.find("Location").asString().value_or("");
+        const std::optional<std::string> name =
+            folderUrl.empty() ? fileNameOfLocation(location) : pathBelowFolderOfLocation(location, folderUrl);
+        // The copy's path below the playlist file, its folders included; written as every playlist entry is.
+        std::optional<std::string> path;
+        if (name && folder->use(*name) == ExportFolder::NameUse::Present) {
+            std::vector<std::string_view> parts;
+            for (std::string_view rest = *name;;) {
+                const std::size_t slash = rest.find('/');
+                parts.push_back(rest.substr(0, slash));
+                if (slash == std::string_view::npos) {
+                    break;
+                }
+                rest.remove_prefix(slash + 1);
+            }
+            path = playlistEntryPath(parts, {});
+        }
         if (path) {
             const auto text = [track](std::string_view key) -> std::optional<std::string> {
                 if (const std::optional<std::string_view> value = track.find(key).asString()) {

@@ -81,11 +81,15 @@ struct PlaylistFile {
 /// Returns the playlist files of the exported playlists: one for each of playlistIds that the
 /// source holds, is no folder and lists at least one track filed in exportedTracks (the exported
 /// "Tracks") whose "Location" names a file lying in exportFolder, with those tracks in the
-/// playlist's order. Ids the source lacks give no file.
+/// playlist's order. With folderUrl (the URL under which the export names exportFolder), a
+/// Location below it names its file by the path below the folder ("Artist/Album/01 Song.mp3"),
+/// and the playlist lists that path; without it, by the Location's last part. Ids the source
+/// lacks give no file.
 [[nodiscard]] std::vector<PlaylistFile> playlistFilesFor(const library::LibraryDocument& source,
                                                          const std::vector<std::string>& playlistIds,
                                                          library::Value exportedTracks,
-                                                         const std::filesystem::path& exportFolder);
+                                                         const std::filesystem::path& exportFolder,
+                                                         std::string_view folderUrl = {});
 
 /// What updatePlaylistFiles did and could not do.
 struct PlaylistFilesReport {

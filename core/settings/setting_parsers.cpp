@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings/setting_parsers.h"
 
+#include "core/sync/copy_names.h"
+
 #include "core/convert/conversion_target.h"
 #include "core/letter_case/letter_case.h"
 #include "core/locations/location_map.h"
@@ -66,6 +68,11 @@ std::optional<std::string> parseSetting(std::string_view key, std::string_view t
         return std::nullopt;
     case SettingType::ServerBase:
         return serverBaseStyle(text) ? std::optional<std::string>(text) : std::nullopt;
+    case SettingType::CopyNames:
+        if (const std::optional<CopyNames> layout = parseCopyNames(text)) {
+            return std::string(copyNamesText(*layout));
+        }
+        return std::nullopt;
     case SettingType::LocationRules:
         if (unusableRuleLine(text)) {
             return std::nullopt;

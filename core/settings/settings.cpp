@@ -42,6 +42,11 @@ std::string off(const Environment& /*environment*/)
     return "false";
 }
 
+std::string idsNames(const Environment& /*environment*/)
+{
+    return "ids";
+}
+
 // One row per setting. The location base's default, the export folder's own URL, is formed
 // by the export from the folder it is given.
 constexpr SettingRow kSettingTable[] = {
@@ -55,6 +60,7 @@ constexpr SettingRow kSettingTable[] = {
     {kSettingLocationRules, nullptr, SettingType::LocationRules, true},
     {kSettingLocationBase, nullptr, SettingType::LocationBase, true},
     {kSettingUpdateChangedFiles, off, SettingType::Flag},
+    {kSettingCopyNames, idsNames, SettingType::CopyNames, true},
     {kSettingPlaylistExportFolder, nullptr, SettingType::Path},
     {kSettingPlaylistExportPaths, nullptr, SettingType::ServerPathForm},
     {kSettingPlaylistExportBase, nullptr, SettingType::ServerBase},

@@ -43,6 +43,8 @@ inline constexpr std::string_view kSettingConvertAboveBitRate = "ConvertAboveBit
 inline constexpr std::string_view kSettingWritePlaylistFiles = "WritePlaylistFiles";
 /// Whether a kept copy whose source file has changed (size or modification time) is copied again.
 inline constexpr std::string_view kSettingUpdateChangedFiles = "UpdateChangedFiles";
+/// How the export folder names its copies: "ids" (absent: after persistent ids) or "readable" (Artist/Album/NN Title).
+inline constexpr std::string_view kSettingCopyNames = "CopyNames";
 /// Where the playlists for a media server were last written (File > Export Playlists...).
 inline constexpr std::string_view kSettingPlaylistExportFolder = "PlaylistExportFolder";
 /// How those playlists name the files: "here", "relative" or "base" (absent: "here").
@@ -67,6 +69,7 @@ enum class SettingType {
     LocationRules,     // lines "library\tfrom\tto" with "\t", "\n" and "\\" escaped in the fields
     ServerPathForm,    // how playlists for a media server name files: "here", "relative" or "base"
     ServerBase,        // the server's root of the music folder: a POSIX or Windows path, or a URL
+    CopyNames,         // how the export folder names its copies: "ids" or "readable"
     Geometry           // what the window system gives, never read by a run
 };
 

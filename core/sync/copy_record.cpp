@@ -396,6 +396,7 @@ CopyRecord CopyRecord::readFrom(const fs::path& folder)
     std::optional<CopyRecord> record = text ? parse(*text) : std::nullopt;
     CopyRecord result = record ? std::move(*record) : CopyRecord();
     result.m_present = present;
+    result.m_damaged = present && !record;
     return result;
 }
 
@@ -469,14 +470,16 @@ void CopyRecord::remove(std::string_view persistentId, std::string_view name)
 
 void CopyRecord::addFolder(std::string_view name)
 {
-    if (std::find(m_folders.begin(), m_folders.end(), name) == m_folders.end()) {
+    if (m_folderNames.emplace(name).second) {
         m_folders.emplace_back(name);
     }
 }
 
 void CopyRecord::removeFolder(std::string_view name)
 {
-    m_folders.erase(std::remove(m_folders.begin(), m_folders.end(), name), m_folders.end());
+    if (m_folderNames.erase(std::string(name)) != 0) {
+        m_folders.erase(std::remove(m_folders.begin(), m_folders.end(), name), m_folders.end());
+    }
 }
 
 }  // namespace quarrow::core

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quarrow::core {
@@ -61,6 +61,9 @@ public:
 
     /// Returns whether the record file was there when it was read.
     [[nodiscard]] bool wasPresent() const { return m_present; }
+    /// Returns whether the record file was there but could not be read or is no record: then
+    /// nothing in the folder is known to be Quarrow's.
+    [[nodiscard]] bool damaged() const { return m_damaged; }
     [[nodiscard]] bool empty() const { return copies().empty() && m_folders.empty(); }
 
     /// Returns the entry of the copy called name of track persistentId; nullptr when it has none.
@@ -129,10 +132,12 @@ private:
     [[nodiscard]] static std::uint64_t keyOf(std::string_view persistentId);
 
     bool m_present = false;
+    bool m_damaged = false;
     // Shared by a record and its copies until one of them changes (a run's copy of the record its
     // plan read, which the plan's actions point into); null: no copies.
     std::shared_ptr<Copies> m_copies;
     std::vector<std::string> m_folders;
+    std::unordered_set<std::string> m_folderNames;  // m_folders, to look up
 };
 
 }  // namespace quarrow::core

@@ -2,6 +2,7 @@
 #include "core/sync/export_folder.h"
 
 #include "core/letter_case/letter_case.h"
+#include "core/sync/copy_names.h"
 #include "library/file_io.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -309,6 +311,20 @@ bool isSafeFileName(std::string_view name)
            name.find('\0') == std::string_view::npos;
 }
 
+bool isSafeRelativeName(std::string_view name)
+{
+    for (;;) {
+        const std::size_t slash = name.find('/');
+        if (!isSafeFileName(name.substr(0, slash))) {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        name.remove_prefix(slash + 1);
+    }
+}
+
 bool isQuarrowOwnName(std::string_view name)
 {
     constexpr std::string_view kOwnPrefix = ".quarrow";
@@ -449,10 +465,117 @@ struct ExportFolder::State {
         return path;
     }
 
+    /// The names of one folder below the export folder, listed when first asked for.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    struct SubListing {
+        bool listed = false;                                 // false: not there, or it cannot be listed
+        std::unordered_map<std::string_view, Kind> entries;  // the names kept in the folder's store
+        std::optional<std::unordered_map<std::u32string, std::string_view>> folded;
+    };
+
+    /// Returns the listing of folder (a path below the export folder), listing it the first time.
+    /// Safe on several threads; a listing is changed only by the members that may not run so.
+    SubListing& subListing(std::string_view folderName) const
+    {
+        {
+            const std::shared_lock lock(subMutex);
+            const auto known = subListings.find(folderName);
+            if (known != subListings.end()) {
+                return *known->second;
+            }
+        }
+        const std::unique_lock lock(subMutex);
+        auto [found, added] = subListings.try_emplace(std::string(folderName));
+        if (!added) {
+            return *found->second;
+        }
+        found->second = std::make_unique<SubListing>();
+        SubListing& listing = *found->second;
+        DIR* directory = ::opendir(pathOf(folderName).c_str());
+        if (directory == nullptr) {
+            listing.listed = errno == ENOENT || errno == ENOTDIR;
+            return listing;
+        }
+        const int fd = ::dirfd(directory);
+        for (;;) {
+            errno = 0;
+            // readdir is safe on a stream that no other thread reads, as this one is.
+            const dirent* entry = ::readdir(directory);  // NOLINT(concurrency-mt-unsafe)
+            if (entry == nullptr) {
+                listing.listed = errno == 0;
+                break;
+            }
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..") {
+                continue;
+            }
+            Kind kind = entry->d_type == DT_REG ? Kind::File : entry->d_type == DT_LNK ? Kind::Link : Kind::Other;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                kind = ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 ? kindOfStatus(status.st_mode)
+                                                                                       : Kind::Other;
+            }
+            listing.entries.emplace(names.keep(name), kind);  // under the lock held here
+        }
+        ::closedir(directory);
+        if (!listing.listed) {
+            listing.entries.clear();
+        }
+        return listing;
+    }
+
+    /// Notes that the folder now holds name (a file name or a path below it) as kind.
+    void addName(std::string_view name, Kind kind)
+    {
+        const std::size_t slash = name.rfind('/');
+        if (slash == std::string_view::npos) {
+            const std::string_view kept = names.keep(name);
+            entries.emplace(kept, kind);
+            if (folded) {
+                folded->emplace(copyNameCaseKey(kept), kept);
+            }
+            return;
+        }
+        SubListing& listing = subListing(name.substr(0, slash));
+        const std::string_view leaf = names.keep(name.substr(slash + 1));
+        listing.entries.emplace(leaf, kind);
+        if (listing.folded) {
+            listing.folded->emplace(copyNameCaseKey(leaf), leaf);
+        }
+    }
+
+    /// Notes that name (a file name or a path below the folder) is gone.
+    void forgetName(std::string_view name)
+    {
+        const std::size_t slash = name.rfind('/');
+        if (slash == std::string_view::npos) {
+            forget(name);
+            return;
+        }
+        SubListing& listing = subListing(name.substr(0, slash));
+        const std::string leaf(name.substr(slash + 1));
+        listing.entries.erase(leaf);
+        if (listing.folded) {
+            const auto found = listing.folded->find(copyNameCaseKey(leaf));
+            if (found != listing.folded->end() && found->second == leaf) {
+                listing.folded->erase(found);
+            }
+        }
+    }
+
     /// What the folder holds under exactly name, nullopt for nothing.
     [[nodiscard]] std::optional<Kind> kindOf(std::string_view name) const
     {
-        if (listed) {
+        if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+            const SubListing& listing = subListing(name.substr(0, slash));
+            if (listing.listed) {
+                const auto found = listing.entries.find(name.substr(slash + 1));
+                return found == listing.entries.end() ? std::nullopt : std::optional<Kind>(found->second);
+            }
+        } else if (listed) {
             const auto found = entries.find(name);
             return found == entries.end() ? std::nullopt : std::optional<Kind>(found->second);
         }
@@ -529,14 +652,17 @@ struct ExportFolder::State {
     }
 
     const fs::path folder;
-    std::string prefix;   // the folder's path, lexically normal, ending in "/"
-    bool listed = false;  // false: the folder could not be listed, and each name is looked up
-    NameStore names;      // the listed and the claimed names
+    std::string prefix;       // the folder's path, lexically normal, ending in "/"
+    bool listed = false;      // false: the folder could not be listed, and each name is looked up
+    mutable NameStore names;  // the listed and the claimed names (the listings below fill it under subMutex)
     std::unordered_map<std::string_view, Kind> entries;
     mutable std::optional<std::unordered_map<std::u32string, std::string_view>> folded;
     mutable std::mutex parentsMutex;                        // copyOf runs on several threads at once
     mutable std::unordered_map<std::string, bool> parents;  // another spelling of a parent: the folder?
     std::unordered_map<std::u32string, std::string_view> claims;
+    mutable std::shared_mutex subMutex;
+    mutable std::unordered_map<std::string, std::unique_ptr<SubListing>, NameHash, std::equal_to<>>
+        subListings;  // by path below the folder
 };
 
 ExportFolder::ExportFolder(fs::path folder) : m_state(std::make_unique<State>(std::move(folder)))
@@ -562,6 +688,10 @@ const fs::path& ExportFolder::path() const
 
 std::optional<std::string> ExportFolder::copyOf(const fs::path& file, std::string_view persistentId) const
 {
+    // The name first: a file not named so (a readable copy) needs no look at its folder.
+    if (!isCopyNameOf(file.filename().native(), persistentId)) {
+        return std::nullopt;
+    }
     const std::optional<std::string_view> name = m_state->nameInFolder(file);
     if (!name || !isCopyNameOf(*name, persistentId)) {
         return std::nullopt;
@@ -591,19 +721,148 @@ RemoveResult ExportFolder::removeCopy(const fs::path& file, std::string_view per
     return RemoveResult::Removed;
 }
 
+std::optional<std::string> ExportFolder::fileBelow(const fs::path& file) const
+{
+    const std::string& text = file.native();
+    const std::string& prefix = m_state->prefix;
+    if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) {
+        return std::nullopt;
+    }
+    const std::string_view name = std::string_view(text).substr(prefix.size());
+    if (name.find('/') == std::string_view::npos || !isSafeRelativeName(name)) {
+        return std::nullopt;
+    }
+    const std::optional<Kind> kind = m_state->kindOf(name);
+    if (!kind || !m_state->isFileOrLinkToFile(name, *kind)) {
+        return std::nullopt;
+    }
+    return std::string(name);
+}
+
+RemoveResult ExportFolder::removeFileBelow(std::string_view name, std::error_code* reason)
+{
+    if (!isSafeRelativeName(name)) {
+        return RemoveResult::NotACopy;
+    }
+    if (::unlink(m_state->pathOf(name).c_str()) != 0 && errno != ENOENT) {
+        if (reason != nullptr) {
+            *reason = std::error_code(errno, std::generic_category());
+        }
+        return RemoveResult::Failed;
+    }
+    m_state->forgetName(name);
+    return RemoveResult::Removed;
+}
+
+bool ExportFolder::makeFoldersOf(std::string_view name, std::vector<std::string>* madeFolders)
+{
+    State& state = *m_state;
+    for (const std::string_view parent : parentFoldersOf(name)) {
+        const std::string path = state.pathOf(parent);
+        if (::mkdir(path.c_str(), 0777) == 0) {
+            state.addName(parent, Kind::Other);
+            // A folder just made holds nothing: no need to list it.
+            const std::unique_lock lock(state.subMutex);
+            auto& listing = state.subListings[std::string(parent)];
+            listing = std::make_unique<State::SubListing>();
+            listing->listed = true;
+            if (madeFolders != nullptr) {
+                madeFolders->emplace_back(parent);
+            }
+            continue;
+        }
+        struct stat status {};
+        if (errno != EEXIST || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::error_code ExportFolder::moveCopy(std::string_view from, std::string_view to,
+                                       std::vector<std::string>* madeFolders)
+{
+    State& state = *m_state;
+    if (!isSafeRelativeName(from) || !isSafeRelativeName(to)) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    if (!makeFoldersOf(to, madeFolders)) {
+        return {errno != 0 ? errno : EIO, std::generic_category()};
+    }
+    const std::string source = state.pathOf(from);
+    const std::string destination = state.pathOf(to);
+    switch (publishFile(source, destination)) {
+    case Publish::Done:
+        break;
+    case Publish::Exists:
+        return std::make_error_code(std::errc::file_exists);
+    case Publish::Failed:
+        return {errno, std::generic_category()};
+    }
+    const std::optional<Kind> kind = state.kindOf(from);
+    state.forgetName(from);
+    state.addName(to, kind.value_or(Kind::File));
+    // Not flushed here, one rename at a time: the record written after the moves flushes the
+    // whole file system once, and until then the record lists the copy under both names.
+    return {};
+}
+
+std::vector<std::string> ExportFolder::removeEmptyFolders(std::vector<std::string> folders)
+{
+    const auto depth = [](const std::string& name) { return std::count(name.begin(), name.end(), '/'); };
+    std::sort(folders.begin(), folders.end(), [&depth](const std::string& a, const std::string& b) {
+        return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;
+    });
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    std::vector<std::string> removed;
+    for (std::string& folder : folders) {
+        // rmdir removes only an empty folder: whatever anyone put there keeps it.
+        if (isSafeRelativeName(folder) && ::rmdir(m_state->pathOf(folder).c_str()) == 0) {
+            m_state->forgetName(folder);
+            {
+                const std::unique_lock lock(m_state->subMutex);
+                m_state->subListings.erase(folder);
+            }
+            removed.push_back(std::move(folder));
+        }
+    }
+    return removed;
+}
+
 ExportFolder::NameUse ExportFolder::use(std::string_view name, std::string* listedName) const
 {
     const State& state = *m_state;
     if (const std::optional<Kind> kind = state.kindOf(name)) {
         return state.isFileOrLinkToFile(name, *kind) ? NameUse::Present : NameUse::Occupied;
     }
-    if (!state.listed) {
-        return NameUse::Free;
-    }
-    const auto& byKey = state.byCaseKey();
-    const auto other = byKey.find(copyNameCaseKey(name));
-    if (other == byKey.end()) {
-        return NameUse::Free;
+    std::string otherName;
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+        State::SubListing& listing = state.subListing(name.substr(0, slash));
+        if (!listing.listed) {
+            return NameUse::Free;
+        }
+        if (!listing.folded) {
+            listing.folded.emplace();
+            for (const auto& [entry, kind] : listing.entries) {
+                listing.folded->emplace(copyNameCaseKey(entry), entry);
+            }
+        }
+        const auto other = listing.folded->find(copyNameCaseKey(name.substr(slash + 1)));
+        if (other == listing.folded->end()) {
+            return NameUse::Free;
+        }
+        otherName = std::string(name.substr(0, slash + 1));
+        otherName += other->second;
+    } else {
+        if (!state.listed) {
+            return NameUse::Free;
+        }
+        const auto& byKey = state.byCaseKey();
+        const auto other = byKey.find(copyNameCaseKey(name));
+        if (other == byKey.end()) {
+            return NameUse::Free;
+        }
+        otherName = other->second;
     }
     // A name listed only in other letter case: a case-insensitive folder opens that file under
     // this name too, so no copy can be made under it; a case-sensitive one has room for both.
@@ -612,7 +871,7 @@ ExportFolder::NameUse ExportFolder::use(std::string_view name, std::string* list
         return NameUse::Free;
     }
     if (listedName != nullptr) {
-        *listedName = other->second;
+        *listedName = std::move(otherName);
     }
     return NameUse::OtherCase;
 }
@@ -710,8 +969,17 @@ struct FolderCopier::State {
             outcomes.emplace_back(written.ticket, result, error);
         }
         if (named) {
-            // The new names themselves must reach the disk too.
-            flushFolderNames(folder);
+            // The new names themselves must reach the disk too, in every folder that got one.
+            std::vector<std::string> folders{folder.native()};
+            for (const Written& written : group) {
+                std::string parent = fs::path(written.destination).parent_path().native();
+                if (std::find(folders.begin(), folders.end(), parent) == folders.end()) {
+                    folders.push_back(std::move(parent));
+                }
+            }
+            for (const std::string& parent : folders) {
+                flushFolderNames(parent);
+            }
         }
         lock.lock();
         for (const auto& [ticket, result, error] : outcomes) {
@@ -828,7 +1096,7 @@ void FolderCopier::addCopy(const fs::path& source, std::string_view name, bool r
         const std::lock_guard lock(state.mutex);
         state.errors[ticket] = std::error_code(code, std::generic_category());
     };
-    if (!isSafeFileName(name)) {
+    if (!isSafeRelativeName(name)) {
         fail(EINVAL);
         return;
     }

@@ -25,6 +25,9 @@ namespace quarrow::core {
 /// Returns whether name is one safe file-name component: not empty, no "/" or NUL, not "." or "..".
 [[nodiscard]] bool isSafeFileName(std::string_view name);
 
+/// Returns whether name is a safe path below a folder: one or more safe file-name components
+/// (isSafeFileName) joined by single "/".
+[[nodiscard]] bool isSafeRelativeName(std::string_view name);
 /// Returns whether name is one of Quarrow's own in an export folder, in any letter case: a name
 /// starting with ".quarrow" (the record of copies, the playlist files' manifest, the temporary
 /// forms of copies) or a hidden temporary of a library being saved (".NAME." … ".tmp").
@@ -87,14 +90,40 @@ public:
     [[nodiscard]] std::optional<std::string> copyOf(const std::filesystem::path& file,
                                                     std::string_view persistentId) const;
 
+    /// Returns the path of file below the folder ("Artist/Album/01 Song.mp3") when it lies in a
+    /// folder below it (not directly in it), that folder lists its name exactly, and it is a
+    /// file or a link to one; nullopt for anything else. Whose copy it is, the caller knows from
+    /// what Quarrow wrote (the earlier export, the record of copies), never from its name. May run
+    /// on several threads at once, as copyOf.
+    [[nodiscard]] std::optional<std::string> fileBelow(const std::filesystem::path& file) const;
+
+    /// Removes the file at the path name below the folder, which the caller knows to be a copy of
+    /// ours (fileBelow found it); on Failed, *reason receives the system's reason.
+    [[nodiscard]] RemoveResult removeFileBelow(std::string_view name, std::error_code* reason = nullptr);
+
+    /// Renames the copy at from to to (paths below the folder), making to's folders as needed
+    /// and never replacing a file under to; each folder made is added to *madeFolders. Returns the
+    /// system's reason when it could not be done, the copy then still at from. The new name is not
+    /// flushed to the disk: the caller flushes once after many moves.
+    [[nodiscard]] std::error_code moveCopy(std::string_view from, std::string_view to,
+                                           std::vector<std::string>* madeFolders);
+
+    /// Makes the folders of path name below the folder that are missing, adding each made to
+    /// *madeFolders (outermost first). Returns false when one could not be made.
+    bool makeFoldersOf(std::string_view name, std::vector<std::string>* madeFolders);
+
+    /// Removes each of folders (paths below the folder) that is empty, the innermost first; a
+    /// folder that holds anything stays. Returns those removed.
+    std::vector<std::string> removeEmptyFolders(std::vector<std::string> folders);
+
     /// Removes file when copyOf finds it to be the track's copy (a link, not what it points to);
     /// anything else is left untouched and gives NotACopy.
     /// On Failed, *reason (when given) receives the system's reason.
     [[nodiscard]] RemoveResult removeCopy(const std::filesystem::path& file, std::string_view persistentId,
                                           std::error_code* reason = nullptr);
 
-    /// Returns what answers to name in the folder; for OtherCase, *listedName receives the name
-    /// as the folder lists it.
+    /// Returns what answers to name (a file name, or a path below the folder) in the folder; for OtherCase, *listedName
+    /// receives the name as the folder lists it.
     [[nodiscard]] NameUse use(std::string_view name, std::string* listedName = nullptr) const;
 
     /// Forgets every claim, for the next plan over the same listing.

@@ -3,6 +3,7 @@
 
 #include "core/letter_case/letter_case.h"
 #include "core/locations/file_url.h"
+#include "core/playlists/playlist_names.h"
 #include "core/system/parallel.h"
 #include "library/file_io.h"
 #include "library/lookups.h"
@@ -280,7 +281,7 @@ std::uint64_t estimatedConvertedBytes(const ConversionTarget& target, Value trac
 
 bool PlanFigures::removesMost() const
 {
-    const std::size_t copies = keepCount + updateCount + removeCount;
+    const std::size_t copies = keepCount + updateCount + moveCount + removeCount;
     return removeCount > kManyRemovals && removeCount * 2 > copies;
 }
 
@@ -340,6 +341,7 @@ private:
 struct TrackTally {
     TrackAction::Kind kind = TrackAction::Kind::CannotCopy;
     bool noFileOfItsOwn = false;
+    bool moved = false;  // Keep: renamed into its place
     bool converted = false;
     std::uint64_t bytes = 0;
     std::uint64_t oldBytes = 0;
@@ -359,8 +361,13 @@ void tally(PlanFigures& figures, const TrackTally& track, bool add)
     }
     switch (track.kind) {
     case TrackAction::Kind::Keep:
-        apply(figures.keepCount, 1);
-        apply(figures.keepBytes, track.bytes);
+        if (track.moved) {
+            apply(figures.moveCount, 1);  // a rename: nothing is copied, nothing more is needed
+            apply(figures.moveBytes, track.bytes);
+        } else {
+            apply(figures.keepCount, 1);
+            apply(figures.keepBytes, track.bytes);
+        }
         break;
     case TrackAction::Kind::Copy:
     case TrackAction::Kind::Convert:  // counted at its estimated converted size
@@ -464,6 +471,36 @@ struct TrackContext {
         return inputs.locations.earlier ? inputs.locations.earlier->mappedPath(location)
                                         : localFileOfLocation(location);
     }
+    /// Returns the name of file, which the earlier export names as track persistentId's copy, when
+    /// it is that copy in the export folder: one named after the persistent id directly in it
+    /// (ExportFolder::copyOf), or one in a folder below it that the record lists as the track's.
+    [[nodiscard]] std::optional<std::string> earlierCopyName(const fs::path& file, std::string_view persistentId) const
+    {
+        if (record.damaged()) {
+            return std::nullopt;  // nothing in the folder is known to be ours
+        }
+        std::optional<std::string> name = folder.copyOf(file, persistentId);
+        if (!name) {
+            name = folder.fileBelow(file);
+            if (name && record.find(persistentId, *name) == nullptr) {
+                name.reset();  // a file below the folder is ours only when the record says so
+            }
+        }
+        return name;
+    }
+    /// Returns the name of the copy recorded when it is in the folder: named after the track's
+    /// persistent id directly in it, or anywhere below it.
+    [[nodiscard]] std::optional<std::string> recordedCopyName(const RecordedCopy& recorded,
+                                                              std::string_view persistentId) const
+    {
+        if (record.damaged()) {
+            return std::nullopt;
+        }
+        if (recorded.name.find('/') == std::string::npos) {
+            return folder.copyOf(exportFolder / recorded.name, persistentId);
+        }
+        return folder.fileBelow(exportFolder / recorded.name);
+    }
 };
 
 /// Returns the URL under which the export names its folder: the location base, or the folder's own.
@@ -530,12 +567,11 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
     action.earlier = library::getTrackWithPersistentId(selected.persistentId, inputs.target.get());
     const std::optional<std::string_view> location = action.earlier.find("Location").asString();
     const std::optional<fs::path> file = location ? context.earlierFileOf(*location) : std::nullopt;
-    std::optional<std::string> copyName = file ? context.folder.copyOf(*file, selected.persistentId) : std::nullopt;
+    std::optional<std::string> copyName = file ? context.earlierCopyName(*file, selected.persistentId) : std::nullopt;
     if (!copyName) {
         // A copy the record lists is ours even when the export that named it was never saved.
         for (const RecordedCopy* recorded : context.record.copiesOf(selected.persistentId)) {
-            if (recorded->name.find('/') == std::string::npos &&
-                (copyName = context.folder.copyOf(context.exportFolder / recorded->name, selected.persistentId))) {
+            if ((copyName = context.recordedCopyName(*recorded, selected.persistentId))) {
                 action.fromRecord = true;
                 break;
             }
@@ -570,6 +606,66 @@ void lookUpTrack(const TrackContext& context, const SelectedTrack& selected, Tra
     }
 }
 
+/// Returns wanted with " (2)", " (3)", ... before its extension, the first time with number 2.
+std::string numberedName(std::string_view wanted, std::size_t number)
+{
+    const std::size_t slash = wanted.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : wanted.substr(0, slash + 1);
+    const std::string_view leaf = wanted.substr(folder.size());
+    const std::string extension = copyExtensionOf(leaf);
+    const std::string_view stem = leaf.substr(0, leaf.size() - extension.size());
+    std::unordered_set<std::string> taken;
+    taken.insert(fileNameCaseKey(leaf));
+    std::string name;
+    for (std::size_t n = 2; n <= number; ++n) {
+        name = assignPortableFileNames({WantedFileName{std::string(stem), {}}}, extension, taken).front();
+        taken.insert(fileNameCaseKey(name));
+    }
+    return std::string(folder) + name;
+}
+
+/// Returns the first of wanted and its numbered forms that is free in the folder and that no
+/// other track of the run has claimed, and claims it; empty when none is (numbered says whether
+/// numbered forms are tried at all).
+std::string freeName(const ExportFolder& folder, NameClaims& claims, const std::string& wanted, bool numbered)
+{
+    constexpr std::size_t kMostNumbers = 100;
+    for (std::size_t number = 1; number <= (numbered ? kMostNumbers : 1); ++number) {
+        std::string name = number == 1 ? wanted : numberedName(wanted, number);
+        std::string otherName;
+        const ExportFolder::NameUse use = folder.use(name, &otherName);
+        const bool free = use == ExportFolder::NameUse::Free ||
+                          (use == ExportFolder::NameUse::OtherCase && claims.isRemoved(otherName));
+        if (free && claims.claim(name, nullptr)) {
+            return name;
+        }
+    }
+    return {};
+}
+
+/// Moves a copy that serves to the name it should have now, where that name is free: the
+/// readable name the layout gives it, or, with ids, its persistent id's name directly in the
+/// export folder. Where the name is not free the copy stays where it is.
+void placeCopy(const PlanInputs& inputs, const ExportFolder& folder, NameClaims& claims, const SelectedTrack& selected,
+               TrackAction& action)
+{
+    std::string wanted;
+    if (inputs.copyNames == CopyNames::Readable) {
+        wanted = action.wantedName;
+    } else if (action.copyName.find('/') != std::string::npos) {
+        wanted = copyNameFor(selected.persistentId, fs::path(action.copyName).filename()).value_or("");
+    }
+    if (wanted.empty() || wanted == action.copyName) {
+        return;
+    }
+    std::string name = freeName(folder, claims, wanted, inputs.copyNames == CopyNames::Readable);
+    if (!name.empty()) {
+        action.moveFrom = std::move(action.copyName);
+        action.copyName = std::move(name);
+        action.unchanged = false;  // its entry names the new place
+    }
+}
+
 /// Decides what happens to a track whose earlier copy does not serve: copied, converted, taken
 /// as the file already under its copy name, or left out with the reason.
 void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, const CopyRecord& record, NameClaims& claims,
@@ -585,6 +681,21 @@ void decideCopy(const PlanInputs& inputs, const ExportFolder& folder, const Copy
         return;
     }
     action.target = conversionFor(inputs.conversion, selected.track, action.sourceFile.native());
+    if (inputs.copyNames == CopyNames::Readable) {
+        // A readable name is never taken from a file already there, which nothing says is ours:
+        // the copy takes the next free number instead.
+        const bool replacesSameName = action.replacing && action.replacingName == action.wantedName;
+        std::string name = action.wantedName.empty() || replacesSameName
+                               ? action.wantedName
+                               : freeName(folder, claims, action.wantedName, true);
+        if (name.empty()) {
+            cannot(CannotCopy::UnsafeName);
+            return;
+        }
+        action.copyName = std::move(name);
+        action.kind = action.target || replacesSameName ? TrackAction::Kind::Convert : TrackAction::Kind::Copy;
+        return;
+    }
     std::optional<std::string> copyName = copyNameFor(
         selected.persistentId,
         action.target ? fs::path("copy").replace_extension(extensionOf(action.target->format)) : action.sourceFile);
@@ -681,10 +792,13 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
             action.unchanged = false;
             action.replacing = true;
             action.replacingName = action.copyName;
-        } else if (!action.unchanged) {
-            action.target = conversionFor(inputs.conversion, selected.track,
-                                          selected.track.find("Location").asString().value_or(""));
-            action.convertedKeep = action.target.has_value();
+        } else {
+            if (!action.unchanged) {
+                action.target = conversionFor(inputs.conversion, selected.track,
+                                              selected.track.find("Location").asString().value_or(""));
+                action.convertedKeep = action.target.has_value();
+            }
+            placeCopy(inputs, context.folder, claims, selected, action);
         }
     }
     if (!action.earlierCopy) {
@@ -754,6 +868,49 @@ void decideTrack(const TrackContext& context, NameClaims& claims, const Selected
     }
 }
 
+/// Gives each selected track with a file the readable name the layout gives its copy, all at
+/// once, since names that clash are numbered among all of them.
+void assignWantedNames(const PlanInputs& inputs, const std::vector<SelectedTrack>& tracks,
+                       std::vector<TrackAction>& actions)
+{
+    // Each track's tags on a few threads; a track without a file, or a Location, wants no name.
+    std::vector<std::optional<WantedCopy>> each(tracks.size());
+    inParts(tracks.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const TrackAction& action = actions[i];
+            std::string storage;
+            std::string_view fileName;
+            if (!action.sourceFile.empty()) {
+                storage = action.sourceFile.filename().native();
+                fileName = storage;
+            } else if (const std::optional<std::string_view> location = tracks[i].track.find("Location").asString()) {
+                fileName = lastSegmentOf(*location, storage);
+            } else {
+                continue;
+            }
+            const std::optional<ConversionTarget> target = conversionFor(inputs.conversion, tracks[i].track, fileName);
+            std::string extension = target ? "." + std::string(extensionOf(target->format)) : copyExtensionOf(fileName);
+            const std::string_view title = fileName.substr(0, fileName.size() - copyExtensionOf(fileName).size());
+            each[i] = WantedCopy{readablePlaceOf(tracks[i].track, title.empty() ? tracks[i].persistentId : title),
+                                 std::move(extension), tracks[i].persistentId};
+        }
+    });
+    std::vector<WantedCopy> wanted;
+    std::vector<std::size_t> positions;
+    wanted.reserve(tracks.size());
+    positions.reserve(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (each[i]) {
+            wanted.push_back(std::move(*each[i]));
+            positions.push_back(i);
+        }
+    }
+    std::vector<std::string> names = assignReadableNames(wanted);
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        actions[positions[k]].wantedName = std::move(names[k]);
+    }
+}
+
 std::uint64_t sizeOf(Value track)
 {
     return static_cast<std::uint64_t>(std::max<std::int64_t>(0, track.find("Size").asInteger().value_or(0)));
@@ -765,7 +922,7 @@ std::optional<std::string> earlierCopyOf(const TrackContext& context, Value entr
 {
     const std::optional<std::string_view> named = entry.find("Location").asString();
     std::optional<fs::path> local = named ? context.earlierFileOf(*named) : std::nullopt;
-    std::optional<std::string> name = local ? context.folder.copyOf(*local, persistentId) : std::nullopt;
+    std::optional<std::string> name = local ? context.earlierCopyName(*local, persistentId) : std::nullopt;
     if (name) {
         *location = *named;
         *file = std::move(*local);
@@ -926,13 +1083,14 @@ public:
                 std::uint64_t blockSize)
     {
         const PlanInputs& inputs = context.inputs;
-        const bool same =
-            m_decided && m_target == inputs.target.get() && (m_target == nullptr || !m_targetAlive.expired()) &&
-            m_folder == folder && m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
-            m_conversion == inputs.conversion && m_measure == inputs.measure && m_exportFile == inputs.exportFile &&
-            m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
-            sameRules(m_locations.source, inputs.locations.source) &&
-            sameRules(m_locations.earlier, inputs.locations.earlier);
+        const bool same = m_decided && m_target == inputs.target.get() &&
+                          (m_target == nullptr || !m_targetAlive.expired()) && m_folder == folder &&
+                          m_exportFolder == inputs.exportFolder && m_updateChanged == inputs.updateChanged &&
+                          m_conversion == inputs.conversion && m_copyNames == inputs.copyNames &&
+                          m_measure == inputs.measure && m_exportFile == inputs.exportFile &&
+                          m_sync.blockSize == blockSize && m_locations.folderUrl == inputs.locations.folderUrl &&
+                          sameRules(m_locations.source, inputs.locations.source) &&
+                          sameRules(m_locations.earlier, inputs.locations.earlier);
         if (!same) {
             resetDecisions(context, files, folder, blockSize);
         }
@@ -973,7 +1131,8 @@ public:
             decideTrack(context, claims, tracks[i], actions[i], facts[i]);
             Slot& slot = m_slots[undecided[i]];
             const TrackAction& action = actions[i];
-            slot.tally = {action.kind, action.noFileOfItsOwn, action.target.has_value(), action.bytes, action.oldBytes};
+            slot.tally = {action.kind,  action.noFileOfItsOwn, !action.moveFrom.empty(), action.target.has_value(),
+                          action.bytes, action.oldBytes};
             slot.dependsOnOthers = claims.m_askedRemoved || claims.m_claimed.size() > slot.claimKeys.size();
             slot.claimCount = static_cast<std::uint8_t>(std::min(claims.m_claimed.size(), slot.claimKeys.size()));
             for (std::size_t k = 0; k < slot.claimCount; ++k) {
@@ -1004,6 +1163,8 @@ public:
         figures.updateCount = m_sync.updateCount;
         figures.cannotCopyCount = m_sync.cannotCopyCount;
         figures.removeCount = m_sync.removeCount;
+        figures.moveCount = m_sync.moveCount;
+        figures.moveBytes = m_sync.moveBytes;
         figures.copyBytes = m_sync.copyBytes;
         figures.keepBytes = m_sync.keepBytes;
         figures.updateBytes = m_sync.updateBytes;
@@ -1169,6 +1330,7 @@ private:
         m_exportFolder = inputs.exportFolder;
         m_updateChanged = inputs.updateChanged;
         m_conversion = inputs.conversion;
+        m_copyNames = inputs.copyNames;
         m_measure = inputs.measure;
         m_exportFile = inputs.exportFile;
         m_locations = inputs.locations;
@@ -1270,6 +1432,7 @@ private:
     std::string m_exportFolder;
     bool m_updateChanged = false;
     ConversionSettings m_conversion;
+    CopyNames m_copyNames = CopyNames::Ids;
     Measure m_measure = Measure::All;
     std::string m_exportFile;
     ExportLocations m_locations;
@@ -1385,6 +1548,7 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
                 continue;
             }
             removal.persistentId = *persistentId;
+            removal.name = *name;
             removal.earlier = entry.value;
             const FileFacts facts = known.files.facts(fs::path(inputs.exportFolder) / *name);
             removal.bytes = facts.error ? 0 : facts.size;
@@ -1404,6 +1568,10 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
         }
     });
 
+    if (inputs.copyNames == CopyNames::Readable) {
+        assignWantedNames(inputs, tracks, plan.actions);
+    }
+
     // The names are claimed in the selection's order, so the track reached first keeps a name.
     folder.reserveClaims(tracks.size());
     FolderClaims claims(folder, removedNames);
@@ -1411,7 +1579,9 @@ SyncPlan SyncPlanner::plan(const PlanInputs& inputs, PlanCache* cache)
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         TrackAction& action = plan.actions[i];
         decideTrack(context, claims, tracks[i], action, facts[i]);
-        tally(plan, {action.kind, action.noFileOfItsOwn, action.target.has_value(), action.bytes, action.oldBytes},
+        tally(plan,
+              {action.kind, action.noFileOfItsOwn, !action.moveFrom.empty(), action.target.has_value(), action.bytes,
+               action.oldBytes},
               true);
         if (action.kind == TrackAction::Kind::Update) {
             largestReplaced = std::max(largestReplaced, inBlocks(action.oldBytes, plan.blockSize));
@@ -1430,6 +1600,10 @@ PlanFigures SyncPlanner::figures(const PlanInputs& inputs, PlanCache& cache)
     };
     // Tracks are told apart by their place in a document read from a file.
     if (inputs.lists == nullptr || !inputs.source || inputs.source->root().find("Tracks").compactStore() == nullptr) {
+        return wholePlan();
+    }
+    // Readable names are numbered among all the selected tracks: each plan names them all.
+    if (inputs.synchronizing && inputs.copyNames == CopyNames::Readable) {
         return wholePlan();
     }
     if (!known.replanning || !known.replanning->isFor(inputs.source)) {
@@ -1493,6 +1667,10 @@ std::string describePlan(const PlanFigures& plan, const Texts& texts)
             formatText(texts.text(text::kPlanSync),
                        {count(plan.copyCount - plan.convertCopyCount), bytes(plan.copyBlocks), conversionsAndUpdates,
                         count(plan.removeCount), bytes(plan.removeBlocks), count(plan.keepCount)});
+    if (plan.moveCount > 0) {
+        //% "move %1"
+        line += listSeparator + formatText(texts.text(text::kPlanMove), {count(plan.moveCount)});
+    }
     if (plan.cannotCopyCount > 0) {
         const std::size_t ownFiles = plan.cannotCopyCount - plan.noFileOfItsOwnCount;
         if (ownFiles > 0) {

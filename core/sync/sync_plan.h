@@ -10,6 +10,7 @@
 #include "core/locations/location_map.h"
 #include "core/selection/selection.h"
 #include "core/settings/settings.h"
+#include "core/sync/copy_names.h"
 #include "core/sync/copy_record.h"
 #include "core/sync/export_folder.h"
 #include "core/texts/texts.h"
@@ -101,7 +102,10 @@ struct TrackAction {
     library::Value earlier;                  // Keep: the earlier export's entry of the track, when it has one
     const RecordedCopy* recorded =
         nullptr;                       // the record's entry of its copy, when it has one (the plan's cache holds it)
-    std::string copyName;              // Keep, Copy, Update: the copy's name; NameTaken: the name wanted
+    std::string copyName;              // Keep, Copy, Update: the copy's name (a path below the export
+                                       // folder for a readable one); NameTaken: the name wanted
+    std::string moveFrom;              // Keep, Update: the copy's name now, when it is renamed to copyName first
+    std::string wantedName;            // readable names: the name the layout gives the copy
     std::string otherName;             // NameTaken: the name in the folder or claimed first
     std::filesystem::path sourceFile;  // the local file of the track's "Location", when it has one and it
                                        // is copied, converted or compared (not for a copy that serves)
@@ -116,6 +120,7 @@ struct Removal {
     std::string_view persistentId;
     std::string_view location;  // the earlier export's "Location" of the copy
     std::filesystem::path file;
+    std::string name;  // the copy's name in the export folder (a path below it for a readable one)
     std::uint64_t bytes = 0;
     library::Value earlier;  // the earlier export's entry of the track
 };
@@ -127,8 +132,8 @@ struct PlanFigures {
     bool synchronizing = false;
 
     // Synchronizing only.
-    std::size_t copyCount = 0, keepCount = 0, updateCount = 0, cannotCopyCount = 0, removeCount = 0;
-    std::uint64_t copyBytes = 0, keepBytes = 0, updateBytes = 0, removeBytes = 0;
+    std::size_t copyCount = 0, keepCount = 0, updateCount = 0, cannotCopyCount = 0, removeCount = 0, moveCount = 0;
+    std::uint64_t copyBytes = 0, keepBytes = 0, updateBytes = 0, removeBytes = 0, moveBytes = 0;
     // Of the copies and updates: those converted, counted in copyBytes and updateBytes at their
     // estimated converted size (estimatedConvertedBytes), as the fit check counts them.
     std::size_t convertCount = 0;
@@ -215,8 +220,9 @@ struct PlanInputs {
     library::LibraryPtr target;
     bool synchronizing = false;
     std::string exportFolder;
-    bool updateChanged = false;     // compare kept copies with their sources and copy changed ones again
-    ConversionSettings conversion;  // what copies are converted into
+    bool updateChanged = false;            // compare kept copies with their sources and copy changed ones again
+    ConversionSettings conversion;         // what copies are converted into
+    CopyNames copyNames = CopyNames::Ids;  // how the copies are named
     Measure measure = Measure::All;
     ExportLocations locations;  // where the Locations are here; empty: every one as written
     std::string exportFile;     // the export file the run saves (the last export's path), as the record names it

@@ -4,7 +4,8 @@
 # The commands and each command's options come from the program's own --help, so they stay in
 # step with it. An option's value is completed by the name --help gives it: FILE, IN and OUT
 # complete files, DIR folders, PERSISTENT_ID the playlist ids and NAME the artist names that
-# 'quarrow-cli list' prints for the libraries named so far on the command line.
+# 'quarrow-cli list' prints for the libraries named so far on the command line, and a name of
+# choices (ids|readable) one of them.
 
 # Prints one line per option of the program (or of its command): the option and its value name.
 _quarrow_options()
@@ -90,6 +91,7 @@ _quarrow_value()
         _quarrow_reply_lines < <(_quarrow_list "$program" |
             sed -n '/^Artists (/,${/  (--without-artist)$/d;s/^  \[[ x]\] //p}')
         ;;
+    *'|'*) mapfile -t COMPREPLY < <(compgen -W "${kind//|/ }" -- "$cur") ;;
     esac
 }
 

@@ -43,6 +43,14 @@
         <source>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</source>
         <translation>Beim Synchronisieren für jede exportierte Wiedergabeliste auch eine M3U8-Wiedergabelistendatei in den Musikordner schreiben, für Autoradios, Telefone und andere Player.</translation>
     </message>
+    <message id="view.button.readable_names">
+        <source>Readable file na&amp;mes</source>
+        <translation>&amp;Lesbare Dateinamen</translation>
+    </message>
+    <message id="view.tooltip.readable_names">
+        <source>When synchronizing, lay the copies out as Artist/Album/01 Title, for players that browse by folder and file name, instead of naming them after the tracks' ids; the next export moves the copies.</source>
+        <translation>Beim Synchronisieren die Kopien als Interpret/Album/01 Titel ablegen, für Player, die nach Ordner- und Dateinamen blättern, statt sie nach den IDs der Titel zu benennen; der nächste Export verschiebt die Kopien.</translation>
+    </message>
     <message id="view.button.choose_folder">
         <source>Choose Fol&amp;der…</source>
         <translation>&amp;Ordner wählen …</translation>
@@ -134,6 +142,10 @@
     <message id="status.remove_unused">
         <source>Removing music that is no longer selected</source>
         <translation>Nicht mehr ausgewählte Musik wird entfernt</translation>
+    </message>
+    <message id="status.move_copies">
+        <source>Moving copies to their new names</source>
+        <translation>Kopien werden an ihre neuen Namen verschoben</translation>
     </message>
     <message id="message.cant_remove">
         <source>Could not remove %1</source>
@@ -725,6 +737,10 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <source>Write no playlist files; those written by earlier runs are removed when synchronizing.</source>
         <translation>Keine Wiedergabelistendateien schreiben; die früherer Läufe werden beim Synchronisieren entfernt.</translation>
     </message>
+    <message id="help.cli.option.copy_names">
+        <source>Name the copies in the export folder after the tracks' persistent ids (ids), or lay them out as Artist/Album/01 Title (readable); without it the setting says.</source>
+        <translation>Die Kopien im Exportordner nach den persistenten IDs der Titel benennen (ids) oder als Interpret/Album/01 Titel ablegen (readable); ohne diese Option entscheidet die Einstellung.</translation>
+    </message>
     <message id="help.cli.info.description">
         <source>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</source>
         <translation>Liest eine Mediathek-Datei und gibt die Anzahl ihrer Titel, Wiedergabelisten und verschiedenen Interpreten aus, ihren Musikordner, wie die Mediathek ihn nennt, und wo er auf diesem Computer liegt, die Regel, die ihn findet, und wie viele Dateien der Titel hier gefunden werden.</translation>
@@ -796,6 +812,14 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="message.cant_remove_because">
         <source>Could not remove %1: %2</source>
         <translation>%1 konnte nicht entfernt werden: %2</translation>
+    </message>
+    <message id="message.cant_move_because">
+        <source>Could not move %1 to %2: %3</source>
+        <translation>%1 konnte nicht nach %2 verschoben werden: %3</translation>
+    </message>
+    <message id="message.record_damaged">
+        <source>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names.</source>
+        <translation>Das Verzeichnis der Kopien, die Quarrow angelegt hat, %1, ist nicht lesbar, daher gilt keine Datei im Exportordner als von Quarrow angelegt: nichts wurde verschoben oder entfernt, und was fehlte, wurde unter freien Namen kopiert.</translation>
     </message>
     <message id="message.cant_copy_because">
         <source>Could not copy %1: %2</source>
@@ -876,6 +900,10 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
     <message id="plan.update">
         <source>update %1 (%2)</source>
         <translation>%1 erneuern (%2)</translation>
+    </message>
+    <message id="plan.move">
+        <source>move %1</source>
+        <translation>%1 verschieben</translation>
     </message>
     <message id="plan.cannot_copy">
         <source>%1 cannot be copied</source>

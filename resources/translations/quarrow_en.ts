@@ -43,6 +43,14 @@
         <source>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</source>
         <translation>When synchronizing, also write an M3U8 playlist file for each exported playlist into the music folder, for car stereos, phones and other players.</translation>
     </message>
+    <message id="view.button.readable_names">
+        <source>Readable file na&amp;mes</source>
+        <translation>Readable file na&amp;mes</translation>
+    </message>
+    <message id="view.tooltip.readable_names">
+        <source>When synchronizing, lay the copies out as Artist/Album/01 Title, for players that browse by folder and file name, instead of naming them after the tracks' ids; the next export moves the copies.</source>
+        <translation>When synchronizing, lay the copies out as Artist/Album/01 Title, for players that browse by folder and file name, instead of naming them after the tracks' ids; the next export moves the copies.</translation>
+    </message>
     <message id="view.button.choose_folder">
         <source>Choose Fol&amp;der…</source>
         <translation>Choose Fol&amp;der…</translation>
@@ -134,6 +142,10 @@
     <message id="status.remove_unused">
         <source>Removing music that is no longer selected</source>
         <translation>Removing music that is no longer selected</translation>
+    </message>
+    <message id="status.move_copies">
+        <source>Moving copies to their new names</source>
+        <translation>Moving copies to their new names</translation>
     </message>
     <message id="message.cant_remove">
         <source>Could not remove %1</source>
@@ -725,6 +737,10 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <source>Write no playlist files; those written by earlier runs are removed when synchronizing.</source>
         <translation>Write no playlist files; those written by earlier runs are removed when synchronizing.</translation>
     </message>
+    <message id="help.cli.option.copy_names">
+        <source>Name the copies in the export folder after the tracks' persistent ids (ids), or lay them out as Artist/Album/01 Title (readable); without it the setting says.</source>
+        <translation>Name the copies in the export folder after the tracks' persistent ids (ids), or lay them out as Artist/Album/01 Title (readable); without it the setting says.</translation>
+    </message>
     <message id="help.cli.info.description">
         <source>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</source>
         <translation>Reads a library file and prints its number of tracks, playlists and distinct artists, its music folder as the library names it and where that is on this computer, the rule that finds it, and how many of the tracks' files are found here.</translation>
@@ -796,6 +812,14 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="message.cant_remove_because">
         <source>Could not remove %1: %2</source>
         <translation>Could not remove %1: %2</translation>
+    </message>
+    <message id="message.cant_move_because">
+        <source>Could not move %1 to %2: %3</source>
+        <translation>Could not move %1 to %2: %3</translation>
+    </message>
+    <message id="message.record_damaged">
+        <source>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names.</source>
+        <translation>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names.</translation>
     </message>
     <message id="message.cant_copy_because">
         <source>Could not copy %1: %2</source>
@@ -876,6 +900,10 @@ Free software under the GNU General Public License, version 3 or later.</transla
     <message id="plan.update">
         <source>update %1 (%2)</source>
         <translation>update %1 (%2)</translation>
+    </message>
+    <message id="plan.move">
+        <source>move %1</source>
+        <translation>move %1</translation>
     </message>
     <message id="plan.cannot_copy">
         <source>%1 cannot be copied</source>

@@ -80,7 +80,7 @@ TEST_F(ConvertSafety, aFileNobodyVouchesForIsNeverWrittenOverAndAConvertedCopyIs
     const CliRun dry = run(extract(" --dry-run --json"));
     EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_NE(dry.out.find("\"reason\":\"not-ours\""), std::string::npos) << dry.out;
-    EXPECT_NE(dry.out.find("\"count\":1},\"remove"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("\"count\":1},\"move"), std::string::npos) << dry.out;
 
     const CliRun result = run(extract(" --quiet"));
     EXPECT_EQ(result.status, 3) << result.err;
@@ -118,7 +118,7 @@ TEST_F(ConvertSafety, theRecordVouchesForCopiesOfARunThatWasNeverSavedAndAnOldFo
     const auto inode = inodeOf(folder / "P2.mp3");
     const CliRun dry = run(extract(" --dry-run --json"));
     EXPECT_NE(dry.out.find("\"copy\":{\"bytes\":0,\"count\":0}"), std::string::npos) << dry.out;
-    EXPECT_NE(dry.out.find("\"count\":2},\"remove"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("\"count\":2},\"move"), std::string::npos) << dry.out;
     CliRun result = run(extract(" --quiet"));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(inodeOf(folder / "P2.mp3"), inode) << "not converted again";

@@ -113,6 +113,8 @@ expect_options "options of another command" "$cli" "quarrow-cli list --" \
 expect "a file for --source" "$cli" "quarrow-cli list --source mu" "$(lines "music folder" "music library.xml")"
 expect "a file after --source=" "$cli" "quarrow-cli list --source=mu" "$(lines "music folder" "music library.xml")"
 expect "a folder for --sync" "$cli" "quarrow-cli extract --sync mu" "music folder"
+expect "the choices of --copy-names" "$cli" "quarrow-cli extract --copy-names " "$(lines ids readable)"
+expect "a choice's start" "$cli" "quarrow-cli extract --copy-names r" "readable"
 expect "a folder for --to" "$cli" "quarrow-cli playlists --to mu" "music folder"
 expect_options "the playlists' options" "$cli" "quarrow-cli playlists --n" "--nfc --nfd" "--no-sync --no-m3u8"
 expect "files for info" "$cli" "quarrow-cli info se" "settings.ini"

@@ -113,6 +113,12 @@ void WindowPlanTest::thePlanLineFollowsTheTicksAndTheGuardsAsk()
              qPrintable(box->detailedText()));
     QTRY_COMPARE(controller.window()->labelPlan()->text(), QStringLiteral("2 tracks | copy 0, remove 0, keep 1, "
                                                                           "plan.cannot_copy | fits"));
+
+    // Readable names: the plan line counts the copy that the next export renames.
+    fixture.texts.overrides["plan.move"] = "move %1";
+    controller.window()->buttonReadableNames()->click();
+    QTRY_COMPARE(controller.window()->labelPlan()->text(), QStringLiteral("2 tracks | copy 0, remove 0, keep 0, "
+                                                                          "move 1, plan.cannot_copy | fits"));
 }
 
 void WindowPlanTest::anExportFolderThatIsAFileStopsTheExportWithItsMessage()

@@ -156,6 +156,8 @@ void WindowTest::labellingLooksUpEachTextByKey_data()
                                  << "view.button.select_none";
     QTest::newRow("playlist files") << "buttonPlaylistFiles"
                                     << "view.button.playlist_files";
+    QTest::newRow("readable names") << "buttonReadableNames"
+                                    << "view.button.readable_names";
 }
 
 void WindowTest::labellingLooksUpEachTextByKey()
@@ -557,16 +559,30 @@ void WindowTest::playlistFilesBoxFollowsTheSwitchAndStoresItsSetting()
     box->click();
     QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingWritePlaylistFiles), std::optional<bool>(true));
 
+    // The readable names beside it: absent reads as ids, and each click stores its choice.
+    QCheckBox* readable = controller.window()->buttonReadableNames();
+    QVERIFY(!readable->isChecked());
+    QVERIFY(readable->isEnabled());
+    readable->click();
+    QCOMPARE(fixture.settings.stringValue(quarrow::core::kSettingCopyNames), std::optional<std::string>("readable"));
+    readable->click();
+    QCOMPARE(fixture.settings.stringValue(quarrow::core::kSettingCopyNames), std::optional<std::string>("ids"));
+    readable->click();
+
     // Locked with the other controls while a task runs.
     controller.startProgress();
     QVERIFY(!box->isEnabled());
+    QVERIFY(!readable->isEnabled());
     controller.stopProgress();
     QVERIFY(box->isEnabled());
+    QVERIFY(readable->isEnabled());
 
-    // Turning synchronizing off disables the box and keeps its setting for the next time.
+    // Turning synchronizing off disables the boxes and keeps their settings for the next time.
     controller.window()->buttonSynchronize()->click();
     QVERIFY(!box->isEnabled());
     QVERIFY(box->isChecked());
+    QVERIFY(!readable->isEnabled());
+    QVERIFY(readable->isChecked());
     QCOMPARE(fixture.settings.boolValue(quarrow::core::kSettingWritePlaylistFiles), std::optional<bool>(true));
 }
 

@@ -203,8 +203,8 @@ void WindowTextsTest::mnemonicsAreThereAndUnique()
     QCoreApplication::processEvents();
 
     // What Alt reaches on each tab: the menus, the buttons of the tab shown, the music folder's
-    // button, the switch and the playlist-files box. The other tab's buttons are hidden, and so
-    // out of Alt's reach.
+    // button, the switch, the playlist-files box and the readable-names box. The other tab's
+    // buttons are hidden, and so out of Alt's reach.
     controller.window()->buttonChooseFolder()->show();
     controller.window()->buttonStop()->show();
     controller.window()->musicFolderLine()->show();
@@ -231,7 +231,7 @@ void WindowTextsTest::mnemonicsAreThereAndUnique()
         QVERIFY2(owners.values().contains(tab == 0 ? QStringLiteral("buttonPlaylistAll")
                                                    : QStringLiteral("buttonArtistAll")),
                  qPrintable(QStringList(owners.values()).join(QLatin1Char(' '))));
-        QCOMPARE(owners.size(), 12);
+        QCOMPARE(owners.size(), 13);
     }
     controller.stopProgress();
 }

@@ -47,7 +47,7 @@ TEST(SettingTableTest, everyKeyHasOneRowAndReadingDefaultsStoresNothing)
             (void)settingText(settings, row.key, environment);
         }
     }
-    EXPECT_EQ(keys.size(), 14u);
+    EXPECT_EQ(keys.size(), 15u);
     EXPECT_TRUE(settings.writes.empty());
     settings.setBool(kSettingSynchronize, true);
     EXPECT_TRUE(settingFlag(settings, kSettingSynchronize));
