@@ -678,7 +678,9 @@ void MainController::answerExportQuestions(std::shared_ptr<const core::ExportReq
         const QString message = text("message.remove_many")
                                     .arg(QLocale().toString(static_cast<qulonglong>(questions.removeMany->count)),
                                          QLocale().toString(static_cast<qulonglong>(questions.removeMany->copies)));
-        if (!askGoOn(m_window.get(), message, "message.button.remove", "cancel")) {
+        // Return must not delete most of the folder's copies: a second Return meant for the save
+        // dialog would do just that.
+        if (!askGoOn(m_window.get(), message, "message.button.remove", "cancel", DefaultButton::Cancel)) {
             return;
         }
         answered.answers.removeMany = questions.removeMany;

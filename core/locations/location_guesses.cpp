@@ -606,15 +606,7 @@ std::shared_ptr<const LocationMap> sourceLocationMap(const library::LibraryPtr& 
 FileCountByRule countTrackFilesByRule(const library::LibraryDocument& library, const LocationMap& map,
                                       const std::atomic<bool>* stop)
 {
-    std::vector<std::optional<std::string_view>> locations;
-    const library::Value tracks = library.root().find("Tracks");
-    locations.reserve(tracks.size());
-    for (const library::Entry entry : tracks.entries()) {
-        const std::optional<std::string_view> location = entry.value.find("Location").asString();
-        if (location && startsWithNoCase(*location, "file:")) {
-            locations.push_back(location);
-        }
-    }
+    const std::vector<std::optional<std::string_view>> locations = fileLocationsOf(library);
     const std::vector<char> answers = map.reachable(locations, stop);
     FileCountByRule count;
     count.rules.resize(map.rules().size());

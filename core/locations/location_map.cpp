@@ -747,8 +747,7 @@ MusicFolderStatus musicFolderStatus(const library::LibraryDocument& library, con
     return status;
 }
 
-FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map,
-                          const std::atomic<bool>* stop)
+std::vector<std::optional<std::string_view>> fileLocationsOf(const library::LibraryDocument& library)
 {
     std::vector<std::optional<std::string_view>> locations;
     const library::Value tracks = library.root().find("Tracks");
@@ -759,6 +758,13 @@ FileCount countTrackFiles(const library::LibraryDocument& library, const Locatio
             locations.push_back(location);
         }
     }
+    return locations;
+}
+
+FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map,
+                          const std::atomic<bool>* stop)
+{
+    const std::vector<std::optional<std::string_view>> locations = fileLocationsOf(library);
     const std::vector<char> answers = map.reachable(locations, stop);
     FileCount count;
     count.found = static_cast<std::size_t>(std::count(answers.begin(), answers.end(), 1));

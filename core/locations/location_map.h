@@ -213,6 +213,10 @@ struct MusicFolderStatus {
 /// Returns where library's music folder is through map.
 [[nodiscard]] MusicFolderStatus musicFolderStatus(const library::LibraryDocument& library, const LocationMap& map);
 
+/// Returns the file Locations of library's tracks ("file:" URLs), in the order of "Tracks"; they
+/// view library's text.
+[[nodiscard]] std::vector<std::optional<std::string_view>> fileLocationsOf(const library::LibraryDocument& library);
+
 /// Counts the tracks of library whose "Location" is a file URL, found and not found through map;
 /// once *stop is true the rest count as not found.
 [[nodiscard]] FileCount countTrackFiles(const library::LibraryDocument& library, const LocationMap& map,

@@ -222,6 +222,7 @@ void WindowOutcomeTest::escapeOnTheRemovalQuestionKeepsEverything()
     QTRY_VERIFY_WITH_TIMEOUT(isReady(fixture), 20000);
     QCOMPARE(fixture.dialogNames().last(), QStringLiteral("question"));
     QCOMPARE(fixture.dialogs.back().message, QStringLiteral("message.remove_many"));
+    QCOMPARE(fixture.dialogs.back().defaultButton, QStringLiteral("cancel"));  // Return deletes nothing
     QVERIFY(fixture.allAnswersUsed());
     QCOMPARE(QDir(exportFolder).entryList(QDir::Files).size(), 30);
     QVERIFY(!QFile::exists(second));
