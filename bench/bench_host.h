@@ -36,7 +36,7 @@ struct Host : test::QuietHost {
         if (problems != nullptr) {
             *problems = outcome.problems.size();
         }
-        if (window.ended != "message.extract_success" && window.ended != "message.extract_problem") {
+        if (outcome.kind != core::ExportOutcome::Kind::Saved) {
             std::fprintf(stderr, "the extraction failed: %s\n", window.ended.c_str());
             return false;
         }

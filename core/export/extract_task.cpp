@@ -926,8 +926,9 @@ void Extraction::fileCopiedTracks(const std::vector<CopyResult>& results, const 
 void Extraction::writeRecordBeforeCopies()
 {
     m_record = *SyncPlanner::recordOf(m_cache);
-    bool changed = m_record.keepOnly(
-        [this](const RecordedCopy& copy) { return !m_gone.contains(recordKey(copy.persistentId, copy.name)); });
+    bool changed = !m_gone.empty() && m_record.keepOnly([this](const RecordedCopy& copy) {
+        return !m_gone.contains(recordKey(copy.persistentId, copy.name));
+    });
     const ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
     const std::string exportFile = fs::path(m_chosenPath).lexically_normal().string();
     const std::vector<SelectedTrack>& tracks = m_plan.selection.tracks();
@@ -1023,7 +1024,7 @@ void Extraction::writeRecordAfterCopies()
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const TrackAction& action = m_plan.actions[i];
         const bool kept = action.kind == TrackAction::Kind::Keep || action.kind == TrackAction::Kind::Update;
-        if (!kept || made.contains(recordKey(tracks[i].persistentId, action.copyName))) {
+        if (!kept || (!made.empty() && made.contains(recordKey(tracks[i].persistentId, action.copyName)))) {
             continue;
         }
         const RecordedCopy* recorded = m_record.find(tracks[i].persistentId, action.copyName);
@@ -1049,8 +1050,11 @@ void Extraction::writeRecordAfterCopies()
     // A copy listed whose file is no longer there (removed, or never made) goes from the record.
     const ExportFolder& folder = *SyncPlanner::folderOf(m_cache);
     changed = m_record.keepOnly([&](const RecordedCopy& copy) {
-        const std::string key = recordKey(copy.persistentId, copy.name);
-        return made.contains(key) || (!m_gone.contains(key) && folder.use(copy.name) == ExportFolder::NameUse::Present);
+        // The key is made only when some copy was made or removed (not in a run with nothing to do).
+        const std::string key =
+            made.empty() && m_gone.empty() ? std::string() : recordKey(copy.persistentId, copy.name);
+        return (!made.empty() && made.contains(key)) ||
+               ((m_gone.empty() || !m_gone.contains(key)) && folder.use(copy.name) == ExportFolder::NameUse::Present);
     }) || changed;
     // Each folder made this run is listed too; those removed went as they were removed.
     const std::unordered_set<std::string> listed(m_record.folders().begin(), m_record.folders().end());

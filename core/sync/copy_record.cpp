@@ -4,8 +4,10 @@
 #include "core/sync/export_folder.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <utility>
 
 #include <fcntl.h>
@@ -77,24 +79,30 @@ void appendEscaped(std::string& out, std::string_view name)
     }
 }
 
-std::optional<std::string> unescaped(std::string_view text)
+/// Reads an escaped field into out; false when it holds a "%" not followed by two hex digits.
+bool unescapeInto(std::string_view text, std::string& out)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        unsigned value = 0;
-        if (i + 2 >= text.size() ||
-            std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr != text.data() + i + 3) {
-            return std::nullopt;
-        }
-        out += static_cast<char>(value);
-        i += 2;
+    std::size_t percent = text.find('%');
+    if (percent == std::string_view::npos) {
+        out.assign(text);
+        return true;
     }
-    return out;
+    out.clear();
+    out.reserve(text.size());
+    while (percent != std::string_view::npos) {
+        unsigned value = 0;
+        if (percent + 2 >= text.size() ||
+            std::from_chars(text.data() + percent + 1, text.data() + percent + 3, value, 16).ptr !=
+                text.data() + percent + 3) {
+            return false;
+        }
+        out.append(text.substr(0, percent));
+        out += static_cast<char>(value);
+        text.remove_prefix(percent + 3);
+        percent = text.find('%');
+    }
+    out.append(text);
+    return true;
 }
 
 /// Returns whether name can be a copy or folder of the record: a relative path of safe parts,
@@ -121,18 +129,26 @@ bool isRecordableName(std::string_view name)
     return true;
 }
 
-std::vector<std::string_view> fieldsOf(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const std::size_t tab = line.find('\t');
-        fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos) {
-            return fields;
+/// The fields of a line, as many as a copy line has; count says how many the line holds in all.
+struct Fields {
+    std::array<std::string_view, 8> field;
+    std::size_t count = 0;
+
+    explicit Fields(std::string_view line)
+    {
+        for (;;) {
+            const std::size_t tab = line.find('\t');
+            if (count < field.size()) {
+                field[count] = line.substr(0, tab);
+            }
+            ++count;
+            if (tab == std::string_view::npos) {
+                return;
+            }
+            line.remove_prefix(tab + 1);
         }
-        line.remove_prefix(tab + 1);
     }
-}
+};
 
 template <typename Number>
 std::optional<Number> numberOf(std::string_view field)
@@ -148,32 +164,117 @@ std::optional<Number> numberOf(std::string_view field)
 template <typename Number>
 void appendNumber(std::string& out, const std::optional<Number>& value)
 {
-    if (value) {
-        out += std::to_string(*value);
-    } else {
+    if (!value) {
         out += kUnknown;
+        return;
     }
+    std::array<char, 24> digits{};
+    const std::to_chars_result written = std::to_chars(digits.data(), digits.data() + digits.size(), *value);
+    out.append(digits.data(), written.ptr);
+}
+
+/// The escaped length of name, at most: to size the record's text before it is written.
+std::size_t escapedSizeAtMost(std::string_view name)
+{
+    return name.size() * 3;
+}
+
+/// Returns the smallest power of two of at least 16 that is at least twice count.
+std::size_t placesFor(std::size_t count)
+{
+    std::size_t places = 16;
+    while (places < count * 2) {
+        places *= 2;
+    }
+    return places;
 }
 
 }  // namespace
 
-std::string CopyRecord::keyOf(std::string_view persistentId, std::string_view name)
+std::uint64_t CopyRecord::keyOf(std::string_view persistentId)
 {
-    std::string key(persistentId);
-    key += '\0';
-    key += name;
-    return key;
+    // A persistent id is 16 hex digits: they are the key. Any other id is hashed.
+    if (persistentId.size() == 16) {
+        std::uint64_t key = 0;
+        bool hex = true;
+        for (const char c : persistentId) {
+            const auto lower = static_cast<unsigned char>(c | 0x20);
+            if (c >= '0' && c <= '9') {
+                key = key << 4 | static_cast<unsigned>(c - '0');
+            } else if (lower >= 'a' && lower <= 'f') {
+                key = key << 4 | (lower - 'a' + 10U);
+            } else {
+                hex = false;
+                break;
+            }
+        }
+        if (hex) {
+            return key;
+        }
+    }
+    return std::hash<std::string_view>{}(persistentId);
+}
+
+const std::vector<RecordedCopy>& CopyRecord::copies() const
+{
+    static const std::vector<RecordedCopy> none;
+    return m_copies ? m_copies->list : none;
+}
+
+CopyRecord::Copies& CopyRecord::own()
+{
+    if (!m_copies) {
+        m_copies = std::make_shared<Copies>();
+    } else if (m_copies.use_count() > 1) {
+        m_copies = std::make_shared<Copies>(*m_copies);
+    }
+    return *m_copies;
+}
+
+std::size_t CopyRecord::placeOf(std::uint64_t key) const
+{
+    // The ids' bits spread over the places (the finalizer of splitmix64).
+    key ^= key >> 30;
+    key *= 0xBF58476D1CE4E5B9ULL;
+    key ^= key >> 27;
+    key *= 0x94D049BB133111EBULL;
+    key ^= key >> 31;
+    return static_cast<std::size_t>(key) & (m_copies->index.size() - 1);
+}
+
+std::optional<std::size_t> CopyRecord::placeFor(std::uint64_t key, std::string_view persistentId,
+                                                std::string_view name) const
+{
+    if (!m_copies || m_copies->index.empty()) {
+        return std::nullopt;
+    }
+    const std::vector<Slot>& index = m_copies->index;
+    const std::size_t mask = index.size() - 1;
+    std::size_t place = placeOf(key);
+    for (; index[place].position != kNoCopy; place = (place + 1) & mask) {
+        if (index[place].key == key) {
+            const RecordedCopy& copy = m_copies->list[index[place].position];
+            if (copy.persistentId == persistentId && copy.name == name) {
+                break;
+            }
+        }
+    }
+    return place;
 }
 
 void CopyRecord::reindex()
 {
-    m_byKey.clear();
-    m_byTrack.clear();
-    m_byKey.reserve(m_copies.size());
-    m_byTrack.reserve(m_copies.size());
-    for (std::size_t i = 0; i < m_copies.size(); ++i) {
-        m_byKey[keyOf(m_copies[i].persistentId, m_copies[i].name)] = i;
-        m_byTrack[m_copies[i].persistentId].push_back(i);
+    const std::vector<RecordedCopy>& list = m_copies->list;
+    std::vector<Slot>& index = m_copies->index;
+    index.assign(placesFor(list.size()), Slot{});
+    const std::size_t mask = index.size() - 1;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::uint64_t key = keyOf(list[i].persistentId);
+        std::size_t place = placeOf(key);
+        while (index[place].position != kNoCopy) {
+            place = (place + 1) & mask;
+        }
+        index[place] = Slot{key, static_cast<std::uint32_t>(i)};
     }
 }
 
@@ -184,6 +285,12 @@ std::optional<CopyRecord> CopyRecord::parse(std::string_view text)
     }
     text.remove_prefix(kHeader.size() + kVersionLine.size());
     CopyRecord record;
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    Copies& copies = record.own();
+    copies.list.reserve(lines);
+    copies.index.assign(placesFor(lines), Slot{});
+    RecordedCopy copy;
+    std::string folder;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         // Every line is written with its end, so a last line without one was cut short (the
@@ -194,55 +301,65 @@ std::optional<CopyRecord> CopyRecord::parse(std::string_view text)
         }
         const std::string_view line = text.substr(0, end);
         text = text.substr(end + 1);
-        const std::vector<std::string_view> fields = fieldsOf(line);
+        const Fields fields(line);
+        const std::array<std::string_view, 8>& field = fields.field;
         // Lines of kinds this version does not know, and damaged lines, are passed over.
-        if (fields[0] == "folder" && fields.size() >= 2) {
-            if (std::optional<std::string> name = unescaped(fields[1]); name && isRecordableName(*name)) {
-                record.addFolder(*name);
+        if (field[0] == "folder" && fields.count >= 2) {
+            if (unescapeInto(field[1], folder) && isRecordableName(folder)) {
+                record.addFolder(folder);
             }
             continue;
         }
-        if (fields[0] != "copy" || fields.size() < 7) {
+        if (field[0] != "copy" || fields.count < 7) {
             continue;
         }
-        RecordedCopy copy;
-        std::optional<std::string> persistentId = unescaped(fields[1]);
-        std::optional<std::string> name = unescaped(fields[2]);
-        if (!persistentId || !name || !isSafeFileName(*persistentId) || !isRecordableName(*name)) {
+        if (!unescapeInto(field[1], copy.persistentId) || !unescapeInto(field[2], copy.name) ||
+            !isSafeFileName(copy.persistentId) || !isRecordableName(copy.name)) {
             continue;
         }
-        copy.persistentId = std::move(*persistentId);
-        copy.name = std::move(*name);
-        copy.sourceSize = numberOf<std::uint64_t>(fields[3]);
-        copy.sourceModifiedNanoseconds = numberOf<std::int64_t>(fields[4]);
-        if (fields[5] == "?") {
+        copy.sourceSize = numberOf<std::uint64_t>(field[3]);
+        copy.sourceModifiedNanoseconds = numberOf<std::int64_t>(field[4]);
+        copy.targetKnown = true;
+        copy.target.reset();
+        if (field[5] == "?") {
             copy.targetKnown = false;
-        } else if (fields[5] != "copy") {
-            copy.target = parseConversionTarget(fields[5]);
+        } else if (field[5] != "copy") {
+            copy.target = parseConversionTarget(field[5]);
             if (!copy.target) {
                 copy.targetKnown = false;
             }
         }
-        copy.sampleRate = numberOf<int>(fields[6]);
-        if (fields.size() >= 8 && fields[7] != kUnknown) {
-            copy.exportFile = unescaped(fields[7]).value_or(std::string());
+        copy.sampleRate = numberOf<int>(field[6]);
+        if (fields.count < 8 || field[7] == kUnknown || !unescapeInto(field[7], copy.exportFile)) {
+            copy.exportFile.clear();
         }
         (void)record.set(std::move(copy));
+        copy = RecordedCopy();
     }
     return record;
 }
 
 std::string CopyRecord::text() const
 {
-    std::string out(kHeader);
+    // The text is made in one buffer sized beforehand.
+    std::size_t size = kHeader.size() + kVersionLine.size();
+    for (const std::string& folder : m_folders) {
+        size += 8 + escapedSizeAtMost(folder);
+    }
+    for (const RecordedCopy& copy : copies()) {
+        size += 96 + escapedSizeAtMost(copy.persistentId) + escapedSizeAtMost(copy.name) +
+                escapedSizeAtMost(copy.exportFile);
+    }
+    std::string out;
+    out.reserve(size);
+    out += kHeader;
     out += kVersionLine;
-    out.reserve(out.size() + m_copies.size() * 80 + m_folders.size() * 40);
     for (const std::string& folder : m_folders) {
         out += "folder\t";
         appendEscaped(out, folder);
         out += '\n';
     }
-    for (const RecordedCopy& copy : m_copies) {
+    for (const RecordedCopy& copy : copies()) {
         out += "copy\t";
         appendEscaped(out, copy.persistentId);
         out += '\t';
@@ -295,36 +412,51 @@ bool CopyRecord::writeTo(const fs::path& folder) const
 
 const RecordedCopy* CopyRecord::find(std::string_view persistentId, std::string_view name) const
 {
-    const auto found = m_byKey.find(keyOf(persistentId, name));
-    return found == m_byKey.end() ? nullptr : &m_copies[found->second];
+    const std::optional<std::size_t> place = placeFor(keyOf(persistentId), persistentId, name);
+    if (!place || m_copies->index[*place].position == kNoCopy) {
+        return nullptr;
+    }
+    return &m_copies->list[m_copies->index[*place].position];
 }
 
 std::vector<const RecordedCopy*> CopyRecord::copiesOf(std::string_view persistentId) const
 {
     std::vector<const RecordedCopy*> copies;
-    const auto found = m_byTrack.find(std::string(persistentId));
-    if (found != m_byTrack.end()) {
-        for (const std::size_t position : found->second) {
-            copies.push_back(&m_copies[position]);
+    if (!m_copies || m_copies->index.empty()) {
+        return copies;
+    }
+    const std::uint64_t key = keyOf(persistentId);
+    const std::vector<Slot>& index = m_copies->index;
+    const std::size_t mask = index.size() - 1;
+    for (std::size_t place = placeOf(key); index[place].position != kNoCopy; place = (place + 1) & mask) {
+        const RecordedCopy& copy = m_copies->list[index[place].position];
+        if (index[place].key == key && copy.persistentId == persistentId) {
+            copies.push_back(&copy);
         }
     }
+    std::sort(copies.begin(), copies.end());  // in the record's order
     return copies;
 }
 
 bool CopyRecord::set(RecordedCopy copy)
 {
-    std::string key = keyOf(copy.persistentId, copy.name);
-    const auto found = m_byKey.find(key);
-    if (found != m_byKey.end()) {
-        if (m_copies[found->second] == copy) {
+    const std::uint64_t key = keyOf(copy.persistentId);
+    const std::optional<std::size_t> place = placeFor(key, copy.persistentId, copy.name);
+    if (place && m_copies->index[*place].position != kNoCopy) {
+        const std::uint32_t position = m_copies->index[*place].position;
+        if (m_copies->list[position] == copy) {
             return false;
         }
-        m_copies[found->second] = std::move(copy);
+        own().list[position] = std::move(copy);
         return true;
     }
-    m_byKey.emplace(std::move(key), m_copies.size());
-    m_byTrack[copy.persistentId].push_back(m_copies.size());
-    m_copies.push_back(std::move(copy));
+    Copies& copies = own();  // the same index, when it was shared
+    copies.list.push_back(std::move(copy));
+    if (!place || copies.list.size() * 2 > copies.index.size()) {
+        reindex();  // with the new copy
+    } else {
+        copies.index[*place] = Slot{key, static_cast<std::uint32_t>(copies.list.size() - 1)};
+    }
     return true;
 }
 

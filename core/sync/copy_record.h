@@ -11,10 +11,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -64,36 +64,40 @@ public:
     /// Returns whether the record file was there but could not be read or is no record: then
     /// nothing in the folder is known to be Quarrow's.
     [[nodiscard]] bool damaged() const { return m_damaged; }
-    [[nodiscard]] bool empty() const { return m_copies.empty() && m_folders.empty(); }
+    [[nodiscard]] bool empty() const { return copies().empty() && m_folders.empty(); }
 
     /// Returns the entry of the copy called name of track persistentId; nullptr when it has none.
     [[nodiscard]] const RecordedCopy* find(std::string_view persistentId, std::string_view name) const;
     /// Returns every copy of track persistentId the record lists.
     [[nodiscard]] std::vector<const RecordedCopy*> copiesOf(std::string_view persistentId) const;
     /// Returns every copy listed, in the record's order.
-    [[nodiscard]] const std::vector<RecordedCopy>& copies() const { return m_copies; }
+    [[nodiscard]] const std::vector<RecordedCopy>& copies() const;
 
     /// Lists copy, replacing the entry of the same track and name. Returns whether the record changed.
     bool set(RecordedCopy copy);
     /// Drops the entry of the copy called name of track persistentId.
     void remove(std::string_view persistentId, std::string_view name);
-    /// Keeps only the copies for which keep returns true. Returns whether any went.
+    /// Keeps only the copies for which keep returns true, in their order. Returns whether any went.
     template <typename Keep>
     bool keepOnly(Keep keep)
     {
-        std::vector<RecordedCopy> kept;
-        kept.reserve(m_copies.size());
-        for (RecordedCopy& copy : m_copies) {
-            if (keep(static_cast<const RecordedCopy&>(copy))) {
-                kept.push_back(std::move(copy));
+        std::size_t kept = 0;
+        const std::vector<RecordedCopy>& listed = copies();
+        while (kept < listed.size() && keep(listed[kept])) {
+            ++kept;
+        }
+        if (kept == listed.size()) {
+            return false;  // shared copies stay shared
+        }
+        std::vector<RecordedCopy>& list = own().list;
+        for (std::size_t i = kept + 1; i < list.size(); ++i) {
+            if (keep(static_cast<const RecordedCopy&>(list[i]))) {
+                list[kept++] = std::move(list[i]);
             }
         }
-        const bool changed = kept.size() != m_copies.size();
-        m_copies = std::move(kept);
-        if (changed) {
-            reindex();
-        }
-        return changed;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+        reindex();
+        return true;
     }
 
     /// The folders Quarrow made in the export folder (relative, "/" between parts), in order.
@@ -102,14 +106,36 @@ public:
     void removeFolder(std::string_view name);
 
 private:
+    static constexpr std::uint32_t kNoCopy = 0xFFFFFFFF;
+    /// One place of the index: the key of a track's persistent id and the position of one of its
+    /// copies in the list (kNoCopy: a free place).
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t position = kNoCopy;
+    };
+    /// The copies in the record's order, and their index by persistent id: open addressing with
+    /// linear probing over a power of two of places, at most half of them taken, so that a
+    /// look-up hashes no string and allocates nothing.
+    struct Copies {
+        std::vector<RecordedCopy> list;
+        std::vector<Slot> index;
+    };
+
+    /// Returns the copies to change, no longer shared with another record.
+    Copies& own();
     void reindex();
-    [[nodiscard]] static std::string keyOf(std::string_view persistentId, std::string_view name);
+    /// Returns the place of the copy called name of track persistentId (key: its id's key), or
+    /// the free place where it would go; nullopt when there is no index yet.
+    [[nodiscard]] std::optional<std::size_t> placeFor(std::uint64_t key, std::string_view persistentId,
+                                                      std::string_view name) const;
+    [[nodiscard]] std::size_t placeOf(std::uint64_t key) const;
+    [[nodiscard]] static std::uint64_t keyOf(std::string_view persistentId);
 
     bool m_present = false;
     bool m_damaged = false;
-    std::vector<RecordedCopy> m_copies;
-    std::unordered_map<std::string, std::size_t> m_byKey;  // persistent id, NUL, name: position in m_copies
-    std::unordered_map<std::string, std::vector<std::size_t>> m_byTrack;
+    // Shared by a record and its copies until one of them changes (a run's copy of the record its
+    // plan read, which the plan's actions point into); null: no copies.
+    std::shared_ptr<Copies> m_copies;
     std::vector<std::string> m_folders;
     std::unordered_set<std::string> m_folderNames;  // m_folders, to look up
 };

@@ -5,6 +5,7 @@
 #include "core/locations/file_url.h"
 #include "core/playlists/playlist_names.h"
 #include "core/system/parallel.h"
+#include "library/file_io.h"
 #include "library/lookups.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -1515,6 +1517,20 @@ private:
     std::size_t m_dependents = 0;  // counted tracks whose decision depends on the removals
 };
 
+/// Joins a helper thread when the scope is left, also by an exception.
+struct JoinOnExit {
+    explicit JoinOnExit(std::thread& helper) : thread(helper) {}
+    JoinOnExit(const JoinOnExit&) = delete;
+    JoinOnExit& operator=(const JoinOnExit&) = delete;
+    ~JoinOnExit()
+    {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    std::thread& thread;
+};
+
 }  // namespace
 
 struct PlanCache::State {
@@ -1522,8 +1538,17 @@ struct PlanCache::State {
     ExportFolder& folderAt(const std::string& path)
     {
         if (!folder || folder->path() != fs::path(path)) {
-            folder = std::make_shared<ExportFolder>(path);
-            record = std::make_shared<const CopyRecord>(CopyRecord::readFrom(path));
+            // The record is read on a helper thread while the folder is listed.
+            CopyRecord read;
+            {
+                std::thread reader;
+                const JoinOnExit joined(reader);
+                if (!library::startThread(reader, [&read, &path] { read = CopyRecord::readFrom(path); })) {
+                    read = CopyRecord::readFrom(path);
+                }
+                folder = std::make_shared<ExportFolder>(path);
+            }
+            record = std::make_shared<const CopyRecord>(std::move(read));
         }
         return *folder;
     }

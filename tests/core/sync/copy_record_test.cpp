@@ -99,5 +99,57 @@ TEST(CopyRecord, aDamagedRecordListsOnlyTheSafeLinesOfItsOwnVersion)
         "# The copies Quarrow made in this folder; it replaces and removes only these.\nquarrow-copies 2\n"));
 }
 
+TEST(CopyRecord, findsEveryEntryAfterGrowthAndRemovalAndACopyChangesAlone)
+{
+    // Ids of 16 hex digits (the key itself) and others (hashed), several copies of one track.
+    const auto entry = [](std::string persistentId, std::string name) {
+        core::RecordedCopy copy;
+        copy.persistentId = std::move(persistentId);
+        copy.name = std::move(name);
+        return copy;
+    };
+    core::CopyRecord record;
+    const auto idOf = [](int i) {
+        return i % 3 == 0 ? "P" + std::to_string(i)
+                          : (std::string(16, '0') + std::to_string(i)).substr(std::to_string(i).size());
+    };
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(record.set(entry(idOf(i), idOf(i) + ".mp3")));
+        ASSERT_TRUE(record.set(entry(idOf(i), "Folder/" + idOf(i) + ".mp3")));
+    }
+    (void)record.set(entry("P0", "P0.ogg"));
+    const core::RecordedCopy* before = record.find("P0", "P0.mp3");
+    ASSERT_NE(before, nullptr);
+
+    core::CopyRecord copy = record;
+    EXPECT_TRUE(
+        copy.keepOnly([](const core::RecordedCopy& listed) { return listed.name.find('/') == std::string::npos; }));
+    core::RecordedCopy changed = entry("P0", "P0.mp3");
+    changed.sourceSize = 7;
+    EXPECT_TRUE(copy.set(changed));
+    copy.remove("P3", "P3.mp3");
+    EXPECT_EQ(record.copies().size(), 2001U) << "the copy changed alone";
+    EXPECT_EQ(record.find("P0", "P0.mp3"), before);
+    EXPECT_FALSE(before->sourceSize);
+    EXPECT_EQ(copy.copies().size(), 1000U);
+    EXPECT_EQ(copy.find("P0", "P0.mp3")->sourceSize, 7U);
+
+    for (int i = 0; i < 1000; ++i) {
+        const std::string id = idOf(i);
+        ASSERT_NE(record.find(id, id + ".mp3"), nullptr) << id;
+        ASSERT_NE(record.find(id, "Folder/" + id + ".mp3"), nullptr) << id;
+        EXPECT_EQ(record.find(id, id + ".flac"), nullptr);
+        EXPECT_EQ(copy.find(id, id + ".mp3") != nullptr, i != 3) << id;
+        EXPECT_EQ(copy.find(id, "Folder/" + id + ".mp3"), nullptr) << id;
+    }
+    std::vector<std::string> names;
+    for (const core::RecordedCopy* listed : record.copiesOf("P0")) {
+        names.push_back(listed->name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"P0.mp3", "Folder/P0.mp3", "P0.ogg"})) << "in the record's order";
+    EXPECT_TRUE(core::CopyRecord().copiesOf("P0").empty());
+    EXPECT_EQ(core::CopyRecord().find("P0", "P0.mp3"), nullptr);
+}
+
 }  // namespace
 }  // namespace quarrow::test
