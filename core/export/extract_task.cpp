@@ -158,7 +158,6 @@ private:
     CopyRecord m_record;                      // the record of copies as this run leaves it
     std::unordered_set<std::string> m_gone;   // persistent id, NUL, name: copies of the record removed
     bool m_recordNotWrittenSaid = false;
-    bool m_recordLeftAsItIs = false;      // the record could not be read: never written over
     bool m_recordFoldersRemoved = false;  // folders the record lists went since it was written
     std::vector<std::pair<std::size_t, std::optional<int>>> m_made;  // actions whose copy was made, sample rate
     PlanCache m_cache;                                               // this run's own: the folder as it is now
@@ -236,10 +235,8 @@ ExportOutcome Extraction::run()
     if (synchronizing && SyncPlanner::recordOf(m_cache) && SyncPlanner::recordOf(m_cache)->damaged()) {
         const std::string recordPath = (fs::path(m_exportFolder) / kCopyRecordName).string();
         //% "The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as "
-        //% "Quarrow's: nothing was moved or removed, and what was missing was copied under free names. The record is "
-        //% "left as it is (it may be a newer Quarrow's): move it elsewhere to let Quarrow start a new one."
+        //% "Quarrow's: nothing was moved or removed, and what was missing was copied under free names."
         problem(text::kMessageRecordDamaged, {recordPath});
-        m_recordLeftAsItIs = true;
     }
     copyPlaylists();
 
@@ -1072,11 +1069,7 @@ void Extraction::writeRecordAfterCopies()
 
 void Extraction::writeRecord()
 {
-    // Written before and after the copies; a record that cannot be written is said once. One that
-    // cannot be read (damaged, or of another version of Quarrow) is never written over.
-    if (m_recordLeftAsItIs) {
-        return;
-    }
+    // Written before and after the copies; a record that cannot be written is said once.
     if (!m_record.writeTo(m_exportFolder) && !m_recordNotWrittenSaid) {
         m_recordNotWrittenSaid = true;
         problem(text::kMessageCantWriteRecord, {(fs::path(m_exportFolder) / kCopyRecordName).string()});

@@ -818,8 +818,8 @@ Freie Software unter der GNU General Public License, Version 3 oder neuer.</tran
         <translation>%1 konnte nicht nach %2 verschoben werden: %3</translation>
     </message>
     <message id="message.record_damaged">
-        <source>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names. The record is left as it is (it may be a newer Quarrow's): move it elsewhere to let Quarrow start a new one.</source>
-        <translation>Das Verzeichnis der Kopien, die Quarrow angelegt hat, %1, ist nicht lesbar, daher gilt keine Datei im Exportordner als von Quarrow angelegt: nichts wurde verschoben oder entfernt, und was fehlte, wurde unter freien Namen kopiert. Das Verzeichnis bleibt, wie es ist (es kann von einer neueren Quarrow-Version stammen): verschieben Sie es an einen anderen Ort, damit Quarrow ein neues anlegt.</translation>
+        <source>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names.</source>
+        <translation>Das Verzeichnis der Kopien, die Quarrow angelegt hat, %1, ist nicht lesbar, daher gilt keine Datei im Exportordner als von Quarrow angelegt: nichts wurde verschoben oder entfernt, und was fehlte, wurde unter freien Namen kopiert.</translation>
     </message>
     <message id="message.cant_copy_because">
         <source>Could not copy %1: %2</source>

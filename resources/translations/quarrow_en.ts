@@ -818,8 +818,8 @@ Free software under the GNU General Public License, version 3 or later.</transla
         <translation>Could not move %1 to %2: %3</translation>
     </message>
     <message id="message.record_damaged">
-        <source>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names. The record is left as it is (it may be a newer Quarrow's): move it elsewhere to let Quarrow start a new one.</source>
-        <translation>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names. The record is left as it is (it may be a newer Quarrow's): move it elsewhere to let Quarrow start a new one.</translation>
+        <source>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names.</source>
+        <translation>The record of the copies Quarrow made, %1, cannot be read, so no file in the export folder counts as Quarrow's: nothing was moved or removed, and what was missing was copied under free names.</translation>
     </message>
     <message id="message.cant_copy_because">
         <source>Could not copy %1: %2</source>

@@ -393,37 +393,26 @@ TEST_F(ReadableNames, aConvertedCopyLivesAtItsReadableNameAndTheExportNamesItByT
     EXPECT_EQ(namesOf(filesBelow()), std::vector<std::string>{"Compilations/Now 5/04 Hit.flac"});
 }
 
-TEST_F(ReadableNames, aDamagedRecordMakesNothingOursSoNothingIsMovedOrRemovedAndItIsSaidAndLeftAsItIs)
+TEST_F(ReadableNames, aDamagedRecordMakesNothingOursSoNothingIsMovedOrRemovedAndItIsSaid)
 {
     ASSERT_EQ(exportAll("readable").status, 0);
-    const std::string made = readFile(folder / ".quarrow-copies");
-    std::string newer = made;
-    newer.replace(newer.find("quarrow-copies 1\n"), 17, "quarrow-copies 2\n");
-    const std::pair<const char*, std::string> records[] = {{"garbage", "not a record\n"},
-                                                           {"a newer Quarrow's record", newer}};
+    auto before = filesBelow();
+    before.erase("Mix.m3u8");  // the playlist files have their own list, which is whole
+    writeFile(folder / ".quarrow-copies", "not a record\n");
     tracks[1].album = "Second";  // would move P2
     writeLibrary();
-    for (const auto& [name, record] : records) {
-        SCOPED_TRACE(name);
-        auto before = filesBelow();
-        before.erase("Mix.m3u8");  // the playlist files have their own list, which is whole
-        writeFile(folder / ".quarrow-copies", record);
-        // Guest no longer ticked: its copy would go.
-        const CliRun result =
-            run("extract --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
-                " --artist Alpha --copy-names readable --sync " + quoted(folder.string()));
-        EXPECT_EQ(result.status, 3) << result.err;
-        EXPECT_NE(result.err.find("cannot be read, so no file in the export folder counts as Quarrow's"),
-                  std::string::npos)
-            << result.err;
-        EXPECT_NE(result.err.find("The record is left as it is"), std::string::npos) << result.err;
-        auto after = filesBelow();
-        for (const auto& [file, inode] : before) {
-            EXPECT_EQ(after.count(file), 1u) << file << " was moved or removed";
-        }
-        EXPECT_TRUE(fs::exists(folder / "Alpha/Second/02 Song.mp3")) << "copied under its new name";
-        EXPECT_EQ(readFile(folder / ".quarrow-copies"), record) << "never written over";
+    // Guest no longer ticked: its copy would go.
+    const CliRun result =
+        run("extract --quiet --source " + quoted(source.string()) + " --target " + quoted(target.string()) +
+            " --artist Alpha --copy-names readable --sync " + quoted(folder.string()));
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("cannot be read, so no file in the export folder counts as Quarrow's"), std::string::npos)
+        << result.err;
+    auto after = filesBelow();
+    for (const auto& [name, inode] : before) {
+        EXPECT_EQ(after.count(name), 1u) << name << " was moved or removed";
     }
+    EXPECT_EQ(readFile(folder / "Alpha/Second/02 Song.mp3"), audioBytes("P2")) << "copied under its new name";
 }
 
 TEST_F(ReadableNames, aLayoutThatIsNoneIsRefusedBeforeAnythingIsTouched)
