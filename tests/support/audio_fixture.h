@@ -25,7 +25,7 @@ namespace quarrow::test {
     } while (false)
 
 /// How a test file is encoded: ffmpeg's codec and container, and whether it carries a cover.
-struct AudioSpec {
+struct AudioEncoding {
     std::string codec;   // "flac", "alac", "pcm_s16le", "libmp3lame", ...
     std::string format;  // "flac", "ipod", "wav", "mp3", ...
     std::string bitRate = {};
@@ -34,28 +34,29 @@ struct AudioSpec {
 };
 
 /// Writes a sine tone tagged with title and artist "Ärtist" to path; returns whether ffmpeg did.
-inline bool makeAudio(const std::filesystem::path& path, const AudioSpec& spec, const std::string& title = "Tëst")
+inline bool makeAudio(const std::filesystem::path& path, const AudioEncoding& encoding,
+                      const std::string& title = "Tëst")
 {
     std::filesystem::create_directories(path.parent_path());
     std::vector<std::string> arguments = {
         "ffmpeg", "-nostdin", "-v",
         "error",  "-y",       "-f",
-        "lavfi",  "-i",       "sine=frequency=440:duration=" + std::to_string(spec.seconds)};
+        "lavfi",  "-i",       "sine=frequency=440:duration=" + std::to_string(encoding.seconds)};
     // WAV holds no picture.
-    const bool cover = spec.cover && spec.format != "wav";
+    const bool cover = encoding.cover && encoding.format != "wav";
     if (cover) {
         arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "color=c=red:s=32x32:d=0.04", "-map", "0:a", "-map",
                                            "1:v", "-c:v", "png", "-disposition:v", "attached_pic"});
     }
-    arguments.insert(arguments.end(), {"-c:a", spec.codec, "-metadata", "title=" + title, "-metadata", "artist=Ärtist",
-                                       "-metadata", "album=Albüm"});
-    if (spec.format == "mp3") {
+    arguments.insert(arguments.end(), {"-c:a", encoding.codec, "-metadata", "title=" + title, "-metadata",
+                                       "artist=Ärtist", "-metadata", "album=Albüm"});
+    if (encoding.format == "mp3") {
         arguments.insert(arguments.end(), {"-id3v2_version", "3"});
     }
-    if (!spec.bitRate.empty()) {
-        arguments.insert(arguments.end(), {"-b:a", spec.bitRate});
+    if (!encoding.bitRate.empty()) {
+        arguments.insert(arguments.end(), {"-b:a", encoding.bitRate});
     }
-    arguments.insert(arguments.end(), {"-f", spec.format, path.string()});
+    arguments.insert(arguments.end(), {"-f", encoding.format, path.string()});
     return core::runProcess(arguments).succeeded();
 }
 

@@ -232,7 +232,7 @@ TEST_F(Converter, convertsEachSourceFormatWithItsTags)
     struct Case {
         const char* name;
         const char* file;
-        AudioSpec spec;
+        AudioEncoding encoding;
     };
     const Case cases[] = {
         {"alac", "a.m4a", {.codec = "alac", .format = "ipod"}},
@@ -245,7 +245,7 @@ TEST_F(Converter, convertsEachSourceFormatWithItsTags)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path source = sandbox / "in" / c.file;
-        ASSERT_TRUE(makeAudio(source, c.spec));
+        ASSERT_TRUE(makeAudio(source, c.encoding));
         for (const AudioFormat format : {AudioFormat::Mp3, AudioFormat::Aac, AudioFormat::Opus}) {
             const fs::path out = sandbox / (std::string("out.") + std::string(core::extensionOf(format)));
             const ConvertedFile converted = core::convertAudioFile(source, out, ConversionTarget{format, 128});
@@ -253,7 +253,7 @@ TEST_F(Converter, convertsEachSourceFormatWithItsTags)
             const Probe probe = probeAudio(out);
             EXPECT_NEAR(probe.duration, 1.0, 0.1);
             EXPECT_EQ(probe.tag("title"), "Tëst");
-            EXPECT_EQ(probe.cover, c.spec.cover && c.spec.format != "wav") << core::extensionOf(format);
+            EXPECT_EQ(probe.cover, c.encoding.cover && c.encoding.format != "wav") << core::extensionOf(format);
         }
     }
 }
